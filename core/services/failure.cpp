@@ -1,0 +1,36 @@
+#include "failure.h"
+
+#include "logger.h"
+
+#include <stdexcept>
+
+namespace orvelle::failure {
+
+QString describe(const std::exception_ptr& error)
+{
+    if (!error)
+        return QStringLiteral("unknown error");
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (const QString& text) {
+        return text;
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+QString message(const QString& operation, const QString& error, const StackTrace& trace)
+{
+    return QStringLiteral("Error during ") + operation + QStringLiteral(" with ") + error +
+           QStringLiteral("\nstackTrace: ") + trace.toString();
+}
+
+QCoro::Task<> handle(QString operation, std::exception_ptr error, StackTrace trace)
+{
+    logError(message(operation, describe(error), trace));
+    co_return;
+}
+
+}  // namespace orvelle::failure

@@ -1,0 +1,142 @@
+#include "log_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace orvelle::logger {
+
+namespace {
+
+void printNote(const QString& text)
+{
+    std::fprintf(stdout, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+std::optional<qint64> LogFiles::sequenceNumber(const QString& fileName)
+{
+    // The dot is deliberately left unescaped: these are the patterns earlier versions used to
+    // recognise their files, and a name they counted must keep counting.
+    static const QRegularExpression namePattern(QStringLiteral("^log_\\d+.log$"));
+    static const QRegularExpression numberPattern(QStringLiteral("(?<=_)\\d+(?=.log)"));
+    if (!namePattern.match(fileName).hasMatch())
+        return std::nullopt;
+    const QRegularExpressionMatch number = numberPattern.match(fileName);
+    bool ok = false;
+    const qint64 value = number.captured(0).toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;  // too many digits to be one of ours
+    return value;
+}
+
+QString LogFiles::fileName(qint64 number)
+{
+    return QStringLiteral("log_%1.log").arg(number);
+}
+
+QString LogFiles::pathOf(qint64 number) const
+{
+    return folder_ + QLatin1Char('/') + files_.at(number);
+}
+
+QString LogFiles::currentPath() const
+{
+    return current_ ? pathOf(*current_) : QString();
+}
+
+LogFiles::OpenResult LogFiles::open(const QString& folder)
+{
+    folder_ = folder;
+    files_.clear();
+    current_.reset();
+    currentSize_ = 0;
+
+    const QFileInfo info(folder);
+    if (info.exists() && !info.isDir()) {
+        printNote(folder + QStringLiteral(" is not a directory"));
+        return OpenResult::notADirectory;
+    }
+    if (!info.exists() && !QDir().mkpath(folder)) {
+        printNote(QStringLiteral("Cannot create the log folder ") + folder);
+        return OpenResult::cannotCreate;
+    }
+
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        if (!entry.isFile())
+            continue;
+        if (const auto number = sequenceNumber(entry.fileName()))
+            files_[*number] = entry.fileName();
+    }
+    chooseOutputFile();
+    return OpenResult::opened;
+}
+
+void LogFiles::chooseOutputFile()
+{
+    qint64 output = 0;
+    if (files_.empty()) {
+        files_[0] = fileName(0);
+    } else {
+        const qint64 highest = files_.rbegin()->first;
+        output = highest;
+        if (QFileInfo(pathOf(highest)).size() >= kMaxFileSize) {
+            output = highest + 1;
+            files_[output] = fileName(output);
+        }
+        if (static_cast<int>(files_.size()) > kMaxFiles) {
+            const auto oldest = files_.begin();
+            QFile::remove(pathOf(oldest->first));
+            files_.erase(oldest);
+        }
+    }
+
+    const QString path = pathOf(output);
+    if (!QFileInfo::exists(path)) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            printNote(QStringLiteral("Failed to create log file: ") + file.errorString());
+            files_.erase(output);
+            return;  // the previous output file, if any, stays current
+        }
+    }
+    current_ = output;
+    currentSize_ = QFileInfo(path).size();
+}
+
+void LogFiles::write(const QByteArray& line)
+{
+    if (!current_)
+        return;
+    const QByteArray path = QFile::encodeName(currentPath());
+    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    qint64 written = 0;
+    while (written < line.size()) {
+        const ssize_t n = ::write(fd, line.constData() + written, static_cast<size_t>(line.size() - written));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        written += n;
+    }
+    ::close(fd);
+
+    currentSize_ += written;
+    if (currentSize_ > kMaxFileSize)
+        chooseOutputFile();
+}
+
+}  // namespace orvelle::logger

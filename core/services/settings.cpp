@@ -1,0 +1,116 @@
+#include "settings.h"
+
+#include <QLocale>
+#include <QSettings>
+
+#include <memory>
+
+namespace orvelle::settings {
+namespace {
+
+std::unique_ptr<QSettings>& store()
+{
+    static std::unique_ptr<QSettings> instance;
+    return instance;
+}
+
+std::function<QString()>& systemLocaleName()
+{
+    static std::function<QString()> source = [] { return QLocale::system().name(); };
+    return source;
+}
+
+}  // namespace
+
+QSettings& prefs()
+{
+    auto& instance = store();
+    if (!instance)
+        instance = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                               QStringLiteral("Orvelle"), QStringLiteral("Orvelle"));
+    return *instance;
+}
+
+void useStoreFile(const QString& iniPath)
+{
+    store() = std::make_unique<QSettings>(iniPath, QSettings::IniFormat);
+}
+
+void setSystemLocaleNameSource(std::function<QString()> source)
+{
+    systemLocaleName() = std::move(source);
+}
+
+bool getBool(const QString& key, bool defaultValue)
+{
+    const QVariant value = prefs().value(key);
+    if (!value.isValid())
+        return defaultValue;
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    // Text formats (INI on Linux) give back a bool as the text "true" or "false".
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString();
+        if (text == QLatin1String("true"))
+            return true;
+        if (text == QLatin1String("false"))
+            return false;
+    }
+    throw SettingsTypeError(QStringLiteral("The value under \"%1\" is not a bool: %2")
+                                .arg(key, value.toString())
+                                .toStdString());
+}
+
+bool setBool(const QString& key, bool value)
+{
+    prefs().setValue(key, value);
+    return prefs().status() == QSettings::NoError;
+}
+
+QString getString(const QString& key)
+{
+    const QVariant value = prefs().value(key);
+    if (!value.isValid())
+        return {};
+    if (value.typeId() != QMetaType::QString)
+        throw SettingsTypeError(QStringLiteral("The value under \"%1\" is not a text (type %2)")
+                                    .arg(key, QString::fromLatin1(value.typeName()))
+                                    .toStdString());
+    return value.toString();
+}
+
+bool setString(const QString& key, const QString& value)
+{
+    prefs().setValue(key, value);
+    return prefs().status() == QSettings::NoError;
+}
+
+QString getOpenFilesWith() { return getString(kOpenFilesWith); }
+bool setOpenFilesWith(const QString& value) { return setString(kOpenFilesWith, value); }
+bool getAllowFileOpenInDownloadDirectory() { return getBool(kAllowFileOpenInDownloadDirectory, false); }
+bool setAllowFileOpenInDownloadDirectory(bool value) { return setBool(kAllowFileOpenInDownloadDirectory, value); }
+bool getShowNotificationOnCreate() { return getBool(kShowNotificationOnCreate, true); }
+bool setShowNotificationOnCreate(bool value) { return setBool(kShowNotificationOnCreate, value); }
+bool getShowNotificationOnOpen() { return getBool(kShowNotificationOnOpen, true); }
+bool setShowNotificationOnOpen(bool value) { return setBool(kShowNotificationOnOpen, value); }
+bool getAddNameToLink() { return getBool(kAddNameToLink, false); }
+bool setAddNameToLink(bool value) { return setBool(kAddNameToLink, value); }
+bool getCopyLocalPathOnMultiLink() { return getBool(kCopyLocalPathOnMultiLink, true); }
+bool setCopyLocalPathOnMultiLink(bool value) { return setBool(kCopyLocalPathOnMultiLink, value); }
+bool getAnonymTelemetry() { return getBool(kAnonymTelemetry, false); }
+bool setAnonymTelemetry(bool value) { return setBool(kAnonymTelemetry, value); }
+QString _getLocaleLanguage() { return getString(kLocaleLanguage); }
+QString _getLocaleCountry() { return getString(kLocaleCountry); }
+
+Locale getLocale()
+{
+    const QString language = _getLocaleLanguage();
+    const QString country = _getLocaleCountry();
+    if (!language.isEmpty())
+        return {language, country};
+
+    const QStringList pieces = systemLocaleName()().split(QLatin1Char('_'));
+    return {pieces.value(0), pieces.size() >= 2 ? pieces.at(1) : QString()};
+}
+
+}  // namespace orvelle::settings

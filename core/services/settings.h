@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <stdexcept>
+
+class QSettings;
+
+namespace orvelle {
+
+// Language code and optional country code of the user interface.
+struct Locale {
+    QString languageCode;
+    QString countryCode;  // empty when there is none
+
+    bool operator==(const Locale&) const = default;
+};
+
+namespace settings {
+
+// Raised when a key holds a value of another type than its getter expects.
+class SettingsTypeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+inline constexpr const char* kOpenFilesWith = "openFilesWith";
+inline constexpr const char* kAllowFileOpenInDownloadDirectory = "allowFileOpenInDownloadDirectory";
+inline constexpr const char* kShowNotificationOnCreate = "showNotificationOnCreate";
+inline constexpr const char* kShowNotificationOnOpen = "showNotificationOnOpen";
+inline constexpr const char* kAddNameToLink = "addNameToLink";
+inline constexpr const char* kCopyLocalPathOnMultiLink = "copyLocalPathOnMultiLink";
+inline constexpr const char* kAnonymTelemetry = "anonymTelemetry";
+inline constexpr const char* kLocaleLanguage = "localeLanguage";
+inline constexpr const char* kLocaleCountry = "localeCountry";
+
+// The user's preferences store, opened on first use and kept for the process.
+QSettings& prefs();
+
+bool getBool(const QString& key, bool defaultValue);
+bool setBool(const QString& key, bool value);
+QString getString(const QString& key);
+bool setString(const QString& key, const QString& value);
+
+QString getOpenFilesWith();
+bool setOpenFilesWith(const QString& value);
+bool getAllowFileOpenInDownloadDirectory();
+bool setAllowFileOpenInDownloadDirectory(bool value);
+bool getShowNotificationOnCreate();
+bool setShowNotificationOnCreate(bool value);
+bool getShowNotificationOnOpen();
+bool setShowNotificationOnOpen(bool value);
+bool getAddNameToLink();
+bool setAddNameToLink(bool value);
+bool getCopyLocalPathOnMultiLink();
+bool setCopyLocalPathOnMultiLink(bool value);
+bool getAnonymTelemetry();
+bool setAnonymTelemetry(bool value);
+QString _getLocaleLanguage();
+QString _getLocaleCountry();
+
+// The stored language override, else the operating system's locale.
+Locale getLocale();
+
+// Points the store at a private INI file, so that tests never touch the user's settings.
+void useStoreFile(const QString& iniPath);
+// Replaces the source of the operating system's locale name (such as "en_US").
+void setSystemLocaleNameSource(std::function<QString()> source);
+
+}  // namespace settings
+}  // namespace orvelle

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace orvelle::platform {
+
+// The folders the operating system assigns to this application and user.
+class PathService {
+public:
+    virtual ~PathService() = default;
+    // Per-user application support folder (log, database and outbox live below it).
+    virtual QString supportFolder() const = 0;
+    // The user's library folder (~/Library on a Mac); cloud clients keep their roots below it.
+    virtual QString libraryFolder() const = 0;
+    virtual QString homeFolder() const = 0;
+};
+
+}  // namespace orvelle::platform

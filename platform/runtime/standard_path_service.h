@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/path_service.h"
+
+namespace orvelle::platform {
+
+// Folders as Qt's QStandardPaths reports them for the running application.
+class StandardPathService : public PathService {
+public:
+    QString supportFolder() const override;
+    QString libraryFolder() const override;
+    QString homeFolder() const override;
+};
+
+}  // namespace orvelle::platform

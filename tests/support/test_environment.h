@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/runtime/plugin_registry.h"
+#include "platform/testing/fake_path_service.h"
+#include "services/settings.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace orvelle::testing {
+
+// A private home, support folder and settings store per test: nothing the user owns is touched.
+class TestEnvironment : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        platform::PluginRegistry::instance().clear();
+        paths_ = std::make_shared<platform::testing::FakePathService>(dir_.path());
+        platform::PluginRegistry::instance().set<platform::PathService>(paths_);
+        settings::useStoreFile(dir_.filePath(QStringLiteral("settings.ini")));
+        settings::setSystemLocaleNameSource([] { return QStringLiteral("en_US"); });
+        QDir().mkpath(paths_->homeFolder());
+    }
+
+    void TearDown() override { platform::PluginRegistry::instance().clear(); }
+
+    QString root() const { return dir_.path(); }
+    QString supportFolder() const { return paths_->supportFolder(); }
+
+    static void writeFile(const QString& path, const QByteArray& bytes)
+    {
+        QDir().mkpath(path.section(QLatin1Char('/'), 0, -2));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+        file.write(bytes);
+    }
+
+    static QByteArray readFile(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private:
+    QTemporaryDir dir_;
+    std::shared_ptr<platform::testing::FakePathService> paths_;
+};
+
+}  // namespace orvelle::testing
