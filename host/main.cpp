@@ -1,11 +1,12 @@
 #include "main.h"
+#include "main_window.h"
 #include "platform/runtime/generated_plugin_registrant.h"
+#include "platform/runtime/method_channel.h"
 #include "platform/runtime/plugin_registry.h"
+#include "platform/runtime/qt_window_manager.h"
 
 #include <QApplication>
 #include <QTimer>
-
-#include <cstdlib>
 
 int main(int argc, char* argv[])
 {
@@ -19,9 +20,21 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Orvelle"));
     QApplication::setDesktopFileName(QStringLiteral("orvelle"));
 
-    orvelle::platform::RegisterGeneratedPlugins(orvelle::platform::PluginRegistry::instance());
+    auto messenger = std::make_shared<orvelle::platform::BinaryMessenger>();
+    auto* window = new orvelle::host::MainWindow(*messenger);
+
+    auto& registry = orvelle::platform::PluginRegistry::instance();
+    orvelle::platform::RegisterGeneratedPlugins(registry);
+    registry.set<orvelle::platform::BinaryMessenger>(messenger);
+    registry.set<orvelle::platform::WindowManager>(std::make_shared<orvelle::platform::QtWindowManager>(window));
+
+    // The window is never shown for headless runs, so Qt's "last window closed" never fires:
+    // its destruction is the end of the process.
+    QObject::connect(window, &QObject::destroyed, &application, [] { QApplication::exit(0); });
 
     const QStringList arguments = QApplication::arguments();
     QTimer::singleShot(0, &application, [arguments] { orvelle::main(arguments); });
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    orvelle::platform::PluginRegistry::instance().clear();
+    return status;
 }

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/window_manager.h"
+
+#include <QPointer>
+
+class QWidget;
+
+namespace orvelle::platform {
+
+// Drives the host's QMainWindow.
+class QtWindowManager : public WindowManager {
+public:
+    explicit QtWindowManager(QWidget* window);
+
+    QCoro::Task<> ensureInitialized() override;
+    void waitUntilReadyToShow(std::function<void()> callback) override;
+    void setTitleBarStyle(TitleBarStyle style, bool windowButtonVisible) override;
+    QCoro::Task<> setMinimumSize(QSize size) override;
+    QCoro::Task<> setSize(QSize size) override;
+    QCoro::Task<> center() override;
+    QCoro::Task<> show() override;
+    QCoro::Task<> focus() override;
+    QCoro::Task<> setPreventClose(bool prevent) override;
+    QCoro::Task<> setSkipTaskbar(bool skip) override;
+    QCoro::Task<> destroy() override;
+
+    bool preventClose() const { return preventClose_; }
+
+private:
+    QPointer<QWidget> window_;
+    bool preventClose_ = false;
+};
+
+}  // namespace orvelle::platform
