@@ -31,6 +31,7 @@ public:
 // also offered as change streams: a listener gets the current list at once when it subscribes,
 // then the whole list again, on the event loop, after every committed change to that table,
 // including changes another process (or connection) committed to the same file.
+// Like the database connection it holds, a store is used from the thread that made it.
 class HistoryStore : public QObject {
     Q_OBJECT
 
