@@ -49,8 +49,7 @@ void BM_SaveCreatedLinkOnFullBox(benchmark::State& state)
 {
     HistoryStore& store = freshStoreWithFullHistory();
     qint64 n = 0;
-    for (auto _ : state)
-        store.saveCreatedLink(nextLink(++n));
+    for (auto _ : state) store.saveCreatedLink(nextLink(++n));
     QCoreApplication::processEvents();
     if (store.createdLinkBox.count() != HistoryStore::kHistoryCap)
         state.SkipWithError("the history is not at its cap");
@@ -75,8 +74,7 @@ void BM_StreamDeliveryAfterChange(benchmark::State& state)
         const int before = deliveries;
         const auto start = std::chrono::steady_clock::now();
         const QDeadlineTimer deadline(10'000);
-        while (deliveries == before && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        while (deliveries == before && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents);
         const auto end = std::chrono::steady_clock::now();
         if (deliveries == before || newest != link.createdLink) {
             state.SkipWithError("the change was not delivered");

@@ -106,15 +106,15 @@ using Record = QHash<int, QVariant>;
 template <class Entity>
 struct EntityDefinition;
 
-#define ORVELLE_ENTITY_DEFINITION(Entity)                                  \
-    template <>                                                            \
-    struct EntityDefinition<Entity> {                                      \
-        static const SchemaEntity& entity();                               \
-        static qint64 getId(const Entity& object) { return object.id; }    \
-        static void setId(Entity& object, qint64 id) { object.id = id; }   \
-        /* Fills the record as stored; returns the object's id. */         \
-        static qint64 writeRecord(const Entity& object, Record& record);    \
-        static Entity readRecord(const Record& record);                    \
+#define ORVELLE_ENTITY_DEFINITION(Entity)                                \
+    template <>                                                          \
+    struct EntityDefinition<Entity> {                                    \
+        static const SchemaEntity& entity();                             \
+        static qint64 getId(const Entity& object) { return object.id; }  \
+        static void setId(Entity& object, qint64 id) { object.id = id; } \
+        /* Fills the record as stored; returns the object's id. */       \
+        static qint64 writeRecord(const Entity& object, Record& record); \
+        static Entity readRecord(const Record& record);                  \
     };
 
 ORVELLE_ENTITY_DEFINITION(RelinkedPath)

@@ -171,13 +171,10 @@ QList<OpenWithFileExtension> HistoryStore::getOpenWithFileExtensions()
                 return stored;
             QList<OpenWithFileExtension> seed;
             seed.push_back({0, setupPlaceholder});
-            for (const auto& extension : defaultExecutableExtensions)
-                seed.push_back({0, extension});
-            for (const auto& extension : defaultMacExecutableExtensions)
-                seed.push_back({0, extension});
+            for (const auto& extension : defaultExecutableExtensions) seed.push_back({0, extension});
+            for (const auto& extension : defaultMacExecutableExtensions) seed.push_back({0, extension});
             const auto ids = openWithFileExtensionBox.putMany(seed);
-            for (qsizetype i = 0; i < seed.size(); ++i)
-                seed[i].id = ids[static_cast<size_t>(i)];
+            for (qsizetype i = 0; i < seed.size(); ++i) seed[i].id = ids[static_cast<size_t>(i)];
             return seed;
         });
     }
@@ -249,8 +246,7 @@ QMetaObject::Connection HistoryStore::getOpenedLinksStreamed(const QObject* cont
     return connect(this, &HistoryStore::openedLinksChanged, context, std::move(listener));
 }
 
-QMetaObject::Connection HistoryStore::getRelinkedPathsStreamed(const QObject* context,
-                                                               RelinkedPathsListener listener)
+QMetaObject::Connection HistoryStore::getRelinkedPathsStreamed(const QObject* context, RelinkedPathsListener listener)
 {
     listener(relinkedPaths());
     return connect(this, &HistoryStore::relinkedPathsChanged, context, std::move(listener));

@@ -59,13 +59,13 @@ QVariant bindable(const Record& record, const SchemaProperty& property)
     if (it == record.cend())
         return QVariant();
     switch (property.type) {
-    case PropertyType::Bool:
-        return QVariant(it->toBool() ? 1 : 0);
-    case PropertyType::Long:
-    case PropertyType::Date:
-        return QVariant(it->toLongLong());
-    case PropertyType::String:
-        return *it;
+        case PropertyType::Bool:
+            return QVariant(it->toBool() ? 1 : 0);
+        case PropertyType::Long:
+        case PropertyType::Date:
+            return QVariant(it->toLongLong());
+        case PropertyType::String:
+            return *it;
     }
     return *it;
 }
@@ -191,9 +191,11 @@ void ObjectDatabase::createSchema()
     }
 
     run(QStringLiteral("CREATE TABLE ModelInfo (key TEXT PRIMARY KEY, value INTEGER NOT NULL)"));
-    run(QStringLiteral("CREATE TABLE ModelEntity (id INTEGER PRIMARY KEY, uid INTEGER NOT NULL, name TEXT NOT NULL, "
+    run(
+        QStringLiteral("CREATE TABLE ModelEntity (id INTEGER PRIMARY KEY, uid INTEGER NOT NULL, name TEXT NOT NULL, "
                        "lastPropertyId INTEGER NOT NULL, lastPropertyUid INTEGER NOT NULL)"));
-    run(QStringLiteral("CREATE TABLE ModelProperty (entityId INTEGER NOT NULL, id INTEGER NOT NULL, "
+    run(
+        QStringLiteral("CREATE TABLE ModelProperty (entityId INTEGER NOT NULL, id INTEGER NOT NULL, "
                        "uid INTEGER NOT NULL, name TEXT NOT NULL, type INTEGER NOT NULL, flags INTEGER NOT NULL, "
                        "PRIMARY KEY (entityId, id))"));
     run(QStringLiteral("CREATE TABLE ChangeCounter (entityId INTEGER PRIMARY KEY, counter INTEGER NOT NULL)"));
@@ -311,8 +313,7 @@ QSqlQuery ObjectDatabase::run(const QString& sql, const QVariantList& values)
     query.setForwardOnly(true);
     if (!query.prepare(sql))
         fail(query.lastError(), sql);
-    for (qsizetype i = 0; i < values.size(); ++i)
-        query.bindValue(static_cast<int>(i), values[i]);
+    for (qsizetype i = 0; i < values.size(); ++i) query.bindValue(static_cast<int>(i), values[i]);
     if (!query.exec())
         fail(query.lastError(), sql);
     return query;
@@ -377,8 +378,7 @@ QHash<int, qint64> ObjectDatabase::changeCounters()
 {
     QHash<int, qint64> counters;
     auto query = run(QStringLiteral("SELECT entityId, counter FROM ChangeCounter"));
-    while (query.next())
-        counters.insert(query.value(0).toInt(), query.value(1).toLongLong());
+    while (query.next()) counters.insert(query.value(0).toInt(), query.value(1).toLongLong());
     return counters;
 }
 
@@ -429,8 +429,7 @@ Record readRow(QSqlQuery& query, const SchemaEntity& entity)
 QString selectList(const SchemaEntity& entity)
 {
     QStringList columns;
-    for (const auto& property : entity.properties)
-        columns << quoted(property.name);
+    for (const auto& property : entity.properties) columns << quoted(property.name);
     return columns.join(QLatin1String(", "));
 }
 
@@ -467,7 +466,8 @@ std::vector<Record> BoxBase::findRecords(const std::optional<QueryCondition>& co
         terms << quoted(property->name) + direction;
     }
     // Ties fall back to stored order, in the direction of the main order (newest first stays so).
-    terms << (order.empty() || !order.front().descending ? QStringLiteral("\"id\" ASC") : QStringLiteral("\"id\" DESC"));
+    terms << (order.empty() || !order.front().descending ? QStringLiteral("\"id\" ASC")
+                                                         : QStringLiteral("\"id\" DESC"));
     sql += QLatin1String(" ORDER BY ") + terms.join(QLatin1String(", "));
     if (limit) {
         sql += QLatin1String(" LIMIT ?");
@@ -475,8 +475,7 @@ std::vector<Record> BoxBase::findRecords(const std::optional<QueryCondition>& co
     }
     auto query = database_.run(sql, values);
     std::vector<Record> records;
-    while (query.next())
-        records.push_back(readRow(query, entity_));
+    while (query.next()) records.push_back(readRow(query, entity_));
     return records;
 }
 

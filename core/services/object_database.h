@@ -126,8 +126,8 @@ public:
 
     qint64 putRecord(Record record);
     std::optional<Record> getRecord(qint64 id) const;
-    std::vector<Record> findRecords(const std::optional<QueryCondition>& condition, const std::vector<QueryOrder>& order,
-                                    std::optional<int> limit) const;
+    std::vector<Record> findRecords(const std::optional<QueryCondition>& condition,
+                                    const std::vector<QueryOrder>& order, std::optional<int> limit) const;
     bool remove(qint64 id);
     qint64 count() const;
 
@@ -207,8 +207,7 @@ public:
         return database().write([&] {
             std::vector<qint64> ids;
             ids.reserve(objects.size());
-            for (auto& object : objects)
-                ids.push_back(put(object));
+            for (auto& object : objects) ids.push_back(put(object));
             return ids;
         });
     }
@@ -233,8 +232,7 @@ private:
     {
         QList<Entity> objects;
         objects.reserve(static_cast<qsizetype>(records.size()));
-        for (const auto& record : records)
-            objects.push_back(Definition::readRecord(record));
+        for (const auto& record : records) objects.push_back(Definition::readRecord(record));
         return objects;
     }
 };

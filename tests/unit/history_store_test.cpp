@@ -23,8 +23,7 @@ template <class T>
 QStringList texts(const QList<T>& list, std::optional<QString> T::*field)
 {
     QStringList out;
-    for (const auto& item : list)
-        out << (item.*field).value_or(QStringLiteral("<null>"));
+    for (const auto& item : list) out << (item.*field).value_or(QStringLiteral("<null>"));
     return out;
 }
 
@@ -81,7 +80,8 @@ protected:
 
     static QDateTime at(int minute) { return QDateTime(QDate(2024, 5, 1), QTime(10, 0)).addSecs(60 * minute); }
 
-    static Entity link(const QString& text, int minute, const QString& path = QStringLiteral("/p"), bool inParent = false)
+    static Entity link(const QString& text, int minute, const QString& path = QStringLiteral("/p"),
+                       bool inParent = false)
     {
         Entity e;
         e.*Kind::text = text;
@@ -102,8 +102,7 @@ TYPED_TEST(LinkHistoryTest, TheSixteenthLinkPushesOutTheOldest)
 {
     // Saved out of time order: the cap removes by timestamp, not by age of the record.
     const int minutes[] = {5, 3, 9, 0 /* the oldest */, 7, 1, 2, 4, 6, 8, 10, 11, 12, 13, 14};
-    for (int minute : minutes)
-        this->save(this->link(QStringLiteral("l%1").arg(minute), minute));
+    for (int minute : minutes) this->save(this->link(QStringLiteral("l%1").arg(minute), minute));
     ASSERT_EQ(TypeParam::box(this->store()).count(), 15);
 
     this->save(this->link(QStringLiteral("l15"), 15));
@@ -116,8 +115,7 @@ TYPED_TEST(LinkHistoryTest, TheSixteenthLinkPushesOutTheOldest)
 
 TYPED_TEST(LinkHistoryTest, SavingAStoredTextRefreshesItInPlace)
 {
-    for (int minute = 0; minute < 15; ++minute)
-        this->save(this->link(QStringLiteral("l%1").arg(minute), minute));
+    for (int minute = 0; minute < 15; ++minute) this->save(this->link(QStringLiteral("l%1").arg(minute), minute));
     auto stored = TypeParam::box(this->store()).query().order(TypeParam::timestamp).find();
     const qint64 oldestId = stored.front().id;
 
@@ -183,8 +181,7 @@ TEST_F(HistoryStoreTest, RelinkedPathsArePlainPutsListedBySourceDescending)
     a.dst = QStringLiteral("/z");
     store().saveRelinkedPath(a);
     EXPECT_EQ(store().relinkPathBox.get(a.id)->dst, QStringLiteral("/z"));
-    EXPECT_THAT(texts(store().relinkedPaths(), &RelinkedPath::src),
-                ElementsAre("/shared/b", "/shared/b", "/Shared/a"));
+    EXPECT_THAT(texts(store().relinkedPaths(), &RelinkedPath::src), ElementsAre("/shared/b", "/shared/b", "/Shared/a"));
     store().removeRelinkedPath(a.id);
     store().removeRelinkedPath(a.id);  // gone already: not an error
     EXPECT_EQ(store().relinkPathBox.count(), 2);
@@ -198,14 +195,16 @@ TEST_F(HistoryStoreTest, TheFirstCheckSeedsTheDefaults)
     EXPECT_EQ(store().openWithFileExtensionBox.count(), 0);
     EXPECT_TRUE(store().isFileExtensionInList(QStringLiteral(".SH")));
     EXPECT_EQ(store().openWithFileExtensionBox.count(), 15);
-    EXPECT_EQ(store().openWithFileExtensionBox.query()
+    EXPECT_EQ(store()
+                  .openWithFileExtensionBox.query()
                   .equals(OpenWithFileExtension_::fileExtension, QStringLiteral("setup_placeholder"))
                   .find()
                   .size(),
               1);
 
     const std::pair<const char*, bool> cases[] = {
-        {".sh", true}, {"sh", false}, {".Workflow", true}, {".dmg", true}, {".zip", false}, {"setup_placeholder", false},
+        {".sh", true},  {"sh", false},   {".Workflow", true},
+        {".dmg", true}, {".zip", false}, {"setup_placeholder", false},
     };
     for (const auto& [extension, expected] : cases)
         EXPECT_EQ(store().isFileExtensionInList(QString::fromLatin1(extension)), expected) << extension;
@@ -224,8 +223,7 @@ TEST_F(HistoryStoreTest, TheSeededListHasTheDefaultsInOrderWithTheirIds)
 
 TEST_F(HistoryStoreTest, AListTheUserEmptiedStaysEmpty)
 {
-    for (const auto& extension : store().getOpenWithFileExtensions())
-        store().removeOpenWithFileExtension(extension.id);
+    for (const auto& extension : store().getOpenWithFileExtensions()) store().removeOpenWithFileExtension(extension.id);
     EXPECT_THAT(store().getOpenWithFileExtensions(), IsEmpty());
     EXPECT_FALSE(store().isFileExtensionInList(QStringLiteral(".sh")));
     const auto stored = store().openWithFileExtensionBox.getAll();
@@ -257,8 +255,10 @@ TEST_F(HistoryStoreTest, SavingAnExtensionNormalisesAndSkipsDuplicates)
 
 TEST_F(HistoryStoreTest, SubscribingDeliversTheCurrentListsAtOnce)
 {
-    store().saveCreatedLink(CreatedLink{0, QStringLiteral("/p"), QStringLiteral("c"), QDateTime::currentDateTime(), false});
-    store().saveOpenedLink(OpenedLink{0, QStringLiteral("o"), QStringLiteral("/p"), QDateTime::currentDateTime(), false});
+    store().saveCreatedLink(
+        CreatedLink{0, QStringLiteral("/p"), QStringLiteral("c"), QDateTime::currentDateTime(), false});
+    store().saveOpenedLink(
+        OpenedLink{0, QStringLiteral("o"), QStringLiteral("/p"), QDateTime::currentDateTime(), false});
     store().saveRelinkedPath(RelinkedPath{0, QStringLiteral("/s"), QStringLiteral("/d")});
     store().getOpenWithFileExtensions();
 
@@ -344,8 +344,7 @@ TEST_F(HistoryStoreTest, AKilledWriterLosesNothingItCommitted)
         const auto lines = printed.split('\n');
         return lines.size() >= 2 ? lines[lines.size() - 2].toInt() : 0;  // the piece after the last \n is partial
     };
-    while (lastCommitted() < 300 && writer.waitForReadyRead(kWaitMs))
-        printed += writer.readAllStandardOutput();
+    while (lastCommitted() < 300 && writer.waitForReadyRead(kWaitMs)) printed += writer.readAllStandardOutput();
     ASSERT_GE(lastCommitted(), 300) << writer.readAllStandardError().toStdString();
     ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);
     ASSERT_TRUE(writer.waitForFinished(kWaitMs));
@@ -355,8 +354,7 @@ TEST_F(HistoryStoreTest, AKilledWriterLosesNothingItCommitted)
     HistoryStore& reopened = store();
     EXPECT_THAT(QDir(databaseFolder()).entryList({"*corrupt*"}), IsEmpty());
     QSet<QString> sources;
-    for (const auto& path : reopened.relinkPathBox.getAll())
-        sources.insert(path.src.value_or(QString()));
+    for (const auto& path : reopened.relinkPathBox.getAll()) sources.insert(path.src.value_or(QString()));
     for (int i = 1; i <= committed; ++i)
         ASSERT_TRUE(sources.contains(QStringLiteral("/burst/%1").arg(i))) << i << " of " << committed;
     EXPECT_LE(sources.size(), committed + 1);  // at most the save in flight on top

@@ -1,5 +1,5 @@
-#include "models/data_models.h"
 #include "services/object_database.h"
+#include "models/data_models.h"
 #include "test_environment.h"
 
 #include <QDir>
@@ -192,9 +192,7 @@ TEST_F(ObjectDatabaseTest, ACorruptFileIsMovedAsideAndAFreshOneStarted)
         f.seek((pages - 2) * 4096);
         f.write(QByteArray(4096, '\xa5'));
     };
-    const auto garbage = [this] {
-        writeFile(file(), QByteArray("this is no database, just text\n").repeated(200));
-    };
+    const auto garbage = [this] { writeFile(file(), QByteArray("this is no database, just text\n").repeated(200)); };
     const std::pair<const char*, std::function<void()>> cases[] = {
         {"not a database", garbage},
         {"damaged page", damagePage},
