@@ -39,7 +39,8 @@ public:
     static constexpr int kHistoryCap = 15;
 
     // Opens the database in the "database" folder of the support folder and makes the store the
-    // process-wide `historyStore`. Throws StorageError when the database cannot be opened.
+    // process-wide `historyStore` (deleting an earlier one). Throws StorageError when the database
+    // cannot be opened.
     static QCoro::Task<> create();
 
     // Takes the open database for the life of the store.

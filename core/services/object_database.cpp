@@ -14,7 +14,7 @@
 namespace orvelle {
 namespace {
 
-// Seconds another process may hold the write lock before a write gives up with "database is locked".
+// How long a statement waits for another process's lock before it fails with "database is locked".
 constexpr int kBusyTimeoutMs = 5000;
 
 // SQLite's primary result codes that mean the file itself is damaged, not merely unusable.
