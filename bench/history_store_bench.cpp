@@ -1,0 +1,106 @@
+// The two storage paths a user waits on: saving a link into a full history (look up the text,
+// put, count, drop the oldest, in one transaction on disk) and a change reaching a listening screen.
+#include "platform/runtime/plugin_registry.h"
+#include "platform/testing/fake_path_service.h"
+#include "services/history_store.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+using namespace orvelle;
+
+namespace {
+
+QString gRoot;
+
+HistoryStore& freshStoreWithFullHistory()
+{
+    historyStore.reset();
+    QDir(gRoot + QStringLiteral("/support/database")).removeRecursively();
+    QCoro::waitFor(HistoryStore::create());
+    for (int i = 0; i < HistoryStore::kHistoryCap; ++i) {
+        historyStore->saveCreatedLink(CreatedLink{0, QStringLiteral("/seed/%1").arg(i),
+                                                  QStringLiteral("https://orvelle.app/link?f=seed%1").arg(i),
+                                                  QDateTime::currentDateTime(), false});
+    }
+    QCoreApplication::processEvents();
+    return *historyStore;
+}
+
+CreatedLink nextLink(qint64 n)
+{
+    return CreatedLink{0,
+                       QStringLiteral("/Users/someone/Library/CloudStorage/GoogleDrive-someone@example.com/My Drive/"
+                                      "Projects/report %1.pdf")
+                           .arg(n),
+                       QStringLiteral("https://orvelle.app/link?f=Projects%2Freport%20") + QString::number(n) +
+                           QStringLiteral(".pdf&p=gdrive"),
+                       QDateTime::currentDateTime(), n % 2 == 0};
+}
+
+void BM_SaveCreatedLinkOnFullBox(benchmark::State& state)
+{
+    HistoryStore& store = freshStoreWithFullHistory();
+    qint64 n = 0;
+    for (auto _ : state) store.saveCreatedLink(nextLink(++n));
+    QCoreApplication::processEvents();
+    if (store.createdLinkBox.count() != HistoryStore::kHistoryCap)
+        state.SkipWithError("the history is not at its cap");
+}
+BENCHMARK(BM_SaveCreatedLinkOnFullBox)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// From the committed save until the listener holds the new list.
+void BM_StreamDeliveryAfterChange(benchmark::State& state)
+{
+    HistoryStore& store = freshStoreWithFullHistory();
+    QObject context;
+    int deliveries = 0;
+    QString newest;
+    store.getCreatedLinksStreamed(&context, [&](const QList<CreatedLink>& links) {
+        ++deliveries;
+        newest = links.isEmpty() ? QString() : links.front().createdLink.value_or(QString());
+    });
+    qint64 n = 0;
+    for (auto _ : state) {
+        auto link = nextLink(++n);
+        store.saveCreatedLink(link);
+        const int before = deliveries;
+        const auto start = std::chrono::steady_clock::now();
+        const QDeadlineTimer deadline(10'000);
+        while (deliveries == before && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+        const auto end = std::chrono::steady_clock::now();
+        if (deliveries == before || newest != link.createdLink) {
+            state.SkipWithError("the change was not delivered");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+}
+BENCHMARK(BM_StreamDeliveryAfterChange)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    gRoot = dir.path();
+    platform::PluginRegistry::instance().set<platform::PathService>(
+        std::make_shared<platform::testing::FakePathService>(gRoot));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    historyStore.reset();
+    return 0;
+}

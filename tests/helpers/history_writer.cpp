@@ -1,0 +1,37 @@
+// Saves relinked paths and created links in an endless burst into the history database below the
+// folder given as its only argument, printing each number once both saves have returned. The
+// crash test kills it with SIGKILL in the middle and then checks what it printed against the file.
+#include "platform/runtime/plugin_registry.h"
+#include "platform/testing/fake_path_service.h"
+#include "services/history_store.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+
+#include <cstdio>
+
+using namespace orvelle;
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <root folder>\n", argv[0]);
+        return 2;
+    }
+    platform::PluginRegistry::instance().set<platform::PathService>(
+        std::make_shared<platform::testing::FakePathService>(QString::fromLocal8Bit(argv[1])));
+    QCoro::waitFor(HistoryStore::create());
+
+    constexpr qint64 kStart = 1'700'000'000'000;
+    for (int i = 1; i <= 1'000'000; ++i) {
+        historyStore->saveRelinkedPath(
+            RelinkedPath{0, QStringLiteral("/burst/%1").arg(i), QStringLiteral("/local/%1").arg(i)});
+        historyStore->saveCreatedLink(CreatedLink{0, QStringLiteral("/burst/%1").arg(i),
+                                                  QStringLiteral("https://orvelle.app/link?f=%1").arg(i),
+                                                  QDateTime::fromMSecsSinceEpoch(kStart + i), i % 2 == 0});
+        std::printf("%d\n", i);
+        std::fflush(stdout);
+    }
+    return 0;
+}
