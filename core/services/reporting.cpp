@@ -53,10 +53,25 @@ QCoro::Task<> Reporting::init(AppRunner appRunner)
 
 QCoro::Task<> Reporting::init(AppRunner appRunner, reporting::ClientOptions options)
 {
-    if (AppState::channel == QLatin1String("LOCAL")) {
+    // A developer build never starts the client; its errors still reach the log.
+    if (AppState::channel != QLatin1String("LOCAL"))
+        co_await startClient(std::move(options));
+
+    std::exception_ptr escaped;
+    try {
         co_await appRunner();
-        co_return;
+    } catch (...) {
+        escaped = std::current_exception();
     }
+    if (escaped) {
+        StackTrace trace = StackTrace::capture();
+        QString mechanism = QStringLiteral("appRunner");
+        co_await reportUncaught(escaped, std::move(trace), std::move(mechanism));
+    }
+}
+
+QCoro::Task<> Reporting::startClient(reporting::ClientOptions options)
+{
     deviceId_ = co_await getDeviceId();
 
     auto& registry = platform::PluginRegistry::instance();
@@ -78,18 +93,6 @@ QCoro::Task<> Reporting::init(AppRunner appRunner, reporting::ClientOptions opti
     if (client_->isActive()) {
         client_->installTerminateHandler();
         client_->sendOutbox();
-    }
-
-    std::exception_ptr escaped;
-    try {
-        co_await appRunner();
-    } catch (...) {
-        escaped = std::current_exception();
-    }
-    if (escaped) {
-        StackTrace trace = StackTrace::capture();
-        QString mechanism = QStringLiteral("appRunner");
-        co_await reportUncaught(escaped, std::move(trace), std::move(mechanism));
     }
 }
 

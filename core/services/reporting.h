@@ -74,6 +74,7 @@ public:
     static void resetForTesting();
 
 private:
+    static QCoro::Task<> startClient(reporting::ClientOptions options);
     static QCoro::Task<reporting::Delivery> sendIssueReport(QString text, bool withLog);
     static QCoro::Task<> reportUncaught(std::exception_ptr error, StackTrace trace, QString mechanism);
 

@@ -149,6 +149,21 @@ TEST_F(ReportingTest, theFailureConventionLogsThenReportsWithItsTrace)
     EXPECT_FALSE(exception[QStringLiteral("stacktrace")][QStringLiteral("frames")].toArray().isEmpty());
 }
 
+TEST_F(ReportingTest, aStreamErrorIsReportedWithoutHoldingUpItsCatcher)
+{
+    AppState::anonymTelemetry = true;
+    start();
+    QCoro::waitFor(failure::handle(QStringLiteral("uriLinkStream"), std::make_exception_ptr(std::runtime_error("bad link")),
+                                   StackTrace::capture(), failure::Report::withoutWaiting));
+    // The catcher went on before the report left; it still arrives.
+    EXPECT_TRUE(receiver_.requests().isEmpty());
+    ASSERT_TRUE(receiver_.waitForRequests(1));
+    const QJsonObject event = receiver_.envelopes().front().event();
+    EXPECT_EQ(event[QStringLiteral("exception")][QStringLiteral("values")][0][QStringLiteral("value")].toString(),
+              QStringLiteral("bad link"));
+    EXPECT_EQ(settled(event.value(QStringLiteral("event_id")).toString()), Delivery::sent);
+}
+
 TEST_F(ReportingTest, anIssueReportCarriesItsTextTheDeviceIdAndTheNewestLog)
 {
     writeFile(supportFolder() + QStringLiteral("/log/log_2.log"), "older\n");

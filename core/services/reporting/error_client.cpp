@@ -69,6 +69,11 @@ ExceptionRecord exceptionRecord(const std::exception_ptr& error, StackTrace stac
 {
     ExceptionRecord record;
     record.stackTrace = std::move(stackTrace);
+    if (!error) {
+        record.type = QStringLiteral("unknown");
+        record.value = QStringLiteral("unknown error");
+        return record;
+    }
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
@@ -240,26 +245,30 @@ void ErrorClient::onReplyFinished(QNetworkReply* reply, const Queued& item)
     if (delay.count() > 0)
         suspendFor(delay);
 
-    const auto keep = [&] {
-        setOutcome(item.eventId, item.path.isEmpty() ? Delivery::dropped : Delivery::kept);
-    };
+    Delivery outcome = item.path.isEmpty() ? Delivery::dropped : Delivery::kept;
     if (status >= 200 && status < 300) {
         Outbox::remove(item.path);
-        setOutcome(item.eventId, Delivery::sent);
-    } else if (status == 429) {
-        keep();
-    } else if (status >= 400 && status < 500) {
+        outcome = Delivery::sent;
+    } else if (status >= 400 && status < 500 && status != 429) {
         Outbox::remove(item.path);
         logWarning(QStringLiteral("Error report %1 was refused by the endpoint with HTTP status %2")
                        .arg(item.eventId)
                        .arg(status));
-        setOutcome(item.eventId, Delivery::rejected);
-    } else {
+        outcome = Delivery::rejected;
+    } else if (status != 429) {
         logInfo(QStringLiteral("Error report %1 is kept for a later try: %2")
                     .arg(item.eventId, status ? QStringLiteral("HTTP status %1").arg(status) : reply->errorString()));
-        keep();
+        // The rest would only run into the same wall, one timeout after the other; they wait
+        // in the outbox for the next start instead. Reports captured later still get a try.
+        std::deque<Queued> rest;
+        rest.swap(queue_);
+        for (const Queued& waiting : rest)
+            setOutcome(waiting.eventId, waiting.path.isEmpty() ? Delivery::dropped : Delivery::kept);
     }
-    sendNext();
+    // The next send is queued before anyone hears of this outcome: a listener may end the
+    // process and flush() must still see the queue move.
+    QTimer::singleShot(0, this, &ErrorClient::sendNext);
+    setOutcome(item.eventId, outcome);
 }
 
 void ErrorClient::suspendFor(std::chrono::seconds delay)
@@ -270,7 +279,9 @@ void ErrorClient::suspendFor(std::chrono::seconds delay)
     suspendedUntil_ = until;
     logInfo(QStringLiteral("Error reports are held back for %1 s at the endpoint's request").arg(delay.count()));
     // A long-running window sends the held reports once the endpoint takes them again.
-    QTimer::singleShot(std::chrono::milliseconds(delay) + std::chrono::seconds(1), this, &ErrorClient::sendOutbox);
+    // A timer cannot wait longer than about 24 days; a day is plenty to look again.
+    const auto wait = std::min<std::chrono::milliseconds>(delay + std::chrono::seconds(1), std::chrono::hours(24));
+    QTimer::singleShot(wait, this, &ErrorClient::sendOutbox);
 }
 
 bool ErrorClient::isSuspended() const
