@@ -27,7 +27,9 @@ QCoro::Task<> main(QStringList arguments)
         exitProcess();
         co_return;
     }
-    co_await Reporting::init([arguments]() { return run(arguments); });
+    // Named, not a temporary: g++ 12 destroys temporaries inside a co_await expression twice.
+    Reporting::AppRunner appRunner = [arguments]() { return run(arguments); };
+    co_await Reporting::init(std::move(appRunner));
 }
 
 QCoro::Task<> init()
