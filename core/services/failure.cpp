@@ -34,8 +34,7 @@ QCoro::Task<> handle(QString operation, std::exception_ptr error, StackTrace tra
     if (report == Report::andWait) {
         std::optional<StackTrace> reported = std::move(trace);
         co_await Reporting::captureException(error, std::move(reported));
-    }
-    else {
+    } else {
         Reporting::captureException(error, std::move(trace));  // runs on by itself
     }
 }

@@ -225,8 +225,8 @@ QCoro::Task<IssueReportOutcome> Reporting::reportIssue(QString contactEmail, QSt
 {
     if (!isActive())
         co_return IssueReportOutcome::notSent;
-    const QString text = QStringLiteral("Issue Report from: ") + contactEmail + QStringLiteral("\n\nmessage:\n") +
-                         description;
+    const QString text =
+        QStringLiteral("Issue Report from: ") + contactEmail + QStringLiteral("\n\nmessage:\n") + description;
     std::optional<reporting::Delivery> outcome;
     try {
         outcome = co_await sendIssueReport(text, true);
@@ -245,11 +245,14 @@ QCoro::Task<IssueReportOutcome> Reporting::reportIssue(QString contactEmail, QSt
         }
     }
     switch (*outcome) {
-    case reporting::Delivery::sent: co_return IssueReportOutcome::delivered;
-    case reporting::Delivery::pending:  // still on its way; the outbox holds it if this run ends first
-    case reporting::Delivery::kept: co_return IssueReportOutcome::keptForLater;
-    case reporting::Delivery::dropped:
-    case reporting::Delivery::rejected: break;
+        case reporting::Delivery::sent:
+            co_return IssueReportOutcome::delivered;
+        case reporting::Delivery::pending:  // still on its way; the outbox holds it if this run ends first
+        case reporting::Delivery::kept:
+            co_return IssueReportOutcome::keptForLater;
+        case reporting::Delivery::dropped:
+        case reporting::Delivery::rejected:
+            break;
     }
     co_return IssueReportOutcome::notSent;
 }

@@ -46,8 +46,7 @@ public:
     // An error known only by its text.
     static QCoro::Task<QString> captureException(QString error, std::optional<StackTrace> stackTrace = std::nullopt);
 
-    static QCoro::Task<QString> _captureMessage(QString message,
-                                                std::function<void(reporting::Scope&)> withScope = {});
+    static QCoro::Task<QString> _captureMessage(QString message, std::function<void(reporting::Scope&)> withScope = {});
     static QCoro::Task<> captureUninstallApp();
     static QCoro::Task<std::optional<QString>> getDeviceId();
 

@@ -19,7 +19,7 @@ namespace orvelle::testing {
 
 struct ReceivedRequest {
     QByteArray method;
-    QByteArray path;  // with the query
+    QByteArray path;                       // with the query
     QMap<QByteArray, QByteArray> headers;  // names in lower case
     QByteArray body;
 };
@@ -47,7 +47,10 @@ struct ParsedEnvelope {
                 return &item;
         return nullptr;
     }
-    QJsonObject event() const { return item(QStringLiteral("event")) ? item(QStringLiteral("event"))->json() : QJsonObject(); }
+    QJsonObject event() const
+    {
+        return item(QStringLiteral("event")) ? item(QStringLiteral("event"))->json() : QJsonObject();
+    }
 };
 
 // Reads an envelope the way the endpoint does: a header line, then items whose length is
@@ -96,7 +99,8 @@ public:
     bool listen() { return server_.listen(QHostAddress::LocalHost, 0); }
     quint16 port() const { return server_.serverPort(); }
 
-    QString dsn(const QString& key = QStringLiteral("publickey0123"), const QString& project = QStringLiteral("42")) const
+    QString dsn(const QString& key = QStringLiteral("publickey0123"),
+                const QString& project = QStringLiteral("42")) const
     {
         return QStringLiteral("http://%1@127.0.0.1:%2/%3").arg(key).arg(port()).arg(project);
     }
@@ -105,8 +109,7 @@ public:
     QList<ParsedEnvelope> envelopes() const
     {
         QList<ParsedEnvelope> list;
-        for (const ReceivedRequest& request : requests_)
-            list.append(parseEnvelope(request.body));
+        for (const ReceivedRequest& request : requests_) list.append(parseEnvelope(request.body));
         return list;
     }
 
@@ -145,8 +148,7 @@ private:
                 continue;
             const Reply reply = answer(request);
             QByteArray response = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\n";
-            for (const auto& [name, value] : reply.headers)
-                response += name + ": " + value + "\r\n";
+            for (const auto& [name, value] : reply.headers) response += name + ": " + value + "\r\n";
             response += "Content-Length: 2\r\nContent-Type: application/json\r\n\r\n{}";
             socket->write(response);
         }

@@ -22,16 +22,17 @@ TEST(DsnTest, readsTheEndpointAndKeyOrRefusesMalformedValues)
         const char* project;
     };
     const Case cases[] = {
-        {"https://abc123@o1.ingest.example.io/4505", "https://o1.ingest.example.io/api/4505/envelope/", "abc123", "4505"},
+        {"https://abc123@o1.ingest.example.io/4505", "https://o1.ingest.example.io/api/4505/envelope/", "abc123",
+         "4505"},
         {"http://k@127.0.0.1:8123/7", "http://127.0.0.1:8123/api/7/envelope/", "k", "7"},
         {"https://k:secret@host.example/sub/path/9/", "https://host.example/sub/path/api/9/envelope/", "k", "9"},
         {"", nullptr, nullptr, nullptr},
         {"not a dsn", nullptr, nullptr, nullptr},
-        {"https://host.example/42", nullptr, nullptr, nullptr},         // no key
-        {"ftp://k@host.example/42", nullptr, nullptr, nullptr},         // not HTTP
-        {"https://k@/42", nullptr, nullptr, nullptr},                   // no host
-        {"https://k@host.example", nullptr, nullptr, nullptr},          // no project
-        {"https://k@host.example/4?x=1", nullptr, nullptr, nullptr},    // a query has no place
+        {"https://host.example/42", nullptr, nullptr, nullptr},       // no key
+        {"ftp://k@host.example/42", nullptr, nullptr, nullptr},       // not HTTP
+        {"https://k@/42", nullptr, nullptr, nullptr},                 // no host
+        {"https://k@host.example", nullptr, nullptr, nullptr},        // no project
+        {"https://k@host.example/4?x=1", nullptr, nullptr, nullptr},  // a query has no place
         {"https://k@host.example/a b", nullptr, nullptr, nullptr},
     };
     for (const Case& c : cases) {
@@ -59,14 +60,14 @@ TEST(RateLimitTest, honoursTheEndpointsHeaders)
     };
     const Case cases[] = {
         {200, "", "", 0},
-        {429, "", "", 60},                                  // a bare 429 still holds back
+        {429, "", "", 60},  // a bare 429 still holds back
         {429, "", "30", 30},
         {429, "", "Thu, 07 Mar 2024 09:02:00 GMT", 120},
-        {429, "120::organization", "30", 120},              // the Sentry header wins
+        {429, "120::organization", "30", 120},  // the Sentry header wins
         {429, "45:error;attachment:key", "", 45},
         {429, "10:transaction:key, 90:default:organization", "", 90},
-        {200, "300:transaction:key", "", 0},                // limits for other kinds of data
-        {200, "300::key", "", 300},                         // a limit may come with a success
+        {200, "300:transaction:key", "", 0},  // limits for other kinds of data
+        {200, "300::key", "", 300},           // a limit may come with a success
         {429, "300:transaction:key", "", 60},
         {503, "", "30", 0},
     };
@@ -112,7 +113,8 @@ TEST(EnvelopeTest, carriesTheEventWithFramesOldestFirstAndNoHomeFolder)
     EXPECT_EQ(json.value(QStringLiteral("release")).toString(), QStringLiteral("Orvelle@1.0.6"));
     EXPECT_EQ(json.value(QStringLiteral("environment")).toString(), QStringLiteral("production"));
     EXPECT_EQ(json.value(QStringLiteral("timestamp")).toString(), QStringLiteral("2024-03-07T09:05:01.042Z"));
-    EXPECT_EQ(json[QStringLiteral("contexts")][QStringLiteral("os")][QStringLiteral("name")].toString(), QStringLiteral("Linux"));
+    EXPECT_EQ(json[QStringLiteral("contexts")][QStringLiteral("os")][QStringLiteral("name")].toString(),
+              QStringLiteral("Linux"));
     EXPECT_EQ(json[QStringLiteral("user")][QStringLiteral("id")].toString(), QStringLiteral("device-1"));
 
     const QJsonObject exception = json[QStringLiteral("exception")][QStringLiteral("values")][0].toObject();
@@ -120,9 +122,13 @@ TEST(EnvelopeTest, carriesTheEventWithFramesOldestFirstAndNoHomeFolder)
     EXPECT_EQ(exception.value(QStringLiteral("value")).toString(), QStringLiteral("cannot open ~/Dropbox/a.txt"));
     const QJsonArray frames = exception[QStringLiteral("stacktrace")][QStringLiteral("frames")].toArray();
     ASSERT_EQ(static_cast<std::size_t>(frames.size()), error.stackTrace.frames().size());
-    const auto hex = [](std::uintptr_t a) { return QStringLiteral("0x") + QString::number(static_cast<qulonglong>(a), 16); };
-    EXPECT_EQ(frames.last()[QStringLiteral("instruction_addr")].toString(), hex(error.stackTrace.frames().front().address));
-    EXPECT_EQ(frames.first()[QStringLiteral("instruction_addr")].toString(), hex(error.stackTrace.frames().back().address));
+    const auto hex = [](std::uintptr_t a) {
+        return QStringLiteral("0x") + QString::number(static_cast<qulonglong>(a), 16);
+    };
+    EXPECT_EQ(frames.last()[QStringLiteral("instruction_addr")].toString(),
+              hex(error.stackTrace.frames().front().address));
+    EXPECT_EQ(frames.first()[QStringLiteral("instruction_addr")].toString(),
+              hex(error.stackTrace.frames().back().address));
     // Every image a frame points into is listed, so unnamed addresses can be resolved later.
     const QJsonArray images = json[QStringLiteral("debug_meta")][QStringLiteral("images")].toArray();
     EXPECT_FALSE(images.isEmpty());
@@ -154,7 +160,8 @@ TEST(EnvelopeTest, readsAttachmentsWhenBuiltAndLeavesOutUnreadableOnes)
     EXPECT_EQ(built.unreadable, QStringList{QStringLiteral("gone.log")});
     const auto envelope = testing::parseEnvelope(built.bytes);
     ASSERT_EQ(envelope.items.size(), 2);
-    EXPECT_EQ(envelope.event()[QStringLiteral("message")][QStringLiteral("formatted")].toString(), QStringLiteral("hello"));
+    EXPECT_EQ(envelope.event()[QStringLiteral("message")][QStringLiteral("formatted")].toString(),
+              QStringLiteral("hello"));
     const auto* attachment = envelope.item(QStringLiteral("attachment"));
     ASSERT_NE(attachment, nullptr);
     EXPECT_EQ(attachment->header.value(QStringLiteral("filename")).toString(), QStringLiteral("log_3.log"));

@@ -1,15 +1,15 @@
+#include "services/reporting.h"
 #include "loopback_receiver.h"
 #include "models/app_state.h"
 #include "platform/testing/fake_device_info.h"
 #include "services/failure.h"
 #include "services/logger.h"
-#include "services/reporting.h"
 #include "test_environment.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroTimer>
 #include <QJsonArray>
 #include <QRegularExpression>
-#include <QCoro/QCoroTimer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -67,7 +67,8 @@ protected:
 
     static QString capture(const QString& text)
     {
-        return QCoro::waitFor(Reporting::captureException(std::make_exception_ptr(std::runtime_error(text.toStdString()))));
+        return QCoro::waitFor(
+            Reporting::captureException(std::make_exception_ptr(std::runtime_error(text.toStdString()))));
     }
 
     // Waits until the event is no longer on its way.
@@ -153,8 +154,9 @@ TEST_F(ReportingTest, aStreamErrorIsReportedWithoutHoldingUpItsCatcher)
 {
     AppState::anonymTelemetry = true;
     start();
-    QCoro::waitFor(failure::handle(QStringLiteral("uriLinkStream"), std::make_exception_ptr(std::runtime_error("bad link")),
-                                   StackTrace::capture(), failure::Report::withoutWaiting));
+    QCoro::waitFor(failure::handle(QStringLiteral("uriLinkStream"),
+                                   std::make_exception_ptr(std::runtime_error("bad link")), StackTrace::capture(),
+                                   failure::Report::withoutWaiting));
     // The catcher went on before the report left; it still arrives.
     EXPECT_TRUE(receiver_.requests().isEmpty());
     ASSERT_TRUE(receiver_.waitForRequests(1));
@@ -170,7 +172,8 @@ TEST_F(ReportingTest, anIssueReportCarriesItsTextTheDeviceIdAndTheNewestLog)
     writeFile(supportFolder() + QStringLiteral("/log/log_10.log"), "2024-03-07 09:05:01.042 [I] newest\n");
     start();
 
-    const auto outcome = QCoro::waitFor(Reporting::reportIssue(QStringLiteral("ann@example.com"), QStringLiteral("text")));
+    const auto outcome =
+        QCoro::waitFor(Reporting::reportIssue(QStringLiteral("ann@example.com"), QStringLiteral("text")));
     EXPECT_EQ(outcome, IssueReportOutcome::delivered);
     ASSERT_EQ(receiver_.requests().size(), 1);
     const ParsedEnvelope envelope = receiver_.envelopes().front();
@@ -185,7 +188,8 @@ TEST_F(ReportingTest, anIssueReportCarriesItsTextTheDeviceIdAndTheNewestLog)
 TEST_F(ReportingTest, anIssueReportWithoutALogFileIsStillSent)
 {
     start();
-    const auto outcome = QCoro::waitFor(Reporting::reportIssue(QStringLiteral("ann@example.com"), QStringLiteral("no log")));
+    const auto outcome =
+        QCoro::waitFor(Reporting::reportIssue(QStringLiteral("ann@example.com"), QStringLiteral("no log")));
     EXPECT_EQ(outcome, IssueReportOutcome::delivered);
     ASSERT_EQ(receiver_.requests().size(), 1);
     const ParsedEnvelope envelope = receiver_.envelopes().front();
@@ -202,7 +206,8 @@ TEST_F(ReportingTest, anIssueReportRefusedWithItsLogIsSentAgainWithoutIt)
     writeFile(supportFolder() + QStringLiteral("/log/log_0.log"), "a line\n");
     start();
 
-    const auto outcome = QCoro::waitFor(Reporting::reportIssue(QStringLiteral("ann@example.com"), QStringLiteral("text")));
+    const auto outcome =
+        QCoro::waitFor(Reporting::reportIssue(QStringLiteral("ann@example.com"), QStringLiteral("text")));
     EXPECT_EQ(outcome, IssueReportOutcome::delivered);
     ASSERT_EQ(receiver_.requests().size(), 2);
     EXPECT_NE(receiver_.envelopes()[0].item(QStringLiteral("attachment")), nullptr);
@@ -216,7 +221,8 @@ TEST_F(ReportingTest, anIssueReportRefusedTwiceIsLoggedAndNotClaimedAsSent)
     QCoro::waitFor(logger::initLogging());
     start();
 
-    const auto outcome = QCoro::waitFor(Reporting::reportIssue(QStringLiteral("ann@example.com"), QStringLiteral("text")));
+    const auto outcome =
+        QCoro::waitFor(Reporting::reportIssue(QStringLiteral("ann@example.com"), QStringLiteral("text")));
     EXPECT_EQ(outcome, IssueReportOutcome::notSent);
     EXPECT_EQ(receiver_.requests().size(), 2);
     EXPECT_TRUE(outboxFiles().isEmpty());  // refused for good: not tried again
@@ -263,7 +269,8 @@ TEST_F(ReportingTest, theFilterDecidesByConsentAndTheMessageText)
         if (!result)
             continue;
         EXPECT_EQ(result->message, c.message);
-        EXPECT_EQ(result->user->id, c.withUser ? std::optional(kDeviceId) : std::optional(QStringLiteral("someone-else")));
+        EXPECT_EQ(result->user->id,
+                  c.withUser ? std::optional(kDeviceId) : std::optional(QStringLiteral("someone-else")));
     }
 }
 
@@ -317,9 +324,7 @@ TEST_F(ReportingTest, aMalformedEndpointLeavesReportingInactive)
 TEST_F(ReportingTest, aRateLimitHoldsBackFurtherEventsInTheOutbox)
 {
     AppState::anonymTelemetry = true;
-    receiver_.answer = [](const testing::ReceivedRequest&) {
-        return testing::Reply{429, {{"Retry-After", "60"}}};
-    };
+    receiver_.answer = [](const testing::ReceivedRequest&) { return testing::Reply{429, {{"Retry-After", "60"}}}; };
     start();
     const QString first = capture(QStringLiteral("first"));
     EXPECT_EQ(settled(first), Delivery::kept);
@@ -429,7 +434,8 @@ TEST_F(ReportingDeathTest, anExceptionEscapingTheEventLoopIsReportedBeforeThePro
     EXPECT_EQ(event[QStringLiteral("user")][QStringLiteral("id")].toString(), kDeviceId);
     const QJsonObject exception = event[QStringLiteral("exception")][QStringLiteral("values")][0].toObject();
     EXPECT_EQ(exception.value(QStringLiteral("value")).toString(), QStringLiteral("thrown inside the event loop"));
-    EXPECT_EQ(exception[QStringLiteral("mechanism")][QStringLiteral("type")].toString(), QStringLiteral("std::terminate"));
+    EXPECT_EQ(exception[QStringLiteral("mechanism")][QStringLiteral("type")].toString(),
+              QStringLiteral("std::terminate"));
 
     // The next start delivers it.
     Reporting::resetForTesting();

@@ -1,6 +1,6 @@
+#include "services/updater.h"
 #include "models/app_state.h"
 #include "orvelle/build_settings.h"
-#include "services/updater.h"
 
 #include <QCoro/QCoroTask>
 
@@ -13,7 +13,8 @@ TEST(UpdaterTest, theFeedAddressFollowsTheChannel)
 {
     const QString base = QString::fromUtf8(build::kUpdateFeedBase);
     ASSERT_TRUE(base.endsWith(QLatin1Char('/')));
-    EXPECT_EQ(updater::composeUpdateUrl(QStringLiteral("RELEASE")), base + QStringLiteral("Orvelle/RELEASE/appcast.xml"));
+    EXPECT_EQ(updater::composeUpdateUrl(QStringLiteral("RELEASE")),
+              base + QStringLiteral("Orvelle/RELEASE/appcast.xml"));
     EXPECT_EQ(updater::composeUpdateUrl(QStringLiteral("LOCAL")), base + QStringLiteral("Orvelle/LOCAL/appcast.xml"));
 
     AppState::reset();

@@ -1,9 +1,9 @@
 #include "envelope.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
@@ -22,8 +22,7 @@ class HomeScrubber {
 public:
     explicit HomeScrubber(QString homeFolder)
     {
-        while (homeFolder.endsWith(QLatin1Char('/')))
-            homeFolder.chop(1);
+        while (homeFolder.endsWith(QLatin1Char('/'))) homeFolder.chop(1);
         if (!homeFolder.isEmpty())
             prefix_ = homeFolder + QLatin1Char('/');
     }
@@ -66,11 +65,16 @@ QJsonObject stackTraceJson(const StackTrace& trace, const HomeScrubber& scrub, Q
 QString levelName(Level level)
 {
     switch (level) {
-    case Level::debug: return QStringLiteral("debug");
-    case Level::info: return QStringLiteral("info");
-    case Level::warning: return QStringLiteral("warning");
-    case Level::error: return QStringLiteral("error");
-    case Level::fatal: return QStringLiteral("fatal");
+        case Level::debug:
+            return QStringLiteral("debug");
+        case Level::info:
+            return QStringLiteral("info");
+        case Level::warning:
+            return QStringLiteral("warning");
+        case Level::error:
+            return QStringLiteral("error");
+        case Level::fatal:
+            return QStringLiteral("fatal");
     }
     return QStringLiteral("error");
 }
@@ -82,8 +86,7 @@ std::optional<Dsn> Dsn::parse(const QString& text)
         url.host().isEmpty() || url.userName().isEmpty() || url.hasQuery() || url.hasFragment())
         return std::nullopt;
     QString path = url.path();
-    while (path.endsWith(QLatin1Char('/')))
-        path.chop(1);
+    while (path.endsWith(QLatin1Char('/'))) path.chop(1);
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     if (slash < 0)
         return std::nullopt;
@@ -122,7 +125,7 @@ QByteArray eventPayload(const Event& event, const QString& homeFolder)
     json[QStringLiteral("release")] = event.release;
     json[QStringLiteral("environment")] = event.environment;
     json[QStringLiteral("sdk")] = QJsonObject{{QStringLiteral("name"), QStringLiteral("orvelle.reporting")},
-                                             {QStringLiteral("version"), QStringLiteral("1")}};
+                                              {QStringLiteral("version"), QStringLiteral("1")}};
     if (event.message)
         json[QStringLiteral("message")] = QJsonObject{{QStringLiteral("formatted"), *event.message}};
     if (event.exception) {
@@ -130,9 +133,9 @@ QByteArray eventPayload(const Event& event, const QString& homeFolder)
         QJsonObject value{{QStringLiteral("type"), error.type},
                           {QStringLiteral("value"), scrub(error.value)},
                           {QStringLiteral("stacktrace"), stackTraceJson(error.stackTrace, scrub, images)}};
-        QJsonObject mechanism{{QStringLiteral("type"), error.mechanism.isEmpty() ? QStringLiteral("generic")
-                                                                                 : error.mechanism},
-                              {QStringLiteral("handled"), error.handled}};
+        QJsonObject mechanism{
+            {QStringLiteral("type"), error.mechanism.isEmpty() ? QStringLiteral("generic") : error.mechanism},
+            {QStringLiteral("handled"), error.handled}};
         value[QStringLiteral("mechanism")] = mechanism;
         json[QStringLiteral("exception")] = QJsonObject{{QStringLiteral("values"), QJsonArray{value}}};
     }

@@ -160,8 +160,8 @@ QString ErrorClient::captureFatal(ExceptionRecord error)
 QString ErrorClient::submit(Event event, const QList<Attachment>& attachments, bool networkAllowed)
 {
     const QString eventId = event.eventId;
-    std::optional<Event> filtered = options_.beforeSend ? options_.beforeSend(std::move(event), Hint{})
-                                                        : std::optional<Event>(std::move(event));
+    std::optional<Event> filtered =
+        options_.beforeSend ? options_.beforeSend(std::move(event), Hint{}) : std::optional<Event>(std::move(event));
     if (!filtered) {
         setOutcome(eventId, Delivery::dropped);
         return eventId;
@@ -173,12 +173,16 @@ QString ErrorClient::submit(Event event, const QList<Attachment>& attachments, b
                        .arg(eventId, envelope.unreadable.join(QStringLiteral(", "))));
 
     Queued item{eventId, outbox_.store(eventId, envelope.bytes, now), {}};
-    if (!networkAllowed || isSuspended()) {
+    if (!networkAllowed) {
+        // The process is going down, possibly from another thread: touch nothing else.
+        return eventId;
+    }
+    if (isSuspended()) {
         setOutcome(eventId, item.path.isEmpty() ? Delivery::dropped : Delivery::kept);
         return eventId;
     }
-    if (item.path.isEmpty())
-        item.bytes = std::move(envelope.bytes);
+    // Sent from memory: a concurrent start of another run may take the outbox copy first.
+    item.bytes = std::move(envelope.bytes);
     setOutcome(eventId, Delivery::pending);
     queue_.push_back(std::move(item));
     // Sending starts from the event loop, never inside the caller.
@@ -191,9 +195,9 @@ void ErrorClient::sendOutbox()
     if (!isActive() || isSuspended())
         return;
     for (const Outbox::Entry& entry : outbox_.pruneAndList(QDateTime::currentDateTimeUtc())) {
-        const bool known = std::any_of(queue_.begin(), queue_.end(),
-                                       [&](const Queued& item) { return item.path == entry.path; }) ||
-                           outcomes_.value(entry.eventId, Delivery::dropped) == Delivery::pending;
+        const bool known =
+            std::any_of(queue_.begin(), queue_.end(), [&](const Queued& item) { return item.path == entry.path; }) ||
+            outcomes_.value(entry.eventId, Delivery::dropped) == Delivery::pending;
         if (known)
             continue;
         setOutcome(entry.eventId, Delivery::pending);
@@ -207,13 +211,13 @@ void ErrorClient::sendNext()
     // One envelope at a time: a rate limit or an unreachable endpoint then stops the rest
     // before they are tried.
     while (!inFlight_ && !queue_.empty()) {
-        Queued item = std::move(queue_.front());
+        const Queued item = std::move(queue_.front());
         queue_.pop_front();
         if (isSuspended()) {
             setOutcome(item.eventId, item.path.isEmpty() ? Delivery::dropped : Delivery::kept);
             continue;
         }
-        const QByteArray bytes = item.path.isEmpty() ? item.bytes : Outbox::read(item.path);
+        const QByteArray bytes = item.bytes.isEmpty() ? Outbox::read(item.path) : item.bytes;
         if (bytes.isEmpty()) {
             // Another run sent it in the meantime, or the file went away.
             setOutcome(item.eventId, Delivery::dropped);
@@ -239,9 +243,9 @@ void ErrorClient::onReplyFinished(QNetworkReply* reply, const Queued& item)
     inFlight_ = false;
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
-    const auto delay = rateLimitDelay(status, reply->rawHeader(QByteArrayLiteral("X-Sentry-Rate-Limits")),
-                                      reply->rawHeader(QByteArrayLiteral("Retry-After")),
-                                      QDateTime::currentDateTimeUtc());
+    const auto delay =
+        rateLimitDelay(status, reply->rawHeader(QByteArrayLiteral("X-Sentry-Rate-Limits")),
+                       reply->rawHeader(QByteArrayLiteral("Retry-After")), QDateTime::currentDateTimeUtc());
     if (delay.count() > 0)
         suspendFor(delay);
 

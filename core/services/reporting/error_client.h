@@ -5,8 +5,8 @@
 // error or a message, attachments through a scope, one filter per event), so that a vendor SDK
 // can replace it behind the same calls.
 
-#include "event.h"
 #include "envelope.h"
+#include "event.h"
 #include "outbox.h"
 
 #include <QCoro/QCoroTask>
@@ -62,8 +62,7 @@ public:
     // in the background; delivery() and waitForDelivery() tell how it went.
     QString captureException(ExceptionRecord error);
     // withScope may add attachments; what it throws reaches the caller and nothing is sent.
-    QString captureMessage(const QString& message, Level level,
-                           const std::function<void(Scope&)>& withScope = {});
+    QString captureMessage(const QString& message, Level level, const std::function<void(Scope&)>& withScope = {});
 
     // For a process that is going down: filtered and written to the outbox at once, without
     // touching the network or the event loop. The next start sends it.
@@ -95,7 +94,7 @@ private:
     struct Queued {
         QString eventId;
         QString path;      // the envelope in the outbox, or empty
-        QByteArray bytes;  // the envelope when it could not be stored
+        QByteArray bytes;  // the envelope of this run's captures; earlier runs' are read when sent
     };
 
     Event newEvent(Level level) const;

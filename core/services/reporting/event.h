@@ -31,8 +31,8 @@ struct ExceptionRecord {
     QString type;   // "std::runtime_error"
     QString value;  // what() of the error
     StackTrace stackTrace;
-    bool handled = true;     // false for errors that nobody caught
-    QString mechanism;       // how an uncaught error was caught: "std::terminate", "coroutine"
+    bool handled = true;  // false for errors that nobody caught
+    QString mechanism;    // how an uncaught error was caught: "std::terminate", "coroutine"
 };
 
 // The type name and text of a caught error.

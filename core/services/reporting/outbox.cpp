@@ -41,7 +41,8 @@ std::vector<Outbox::Entry> Outbox::pruneAndList(const QDateTime& now)
     if (folder_.isEmpty())
         return entries;
     const QDir dir(folder_);
-    const qint64 oldest = now.toMSecsSinceEpoch() - std::chrono::duration_cast<std::chrono::milliseconds>(maxAge_).count();
+    const qint64 oldest =
+        now.toMSecsSinceEpoch() - std::chrono::duration_cast<std::chrono::milliseconds>(maxAge_).count();
     for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
         const auto match = namePattern().match(name);
         if (!match.hasMatch())
@@ -56,8 +57,7 @@ std::vector<Outbox::Entry> Outbox::pruneAndList(const QDateTime& now)
     // Over the count, the oldest go first: the newest reports say most about the present state.
     const auto excess = static_cast<std::ptrdiff_t>(entries.size()) - maxCount_;
     if (excess > 0) {
-        for (auto it = entries.begin(); it != entries.begin() + excess; ++it)
-            remove(it->path);
+        for (auto it = entries.begin(); it != entries.begin() + excess; ++it) remove(it->path);
         entries.erase(entries.begin(), entries.begin() + excess);
     }
     return entries;
