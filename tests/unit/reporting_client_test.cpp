@@ -1,8 +1,10 @@
 #include "loopback_receiver.h"
+#include "platform/runtime/qt_device_info.h"
 #include "services/reporting/envelope.h"
 #include "services/reporting/outbox.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
 
@@ -202,3 +204,27 @@ TEST(OutboxTest, anUnwritableFolderStoresNothing)
 
 }  // namespace
 }  // namespace orvelle::reporting
+
+namespace orvelle::platform {
+namespace {
+
+TEST(QtDeviceInfoTest, reportsTheSystemsMachineIdAndOperatingSystem)
+{
+    QtDeviceInfo device;
+    QByteArray expected;
+    for (const char* path : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+        QFile file(QString::fromLatin1(path));
+        if (file.open(QIODevice::ReadOnly) && !(expected = file.readAll().trimmed()).isEmpty())
+            break;
+    }
+    if (expected.isEmpty())
+        GTEST_SKIP() << "this machine has no machine-id";
+    EXPECT_EQ(device.machineUniqueId(), QString::fromLatin1(expected));
+
+    const OperatingSystemInfo os = device.operatingSystem();
+    EXPECT_EQ(os.name, QStringLiteral("Linux"));
+    EXPECT_FALSE(os.kernelVersion.isEmpty());
+}
+
+}  // namespace
+}  // namespace orvelle::platform
