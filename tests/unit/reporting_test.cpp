@@ -321,6 +321,58 @@ TEST_F(ReportingTest, aMalformedEndpointLeavesReportingInactive)
     EXPECT_FALSE(log.contains("no-key-here"));
 }
 
+TEST_F(ReportingTest, theEndpointsAnswerDecidesWhetherAReportIsKept)
+{
+    QCoro::waitFor(logger::initLogging());
+    AppState::anonymTelemetry = true;
+    int status = 200;
+    receiver_.answer = [&status](const testing::ReceivedRequest&) { return testing::Reply{status, {}}; };
+    start();
+    struct Case {
+        int status;
+        Delivery outcome;
+        bool inOutbox;
+    };
+    const Case cases[] = {
+        {200, Delivery::sent, false},
+        {202, Delivery::sent, false},
+        {403, Delivery::rejected, false},  // refused for good: trying again cannot help
+        {413, Delivery::rejected, false},
+        {500, Delivery::kept, true},  // the endpoint's trouble: the next start tries again
+        {503, Delivery::kept, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        status = c.status;
+        const QString eventId = capture(QStringLiteral("answered with %1").arg(c.status));
+        EXPECT_EQ(settled(eventId), c.outcome);
+        const QStringList stored = outboxFiles();
+        EXPECT_EQ(
+            std::any_of(stored.begin(), stored.end(), [&](const QString& name) { return name.contains(eventId); }),
+            c.inOutbox);
+    }
+    EXPECT_EQ(receiver_.requests().size(), static_cast<qsizetype>(std::size(cases)));
+    ASSERT_TRUE(logger::flush(std::chrono::seconds(5)));
+    EXPECT_TRUE(readFile(logger::getLogFilePath()).contains("refused by the endpoint with HTTP status 403"));
+}
+
+TEST_F(ReportingTest, anErrorKnownOnlyByItsTextIsReportedWithTheCurrentStack)
+{
+    AppState::anonymTelemetry = true;
+    start();
+    const QString eventId =
+        QCoro::waitFor(Reporting::captureException(QStringLiteral("App not responding after 40 seconds, exiting")));
+    EXPECT_EQ(settled(eventId), Delivery::sent);
+    const QJsonObject event = receiver_.envelopes().front().event();
+    const QJsonObject exception = event[QStringLiteral("exception")][QStringLiteral("values")][0].toObject();
+    EXPECT_EQ(exception.value(QStringLiteral("value")).toString(),
+              QStringLiteral("App not responding after 40 seconds, exiting"));
+    EXPECT_FALSE(event[QStringLiteral("threads")][QStringLiteral("values")][0][QStringLiteral("stacktrace")]
+                      [QStringLiteral("frames")]
+                          .toArray()
+                          .isEmpty());
+}
+
 TEST_F(ReportingTest, aRateLimitHoldsBackFurtherEventsInTheOutbox)
 {
     AppState::anonymTelemetry = true;
