@@ -30,8 +30,9 @@ public:
     // The empty event id, returned when nothing was sent because reporting is not active.
     static QString emptyEventId() { return QString::fromLatin1(reporting::kEmptyEventId); }
 
-    // Starts the client (not in "LOCAL" builds), then runs appRunner with every error that
-    // escapes it, or anything else, reported. Completes after appRunner has.
+    // Starts the client (never in "LOCAL" builds) with its handler for errors that reach
+    // std::terminate, then runs appRunner; an error escaping appRunner is logged and reported
+    // as unhandled. Completes after appRunner has.
     static QCoro::Task<> init(AppRunner appRunner);
     static QCoro::Task<> init(AppRunner appRunner, reporting::ClientOptions options);
 
