@@ -4,6 +4,7 @@
 #include "orvelle/build_settings.h"
 #include "services/failure.h"
 #include "services/logger.h"
+#include "services/reporting.h"
 #include "services/settings.h"
 
 #include <QCoreApplication>
@@ -26,7 +27,9 @@ QCoro::Task<> main(QStringList arguments)
         exitProcess();
         co_return;
     }
-    co_await run(std::move(arguments));
+    // Named, not a temporary: g++ 12 destroys temporaries inside a co_await expression twice.
+    Reporting::AppRunner appRunner = [arguments]() { return run(arguments); };
+    co_await Reporting::init(std::move(appRunner));
 }
 
 QCoro::Task<> init()
@@ -57,6 +60,8 @@ QCoro::Task<> run(QStringList arguments)
 void exitProcess()
 {
     settings::prefs().sync();
+    // Reports still on their way get a moment; what is not through stays in the outbox.
+    Reporting::flush(1s);
     logger::flush(2s);
     QCoreApplication::exit(0);
 }

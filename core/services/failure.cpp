@@ -1,6 +1,7 @@
 #include "failure.h"
 
 #include "logger.h"
+#include "reporting.h"
 
 #include <stdexcept>
 
@@ -27,10 +28,15 @@ QString message(const QString& operation, const QString& error, const StackTrace
            QStringLiteral("\nstackTrace: ") + trace.toString();
 }
 
-QCoro::Task<> handle(QString operation, std::exception_ptr error, StackTrace trace)
+QCoro::Task<> handle(QString operation, std::exception_ptr error, StackTrace trace, Report report)
 {
     logError(message(operation, describe(error), trace));
-    co_return;
+    if (report == Report::andWait) {
+        std::optional<StackTrace> reported = std::move(trace);
+        co_await Reporting::captureException(error, std::move(reported));
+    } else {
+        Reporting::captureException(error, std::move(trace));  // runs on by itself
+    }
 }
 
 }  // namespace orvelle::failure

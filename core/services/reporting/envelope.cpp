@@ -1,0 +1,254 @@
+#include "envelope.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+
+namespace orvelle::reporting {
+namespace {
+
+QString hexAddress(std::uintptr_t address)
+{
+    return QStringLiteral("0x") + QString::number(static_cast<qulonglong>(address), 16);
+}
+
+class HomeScrubber {
+public:
+    explicit HomeScrubber(QString homeFolder)
+    {
+        while (homeFolder.endsWith(QLatin1Char('/'))) homeFolder.chop(1);
+        if (!homeFolder.isEmpty())
+            prefix_ = homeFolder + QLatin1Char('/');
+    }
+
+    QString operator()(QString text) const
+    {
+        if (!prefix_.isEmpty())
+            text.replace(prefix_, QStringLiteral("~/"));
+        return text;
+    }
+
+private:
+    QString prefix_;
+};
+
+// Frames oldest first, as the endpoint expects; the loaded images go to debug_meta so that
+// addresses without a symbol name can be resolved later.
+QJsonObject stackTraceJson(const StackTrace& trace, const HomeScrubber& scrub, QMap<QString, std::uintptr_t>& images)
+{
+    QJsonArray frames;
+    const auto& captured = trace.frames();
+    for (auto it = captured.rbegin(); it != captured.rend(); ++it) {
+        QJsonObject frame;
+        frame[QStringLiteral("instruction_addr")] = hexAddress(it->address);
+        if (!it->function.isEmpty())
+            frame[QStringLiteral("function")] = it->function;
+        if (!it->image.isEmpty()) {
+            const QString image = scrub(it->image);
+            frame[QStringLiteral("package")] = image;
+            frame[QStringLiteral("image_addr")] = hexAddress(it->imageBase);
+            images.insert(image, it->imageBase);
+        }
+        frames.append(frame);
+    }
+    return QJsonObject{{QStringLiteral("frames"), frames}};
+}
+
+}  // namespace
+
+QString levelName(Level level)
+{
+    switch (level) {
+        case Level::debug:
+            return QStringLiteral("debug");
+        case Level::info:
+            return QStringLiteral("info");
+        case Level::warning:
+            return QStringLiteral("warning");
+        case Level::error:
+            return QStringLiteral("error");
+        case Level::fatal:
+            return QStringLiteral("fatal");
+    }
+    return QStringLiteral("error");
+}
+
+std::optional<Dsn> Dsn::parse(const QString& text)
+{
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")) ||
+        url.host().isEmpty() || url.userName().isEmpty() || url.hasQuery() || url.hasFragment())
+        return std::nullopt;
+    QString path = url.path();
+    while (path.endsWith(QLatin1Char('/'))) path.chop(1);
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return std::nullopt;
+    static const QRegularExpression projectPattern(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    Dsn dsn;
+    dsn.projectId = path.mid(slash + 1);
+    if (!projectPattern.match(dsn.projectId).hasMatch())
+        return std::nullopt;
+    dsn.publicKey = url.userName();
+    QUrl endpoint;
+    endpoint.setScheme(url.scheme());
+    endpoint.setHost(url.host());
+    endpoint.setPort(url.port());
+    endpoint.setPath(path.left(slash) + QStringLiteral("/api/") + dsn.projectId + QStringLiteral("/envelope/"));
+    dsn.envelopeUrl = endpoint;
+    return dsn;
+}
+
+QByteArray authHeader(const Dsn& dsn, const QString& clientName)
+{
+    return QStringLiteral("Sentry sentry_version=7, sentry_client=%1, sentry_key=%2")
+        .arg(clientName, dsn.publicKey)
+        .toUtf8();
+}
+
+QByteArray eventPayload(const Event& event, const QString& homeFolder)
+{
+    const HomeScrubber scrub(homeFolder);
+    QMap<QString, std::uintptr_t> images;
+
+    QJsonObject json;
+    json[QStringLiteral("event_id")] = event.eventId;
+    json[QStringLiteral("timestamp")] = event.timestamp.toUTC().toString(Qt::ISODateWithMs);
+    json[QStringLiteral("platform")] = QStringLiteral("native");
+    json[QStringLiteral("level")] = levelName(event.level);
+    json[QStringLiteral("release")] = event.release;
+    json[QStringLiteral("environment")] = event.environment;
+    json[QStringLiteral("sdk")] = QJsonObject{{QStringLiteral("name"), QStringLiteral("orvelle.reporting")},
+                                              {QStringLiteral("version"), QStringLiteral("1")}};
+    if (event.message)
+        json[QStringLiteral("message")] = QJsonObject{{QStringLiteral("formatted"), *event.message}};
+    if (event.exception) {
+        const ExceptionRecord& error = *event.exception;
+        QJsonObject value{{QStringLiteral("type"), error.type},
+                          {QStringLiteral("value"), scrub(error.value)},
+                          {QStringLiteral("stacktrace"), stackTraceJson(error.stackTrace, scrub, images)}};
+        QJsonObject mechanism{
+            {QStringLiteral("type"), error.mechanism.isEmpty() ? QStringLiteral("generic") : error.mechanism},
+            {QStringLiteral("handled"), error.handled}};
+        value[QStringLiteral("mechanism")] = mechanism;
+        json[QStringLiteral("exception")] = QJsonObject{{QStringLiteral("values"), QJsonArray{value}}};
+    }
+    if (event.threadStack && !event.threadStack->empty()) {
+        QJsonObject thread{{QStringLiteral("current"), true},
+                           {QStringLiteral("crashed"), false},
+                           {QStringLiteral("stacktrace"), stackTraceJson(*event.threadStack, scrub, images)}};
+        json[QStringLiteral("threads")] = QJsonObject{{QStringLiteral("values"), QJsonArray{thread}}};
+    }
+    if (event.user) {
+        QJsonObject user;
+        if (event.user->id)
+            user[QStringLiteral("id")] = *event.user->id;
+        json[QStringLiteral("user")] = user;
+    }
+    QJsonObject os{{QStringLiteral("type"), QStringLiteral("os")}, {QStringLiteral("name"), event.os.name}};
+    if (!event.os.version.isEmpty())
+        os[QStringLiteral("version")] = event.os.version;
+    if (!event.os.kernelVersion.isEmpty())
+        os[QStringLiteral("kernel_version")] = event.os.kernelVersion;
+    if (!event.os.description.isEmpty())
+        os[QStringLiteral("raw_description")] = event.os.description;
+    json[QStringLiteral("contexts")] = QJsonObject{{QStringLiteral("os"), os}};
+    if (!images.isEmpty()) {
+#if defined(Q_OS_MACOS)
+        const QString imageType = QStringLiteral("macho");
+#else
+        const QString imageType = QStringLiteral("elf");
+#endif
+        QJsonArray list;
+        for (auto it = images.cbegin(); it != images.cend(); ++it)
+            list.append(QJsonObject{{QStringLiteral("type"), imageType},
+                                    {QStringLiteral("code_file"), it.key()},
+                                    {QStringLiteral("image_addr"), hexAddress(it.value())}});
+        json[QStringLiteral("debug_meta")] = QJsonObject{{QStringLiteral("images"), list}};
+    }
+    return QJsonDocument(json).toJson(QJsonDocument::Compact);
+}
+
+BuiltEnvelope buildEnvelope(const Event& event, const QList<Attachment>& attachments, const QString& homeFolder,
+                            const QDateTime& sentAt)
+{
+    BuiltEnvelope built;
+    QByteArray& out = built.bytes;
+    const QJsonObject header{{QStringLiteral("event_id"), event.eventId},
+                             {QStringLiteral("sent_at"), sentAt.toUTC().toString(Qt::ISODateWithMs)}};
+    out += QJsonDocument(header).toJson(QJsonDocument::Compact) + '\n';
+
+    const QByteArray payload = eventPayload(event, homeFolder);
+    const QJsonObject itemHeader{{QStringLiteral("type"), QStringLiteral("event")},
+                                 {QStringLiteral("length"), payload.size()},
+                                 {QStringLiteral("content_type"), QStringLiteral("application/json")}};
+    out += QJsonDocument(itemHeader).toJson(QJsonDocument::Compact) + '\n' + payload + '\n';
+
+    for (const Attachment& attachment : attachments) {
+        QFile file(attachment.path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            built.unreadable.append(attachment.filename);
+            continue;
+        }
+        const QByteArray bytes = file.readAll();
+        const QJsonObject attachmentHeader{{QStringLiteral("type"), QStringLiteral("attachment")},
+                                           {QStringLiteral("length"), bytes.size()},
+                                           {QStringLiteral("filename"), attachment.filename},
+                                           {QStringLiteral("content_type"), attachment.contentType}};
+        out += QJsonDocument(attachmentHeader).toJson(QJsonDocument::Compact) + '\n' + bytes + '\n';
+    }
+    return built;
+}
+
+std::chrono::seconds rateLimitDelay(int httpStatus, const QByteArray& rateLimits, const QByteArray& retryAfter,
+                                    const QDateTime& now)
+{
+    using std::chrono::seconds;
+    if (!rateLimits.trimmed().isEmpty()) {
+        // "<seconds>:<categories ;-separated, empty for all>:<scope>[:...]" entries, comma-separated.
+        qint64 longest = 0;
+        bool limited = false;
+        for (const QByteArray& entry : rateLimits.split(',')) {
+            const QList<QByteArray> fields = entry.trimmed().split(':');
+            bool ok = false;
+            const qint64 delay = fields.value(0).trimmed().toLongLong(&ok);
+            if (!ok || delay < 0)
+                continue;
+            const QList<QByteArray> categories = fields.value(1).split(';');
+            const bool coversEvents = fields.value(1).trimmed().isEmpty() ||
+                                      std::any_of(categories.begin(), categories.end(), [](const QByteArray& c) {
+                                          const QByteArray name = c.trimmed();
+                                          return name == "error" || name == "default";
+                                      });
+            if (coversEvents) {
+                limited = true;
+                longest = std::max(longest, delay);
+            }
+        }
+        if (limited)
+            return seconds(std::max<qint64>(longest, 1));
+        if (httpStatus != 429)
+            return seconds(0);
+    }
+    if (httpStatus != 429)
+        return seconds(0);
+    bool ok = false;
+    const qint64 delay = retryAfter.trimmed().toLongLong(&ok);
+    if (ok && delay >= 0)
+        return seconds(std::max<qint64>(delay, 1));
+    const QDateTime until = QLocale::c().toDateTime(QString::fromLatin1(retryAfter.trimmed()),
+                                                    QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+    if (until.isValid()) {
+        const QDateTime utc(until.date(), until.time(), Qt::UTC);
+        return seconds(std::max<qint64>(now.secsTo(utc), 1));
+    }
+    return seconds(60);
+}
+
+}  // namespace orvelle::reporting

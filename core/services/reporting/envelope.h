@@ -1,0 +1,51 @@
+#pragma once
+
+// The wire format of error reports: the reporting endpoint's address (a DSN) and the
+// envelope that carries one event and its attachments.
+
+#include "event.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QUrl>
+
+#include <chrono>
+#include <optional>
+
+namespace orvelle::reporting {
+
+// "https://<public key>@<host>[:port][/<path>]/<project id>"
+struct Dsn {
+    QUrl envelopeUrl;  // <scheme>://<host>[:port][/<path>]/api/<project id>/envelope/
+    QString publicKey;
+    QString projectId;
+
+    // Nothing for anything that is not a usable DSN.
+    static std::optional<Dsn> parse(const QString& text);
+};
+
+// The value of the X-Sentry-Auth header of every request.
+QByteArray authHeader(const Dsn& dsn, const QString& clientName);
+
+// The event as the endpoint reads it. Paths below homeFolder are written as "~/...", so that
+// the user's name does not travel with stack frames and error texts.
+QByteArray eventPayload(const Event& event, const QString& homeFolder);
+
+struct BuiltEnvelope {
+    QByteArray bytes;
+    QStringList unreadable;  // attachments left out because their file could not be read
+};
+
+// The envelope of one event: header line, the event item, then one item per attachment
+// whose file can be read now. The reporting key is left out on purpose: envelopes wait in
+// the outbox on disk and the request carries the key anyway.
+BuiltEnvelope buildEnvelope(const Event& event, const QList<Attachment>& attachments, const QString& homeFolder,
+                            const QDateTime& sentAt);
+
+// How long to hold back further events after a response: from X-Sentry-Rate-Limits (limits
+// that cover events), else from Retry-After on a 429 (seconds or an HTTP date), else 60 s
+// on a 429. Zero when nothing is limited.
+std::chrono::seconds rateLimitDelay(int httpStatus, const QByteArray& rateLimits, const QByteArray& retryAfter,
+                                    const QDateTime& now);
+
+}  // namespace orvelle::reporting

@@ -1,0 +1,508 @@
+#include "services/reporting.h"
+#include "loopback_receiver.h"
+#include "models/app_state.h"
+#include "platform/testing/fake_device_info.h"
+#include "services/failure.h"
+#include "services/logger.h"
+#include "test_environment.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTimer>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace orvelle {
+namespace {
+
+using reporting::Delivery;
+using testing::LoopbackReceiver;
+using testing::ParsedEnvelope;
+
+const QString kDeviceId = QStringLiteral("0f1e2d3c4b5a69788796a5b4c3d2e1f0");
+
+class ReportingTest : public testing::TestEnvironment {
+protected:
+    void SetUp() override
+    {
+        TestEnvironment::SetUp();
+        AppState::reset();
+        AppState::channel = QStringLiteral("RELEASE");
+        AppState::anonymTelemetry = false;
+        device_ = std::make_shared<platform::testing::FakeDeviceInfo>(kDeviceId);
+        platform::PluginRegistry::instance().set<platform::DeviceInfo>(device_);
+        ASSERT_TRUE(receiver_.listen());
+    }
+
+    void TearDown() override
+    {
+        Reporting::resetForTesting();
+        AppState::reset();
+        TestEnvironment::TearDown();
+    }
+
+    // Starts reporting as the process entry does, against the given endpoint; appRunner
+    // returns at once, so the client is simply left running.
+    void start(const QString& dsn)
+    {
+        reporting::ClientOptions options = Reporting::clientOptions();
+        options.dsn = dsn;
+        options.requestTimeout = std::chrono::seconds(3);
+        bool ran = false;
+        QCoro::waitFor(Reporting::init(
+            [&ran]() -> QCoro::Task<> {
+                ran = true;
+                co_return;
+            },
+            options));
+        ASSERT_TRUE(ran);
+    }
+
+    void start() { start(receiver_.dsn()); }
+
+    QString outboxFolder() const { return supportFolder() + QStringLiteral("/outbox"); }
+    QStringList outboxFiles() const { return QDir(outboxFolder()).entryList(QDir::Files, QDir::Name); }
+
+    static QString capture(const QString& text)
+    {
+        return QCoro::waitFor(
+            Reporting::captureException(std::make_exception_ptr(std::runtime_error(text.toStdString()))));
+    }
+
+    // Waits until the event is no longer on its way.
+    static Delivery settled(const QString& eventId)
+    {
+        return QCoro::waitFor(Reporting::client()->waitForDelivery(eventId, std::chrono::seconds(10)));
+    }
+
+    static QString messageOf(const ParsedEnvelope& envelope)
+    {
+        return envelope.event()[QStringLiteral("message")][QStringLiteral("formatted")].toString();
+    }
+
+    static QJsonValue userOf(const ParsedEnvelope& envelope) { return envelope.event().value(QStringLiteral("user")); }
+
+    std::shared_ptr<platform::testing::FakeDeviceInfo> device_;
+    LoopbackReceiver receiver_;
+};
+
+TEST_F(ReportingTest, withoutConsentAnErrorIsDroppedAndTheNextOneAfterSwitchingOnIsSent)
+{
+    start();
+    const QString dropped = capture(QStringLiteral("first failure"));
+    EXPECT_EQ(Reporting::client()->delivery(dropped), Delivery::dropped);
+    EXPECT_TRUE(outboxFiles().isEmpty());
+
+    // The switch on the settings screen takes effect for the very next event.
+    AppState::anonymTelemetry = true;
+    const QString sent = capture(QStringLiteral("second failure"));
+    EXPECT_EQ(settled(sent), Delivery::sent);
+    ASSERT_EQ(receiver_.requests().size(), 1);
+
+    const auto& request = receiver_.requests().front();
+    EXPECT_EQ(request.method, QByteArray("POST"));
+    EXPECT_EQ(request.path, QByteArray("/api/42/envelope/"));
+    EXPECT_EQ(request.headers.value("content-type"), QByteArray("application/x-sentry-envelope"));
+    EXPECT_TRUE(request.headers.value("x-sentry-auth").contains("sentry_key=publickey0123"));
+    EXPECT_TRUE(request.headers.value("x-sentry-auth").contains("sentry_version=7"));
+    // The key travels in the request header only, never inside the report.
+    EXPECT_FALSE(request.body.contains("publickey0123"));
+
+    const ParsedEnvelope envelope = receiver_.envelopes().front();
+    const QJsonObject event = envelope.event();
+    EXPECT_EQ(event.value(QStringLiteral("event_id")).toString(), sent);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(sent).hasMatch());
+    EXPECT_EQ(event.value(QStringLiteral("release")).toString(), QStringLiteral("Orvelle@1.0.6"));
+    EXPECT_EQ(event.value(QStringLiteral("environment")).toString(), QStringLiteral("production"));
+    EXPECT_EQ(event[QStringLiteral("contexts")][QStringLiteral("os")][QStringLiteral("version")].toString(),
+              QStringLiteral("12"));
+    EXPECT_EQ(userOf(envelope).toObject(), (QJsonObject{{QStringLiteral("id"), kDeviceId}}));
+    const QJsonObject exception = event[QStringLiteral("exception")][QStringLiteral("values")][0].toObject();
+    EXPECT_EQ(exception.value(QStringLiteral("type")).toString(), QStringLiteral("std::runtime_error"));
+    EXPECT_EQ(exception.value(QStringLiteral("value")).toString(), QStringLiteral("second failure"));
+    EXPECT_TRUE(outboxFiles().isEmpty());
+}
+
+TEST_F(ReportingTest, theFailureConventionLogsThenReportsWithItsTrace)
+{
+    QCoro::waitFor(logger::initLogging());
+    AppState::anonymTelemetry = true;
+    start();
+
+    std::exception_ptr error;
+    try {
+        throw std::runtime_error("database locked");
+    } catch (...) {
+        error = std::current_exception();
+    }
+    QCoro::waitFor(failure::handle(QStringLiteral("init"), error));
+    ASSERT_TRUE(logger::flush(std::chrono::seconds(5)));
+    const QString log = QString::fromUtf8(readFile(logger::getLogFilePath()));
+    EXPECT_TRUE(log.contains(QStringLiteral("[E] Error during init with database locked\nstackTrace: #0 ")));
+
+    // Waiting means the report is through by the time the catcher goes on.
+    ASSERT_EQ(receiver_.requests().size(), 1);
+    const QJsonObject exception =
+        receiver_.envelopes().front().event()[QStringLiteral("exception")][QStringLiteral("values")][0].toObject();
+    EXPECT_EQ(exception.value(QStringLiteral("value")).toString(), QStringLiteral("database locked"));
+    EXPECT_FALSE(exception[QStringLiteral("stacktrace")][QStringLiteral("frames")].toArray().isEmpty());
+}
+
+TEST_F(ReportingTest, aStreamErrorIsReportedWithoutHoldingUpItsCatcher)
+{
+    AppState::anonymTelemetry = true;
+    start();
+    QCoro::waitFor(failure::handle(QStringLiteral("uriLinkStream"),
+                                   std::make_exception_ptr(std::runtime_error("bad link")), StackTrace::capture(),
+                                   failure::Report::withoutWaiting));
+    // The catcher went on before the report left; it still arrives.
+    EXPECT_TRUE(receiver_.requests().isEmpty());
+    ASSERT_TRUE(receiver_.waitForRequests(1));
+    const QJsonObject event = receiver_.envelopes().front().event();
+    EXPECT_EQ(event[QStringLiteral("exception")][QStringLiteral("values")][0][QStringLiteral("value")].toString(),
+              QStringLiteral("bad link"));
+    EXPECT_EQ(settled(event.value(QStringLiteral("event_id")).toString()), Delivery::sent);
+}
+
+TEST_F(ReportingTest, anIssueReportCarriesItsTextTheDeviceIdAndTheNewestLog)
+{
+    writeFile(supportFolder() + QStringLiteral("/log/log_2.log"), "older\n");
+    writeFile(supportFolder() + QStringLiteral("/log/log_10.log"), "2024-03-07 09:05:01.042 [I] newest\n");
+    start();
+
+    const auto outcome =
+        QCoro::waitFor(Reporting::reportIssue(QStringLiteral("ann@example.com"), QStringLiteral("text")));
+    EXPECT_EQ(outcome, IssueReportOutcome::delivered);
+    ASSERT_EQ(receiver_.requests().size(), 1);
+    const ParsedEnvelope envelope = receiver_.envelopes().front();
+    EXPECT_EQ(messageOf(envelope), QStringLiteral("Issue Report from: ann@example.com\n\nmessage:\ntext"));
+    EXPECT_EQ(userOf(envelope)[QStringLiteral("id")].toString(), kDeviceId);
+    const auto* attachment = envelope.item(QStringLiteral("attachment"));
+    ASSERT_NE(attachment, nullptr);
+    EXPECT_EQ(attachment->header.value(QStringLiteral("filename")).toString(), QStringLiteral("log_10.log"));
+    EXPECT_EQ(attachment->payload, QByteArray("2024-03-07 09:05:01.042 [I] newest\n"));
+}
+
+TEST_F(ReportingTest, anIssueReportWithoutALogFileIsStillSent)
+{
+    start();
+    const auto outcome =
+        QCoro::waitFor(Reporting::reportIssue(QStringLiteral("ann@example.com"), QStringLiteral("no log")));
+    EXPECT_EQ(outcome, IssueReportOutcome::delivered);
+    ASSERT_EQ(receiver_.requests().size(), 1);
+    const ParsedEnvelope envelope = receiver_.envelopes().front();
+    EXPECT_TRUE(messageOf(envelope).endsWith(QStringLiteral("message:\nno log")));
+    EXPECT_EQ(envelope.item(QStringLiteral("attachment")), nullptr);
+}
+
+TEST_F(ReportingTest, anIssueReportRefusedWithItsLogIsSentAgainWithoutIt)
+{
+    // An endpoint that takes no attachments (too large, say).
+    receiver_.answer = [](const testing::ReceivedRequest& request) {
+        return testing::Reply{request.body.contains("\"type\":\"attachment\"") ? 413 : 200, {}};
+    };
+    writeFile(supportFolder() + QStringLiteral("/log/log_0.log"), "a line\n");
+    start();
+
+    const auto outcome =
+        QCoro::waitFor(Reporting::reportIssue(QStringLiteral("ann@example.com"), QStringLiteral("text")));
+    EXPECT_EQ(outcome, IssueReportOutcome::delivered);
+    ASSERT_EQ(receiver_.requests().size(), 2);
+    EXPECT_NE(receiver_.envelopes()[0].item(QStringLiteral("attachment")), nullptr);
+    EXPECT_EQ(receiver_.envelopes()[1].item(QStringLiteral("attachment")), nullptr);
+    EXPECT_EQ(messageOf(receiver_.envelopes()[1]), messageOf(receiver_.envelopes()[0]));
+}
+
+TEST_F(ReportingTest, anIssueReportRefusedTwiceIsLoggedAndNotClaimedAsSent)
+{
+    receiver_.answer = [](const testing::ReceivedRequest&) { return testing::Reply{400, {}}; };
+    QCoro::waitFor(logger::initLogging());
+    start();
+
+    const auto outcome =
+        QCoro::waitFor(Reporting::reportIssue(QStringLiteral("ann@example.com"), QStringLiteral("text")));
+    EXPECT_EQ(outcome, IssueReportOutcome::notSent);
+    EXPECT_EQ(receiver_.requests().size(), 2);
+    EXPECT_TRUE(outboxFiles().isEmpty());  // refused for good: not tried again
+    ASSERT_TRUE(logger::flush(std::chrono::seconds(5)));
+    EXPECT_TRUE(readFile(logger::getLogFilePath()).contains("[E] Failed to report issue: "));
+}
+
+TEST_F(ReportingTest, theUninstallNoticeGoesWithoutUserIdAndWithoutConsent)
+{
+    start();
+    QCoro::waitFor(Reporting::captureUninstallApp());
+    ASSERT_TRUE(receiver_.waitForRequests(1));
+    const ParsedEnvelope envelope = receiver_.envelopes().front();
+    EXPECT_EQ(messageOf(envelope), QStringLiteral("Uninstalled app"));
+    EXPECT_FALSE(envelope.event().contains(QStringLiteral("user")));
+}
+
+TEST_F(ReportingTest, theFilterDecidesByConsentAndTheMessageText)
+{
+    start();
+    struct Case {
+        bool consent;
+        std::optional<QString> message;
+        bool sent;
+        bool withUser;
+    };
+    const Case cases[] = {
+        {false, std::nullopt, false, false},  // an error without consent
+        {false, QStringLiteral("just a message"), false, false},
+        {false, QStringLiteral("Issue Report from: a\n\nmessage:\nUninstalled app"), true, true},
+        {false, QStringLiteral("Uninstalled app"), true, false},
+        {false, QStringLiteral("x: Issue Report from"), true, true},
+        {true, std::nullopt, true, true},
+        {true, QStringLiteral("Uninstalled app"), true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.value_or(QStringLiteral("<no message>")).toStdString() + (c.consent ? " consent" : ""));
+        AppState::anonymTelemetry = c.consent;
+        reporting::Event event;
+        event.message = c.message;
+        event.user = reporting::User{QStringLiteral("someone-else")};
+        const auto result = Reporting::beforeSend(event, {});
+        ASSERT_EQ(result.has_value(), c.sent);
+        if (!result)
+            continue;
+        EXPECT_EQ(result->message, c.message);
+        EXPECT_EQ(result->user->id,
+                  c.withUser ? std::optional(kDeviceId) : std::optional(QStringLiteral("someone-else")));
+    }
+}
+
+TEST_F(ReportingTest, anUnreadableDeviceIdSendsEventsWithoutUserIdValue)
+{
+    device_->setFailing(true);
+    AppState::anonymTelemetry = true;
+    start();
+    EXPECT_EQ(QCoro::waitFor(Reporting::getDeviceId()), std::nullopt);
+    EXPECT_EQ(settled(capture(QStringLiteral("x"))), Delivery::sent);
+    ASSERT_EQ(receiver_.requests().size(), 1);
+    EXPECT_EQ(userOf(receiver_.envelopes().front()).toObject(), QJsonObject());
+}
+
+TEST_F(ReportingTest, theDeviceIdIsReadOnceAtStartAndHeld)
+{
+    start();
+    const int reads = device_->reads();
+    EXPECT_EQ(QCoro::waitFor(Reporting::getDeviceId()), std::optional(kDeviceId));
+    EXPECT_EQ(device_->reads(), reads);
+}
+
+TEST_F(ReportingTest, aLocalBuildRunsTheAppWithoutReporting)
+{
+    AppState::channel = QStringLiteral("LOCAL");
+    AppState::anonymTelemetry = true;
+    writeFile(supportFolder() + QStringLiteral("/log/log_0.log"), "x\n");
+    start();
+    EXPECT_FALSE(Reporting::isActive());
+    EXPECT_EQ(capture(QStringLiteral("x")), QStringLiteral("00000000000000000000000000000000"));
+    EXPECT_EQ(QCoro::waitFor(Reporting::_captureMessage(QStringLiteral("m"))), Reporting::emptyEventId());
+    EXPECT_EQ(QCoro::waitFor(Reporting::reportIssue(QStringLiteral("a@b.c"), QStringLiteral("t"))),
+              IssueReportOutcome::notSent);
+    QCoro::waitFor(Reporting::captureUninstallApp());
+    EXPECT_EQ(device_->reads(), 0);
+    EXPECT_FALSE(receiver_.waitForRequests(1, 200));
+}
+
+TEST_F(ReportingTest, aMalformedEndpointLeavesReportingInactive)
+{
+    QCoro::waitFor(logger::initLogging());
+    start(QStringLiteral("https://no-key-here.example/42"));
+    EXPECT_FALSE(Reporting::isActive());
+    EXPECT_EQ(capture(QStringLiteral("x")), Reporting::emptyEventId());
+    ASSERT_TRUE(logger::flush(std::chrono::seconds(5)));
+    const QByteArray log = readFile(logger::getLogFilePath());
+    EXPECT_TRUE(log.contains("[W] Error reporting is off"));
+    EXPECT_FALSE(log.contains("no-key-here"));
+}
+
+TEST_F(ReportingTest, theEndpointsAnswerDecidesWhetherAReportIsKept)
+{
+    QCoro::waitFor(logger::initLogging());
+    AppState::anonymTelemetry = true;
+    int status = 200;
+    receiver_.answer = [&status](const testing::ReceivedRequest&) { return testing::Reply{status, {}}; };
+    start();
+    struct Case {
+        int status;
+        Delivery outcome;
+        bool inOutbox;
+    };
+    const Case cases[] = {
+        {200, Delivery::sent, false},
+        {202, Delivery::sent, false},
+        {403, Delivery::rejected, false},  // refused for good: trying again cannot help
+        {413, Delivery::rejected, false},
+        {500, Delivery::kept, true},  // the endpoint's trouble: the next start tries again
+        {503, Delivery::kept, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        status = c.status;
+        const QString eventId = capture(QStringLiteral("answered with %1").arg(c.status));
+        EXPECT_EQ(settled(eventId), c.outcome);
+        const QStringList stored = outboxFiles();
+        EXPECT_EQ(
+            std::any_of(stored.begin(), stored.end(), [&](const QString& name) { return name.contains(eventId); }),
+            c.inOutbox);
+    }
+    EXPECT_EQ(receiver_.requests().size(), static_cast<qsizetype>(std::size(cases)));
+    ASSERT_TRUE(logger::flush(std::chrono::seconds(5)));
+    EXPECT_TRUE(readFile(logger::getLogFilePath()).contains("refused by the endpoint with HTTP status 403"));
+}
+
+TEST_F(ReportingTest, anErrorKnownOnlyByItsTextIsReportedWithTheCurrentStack)
+{
+    AppState::anonymTelemetry = true;
+    start();
+    const QString eventId =
+        QCoro::waitFor(Reporting::captureException(QStringLiteral("App not responding after 40 seconds, exiting")));
+    EXPECT_EQ(settled(eventId), Delivery::sent);
+    const QJsonObject event = receiver_.envelopes().front().event();
+    const QJsonObject exception = event[QStringLiteral("exception")][QStringLiteral("values")][0].toObject();
+    EXPECT_EQ(exception.value(QStringLiteral("value")).toString(),
+              QStringLiteral("App not responding after 40 seconds, exiting"));
+    EXPECT_FALSE(event[QStringLiteral("threads")][QStringLiteral("values")][0][QStringLiteral("stacktrace")]
+                      [QStringLiteral("frames")]
+                          .toArray()
+                          .isEmpty());
+}
+
+TEST_F(ReportingTest, aRateLimitHoldsBackFurtherEventsInTheOutbox)
+{
+    AppState::anonymTelemetry = true;
+    receiver_.answer = [](const testing::ReceivedRequest&) { return testing::Reply{429, {{"Retry-After", "60"}}}; };
+    start();
+    const QString first = capture(QStringLiteral("first"));
+    EXPECT_EQ(settled(first), Delivery::kept);
+    ASSERT_EQ(receiver_.requests().size(), 1);
+
+    const QString second = capture(QStringLiteral("second"));
+    EXPECT_EQ(Reporting::client()->delivery(second), Delivery::kept);
+    EXPECT_TRUE(Reporting::client()->isSuspended());
+    EXPECT_FALSE(receiver_.waitForRequests(2, 300));
+    // Both wait for the next start.
+    EXPECT_EQ(outboxFiles().size(), 2);
+}
+
+TEST_F(ReportingTest, anUnreachableEndpointKeepsTheReportForTheNextStart)
+{
+    AppState::anonymTelemetry = true;
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        closedPort = probe.serverPort();
+    }
+    start(QStringLiteral("http://publickey0123@127.0.0.1:%1/42").arg(closedPort));
+    const QString eventId = capture(QStringLiteral("while offline"));
+    EXPECT_EQ(settled(eventId), Delivery::kept);
+    ASSERT_EQ(outboxFiles().size(), 1);
+    EXPECT_TRUE(outboxFiles().front().contains(eventId));
+
+    // The next process start sends it, and the outbox is empty afterwards.
+    Reporting::resetForTesting();
+    start();
+    ASSERT_TRUE(receiver_.waitForRequests(1));
+    EXPECT_EQ(receiver_.envelopes().front().event().value(QStringLiteral("event_id")).toString(), eventId);
+    EXPECT_EQ(settled(eventId), Delivery::sent);
+    EXPECT_TRUE(outboxFiles().isEmpty());
+}
+
+TEST_F(ReportingTest, aStalledEndpointDoesNotHoldUpTheRunAndTheReportWaitsInTheOutbox)
+{
+    AppState::anonymTelemetry = true;
+    receiver_.silent = true;
+    start();
+    // Returns after its short bound although no answer ever comes.
+    const QString eventId = capture(QStringLiteral("slow"));
+    EXPECT_EQ(Reporting::client()->delivery(eventId), Delivery::pending);
+    EXPECT_FALSE(Reporting::flush(std::chrono::milliseconds(100)));
+    EXPECT_EQ(outboxFiles().size(), 1);
+}
+
+TEST_F(ReportingTest, anErrorEscapingTheAppRunnerIsReportedAsUnhandled)
+{
+    AppState::anonymTelemetry = true;
+    reporting::ClientOptions options = Reporting::clientOptions();
+    options.dsn = receiver_.dsn();
+    QCoro::waitFor(Reporting::init(
+        []() -> QCoro::Task<> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+            throw std::logic_error("nobody caught me");
+        },
+        options));
+    ASSERT_TRUE(receiver_.waitForRequests(1));
+    const QJsonObject exception =
+        receiver_.envelopes().front().event()[QStringLiteral("exception")][QStringLiteral("values")][0].toObject();
+    EXPECT_EQ(exception.value(QStringLiteral("type")).toString(), QStringLiteral("std::logic_error"));
+    EXPECT_EQ(exception.value(QStringLiteral("value")).toString(), QStringLiteral("nobody caught me"));
+    EXPECT_FALSE(exception[QStringLiteral("mechanism")][QStringLiteral("handled")].toBool(true));
+}
+
+TEST_F(ReportingTest, anErrorEscapingAGuardedCoroutineIsReported)
+{
+    AppState::anonymTelemetry = true;
+    start();
+    Reporting::runGuarded([]() -> QCoro::Task<> {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        throw std::runtime_error("escaped a handler");
+    }());
+    ASSERT_TRUE(receiver_.waitForRequests(1));
+    const QJsonObject event = receiver_.envelopes().front().event();
+    EXPECT_EQ(event[QStringLiteral("exception")][QStringLiteral("values")][0][QStringLiteral("value")].toString(),
+              QStringLiteral("escaped a handler"));
+    EXPECT_EQ(settled(event.value(QStringLiteral("event_id")).toString()), Delivery::sent);
+}
+
+using ReportingDeathTest = ReportingTest;
+
+[[noreturn]] void throwRuntimeError(const char* text)
+{
+    throw std::runtime_error(text);
+}
+
+TEST_F(ReportingDeathTest, anExceptionEscapingTheEventLoopIsReportedBeforeTheProcessGoesDown)
+{
+    AppState::anonymTelemetry = true;
+    start();
+    // As in the application's main(): whatever escapes the event loop reaches std::terminate.
+    EXPECT_DEATH(
+        []() noexcept {
+            QTimer::singleShot(0, [] { throw std::runtime_error("thrown inside the event loop"); });
+            QCoreApplication::exec();
+        }(),
+        "");
+    ASSERT_EQ(outboxFiles().size(), 1);
+    const ParsedEnvelope stored =
+        testing::parseEnvelope(readFile(outboxFolder() + QLatin1Char('/') + outboxFiles().front()));
+    const QJsonObject event = stored.event();
+    EXPECT_EQ(event.value(QStringLiteral("level")).toString(), QStringLiteral("fatal"));
+    EXPECT_EQ(event[QStringLiteral("user")][QStringLiteral("id")].toString(), kDeviceId);
+    const QJsonObject exception = event[QStringLiteral("exception")][QStringLiteral("values")][0].toObject();
+    EXPECT_EQ(exception.value(QStringLiteral("value")).toString(), QStringLiteral("thrown inside the event loop"));
+    EXPECT_EQ(exception[QStringLiteral("mechanism")][QStringLiteral("type")].toString(),
+              QStringLiteral("std::terminate"));
+
+    // The next start delivers it.
+    Reporting::resetForTesting();
+    start();
+    ASSERT_TRUE(receiver_.waitForRequests(1));
+    EXPECT_EQ(receiver_.envelopes().front().event().value(QStringLiteral("event_id")),
+              event.value(QStringLiteral("event_id")));
+}
+
+TEST_F(ReportingDeathTest, withoutConsentAnUncaughtErrorStaysOnTheMachine)
+{
+    start();
+    EXPECT_DEATH([]() noexcept { throwRuntimeError("private"); }(), "");
+    EXPECT_TRUE(outboxFiles().isEmpty());
+}
+
+}  // namespace
+}  // namespace orvelle

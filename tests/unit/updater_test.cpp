@@ -1,0 +1,40 @@
+#include "services/updater.h"
+#include "models/app_state.h"
+#include "orvelle/build_settings.h"
+
+#include <QCoro/QCoroTask>
+
+#include <gtest/gtest.h>
+
+namespace orvelle {
+namespace {
+
+TEST(UpdaterTest, theFeedAddressFollowsTheChannel)
+{
+    const QString base = QString::fromUtf8(build::kUpdateFeedBase);
+    ASSERT_TRUE(base.endsWith(QLatin1Char('/')));
+    EXPECT_EQ(updater::composeUpdateUrl(QStringLiteral("RELEASE")),
+              base + QStringLiteral("Orvelle/RELEASE/appcast.xml"));
+    EXPECT_EQ(updater::composeUpdateUrl(QStringLiteral("LOCAL")), base + QStringLiteral("Orvelle/LOCAL/appcast.xml"));
+
+    AppState::reset();
+    EXPECT_EQ(AppState::channel, QString::fromUtf8(build::kChannel));
+    EXPECT_EQ(AppState::macUpdateUrl, updater::composeUpdateUrl(AppState::channel));
+    EXPECT_EQ(AppState::updateUrl, AppState::macUpdateUrl);
+}
+
+TEST(UpdaterTest, theHookCompletesAtOnceWithoutTouchingTheState)
+{
+    for (const char* channel : {"RELEASE", "LOCAL"}) {
+        AppState::reset();
+        AppState::channel = QString::fromUtf8(channel);
+        const QString before = AppState::updateUrl;
+        auto task = updater::update();
+        EXPECT_TRUE(task.isReady());
+        EXPECT_EQ(AppState::updateUrl, before);
+    }
+    AppState::reset();
+}
+
+}  // namespace
+}  // namespace orvelle
