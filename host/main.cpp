@@ -2,6 +2,10 @@
 #include "platform/runtime/generated_plugin_registrant.h"
 #include "platform/runtime/plugin_registry.h"
 
+#if defined(Q_OS_LINUX)
+#include "platform/linux/notification_keeper.h"
+#endif
+
 #include <QApplication>
 #include <QTimer>
 
@@ -10,6 +14,9 @@
 int main(int argc, char* argv[])
 {
 #if defined(Q_OS_LINUX)
+    // A finished run leaves its notification with a copy of this program in keeper mode.
+    if (orvelle::platform::isNotificationKeeperInvocation(argc, argv))
+        return orvelle::platform::runNotificationKeeper(argc, argv);
     // Most runs are headless; without a display server they still have their work to do.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
@@ -21,7 +28,10 @@ int main(int argc, char* argv[])
 
     orvelle::platform::RegisterGeneratedPlugins(orvelle::platform::PluginRegistry::instance());
 
-    const QStringList arguments = QApplication::arguments();
+    QStringList arguments = QApplication::arguments();
+#if defined(Q_OS_LINUX)
+    arguments = orvelle::platform::takeNotificationLaunchArgument(std::move(arguments));
+#endif
     QTimer::singleShot(0, &application, [arguments] { orvelle::main(arguments); });
     return QApplication::exec();
 }
