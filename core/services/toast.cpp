@@ -72,12 +72,12 @@ QString localized(const ToastText& text)
     // code would read as the system locale there, but here it simply means no language.
     const QLocale::Language language = code.isEmpty() ? QLocale::AnyLanguage : QLocale(code).language();
     switch (language) {
-    case QLocale::German:
-        return QString::fromUtf8(text.de);
-    case QLocale::Spanish:
-        return QString::fromUtf8(text.es);
-    default:
-        return QString::fromUtf8(text.en);
+        case QLocale::German:
+            return QString::fromUtf8(text.de);
+        case QLocale::Spanish:
+            return QString::fromUtf8(text.es);
+        default:
+            return QString::fromUtf8(text.en);
     }
 }
 

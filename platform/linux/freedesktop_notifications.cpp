@@ -17,16 +17,16 @@ namespace {
 bool meansNoService(QDBusError::ErrorType type)
 {
     switch (type) {
-    case QDBusError::ServiceUnknown:
-    case QDBusError::NoServer:
-    case QDBusError::NoReply:
-    case QDBusError::Timeout:
-    case QDBusError::TimedOut:
-    case QDBusError::Disconnected:
-    case QDBusError::NoNetwork:
-        return true;
-    default:
-        return false;
+        case QDBusError::ServiceUnknown:
+        case QDBusError::NoServer:
+        case QDBusError::NoReply:
+        case QDBusError::Timeout:
+        case QDBusError::TimedOut:
+        case QDBusError::Disconnected:
+        case QDBusError::NoNetwork:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -81,12 +81,11 @@ QCoro::Task<QDBusMessage> FreedesktopNotifications::call(QString method, QVarian
 {
     if (!connection_.isConnected())
         throw NotificationServiceUnavailable("no D-Bus session bus");
-    QDBusMessage message =
-        QDBusMessage::createMethodCall(QString::fromLatin1(kNotificationsService), QString::fromLatin1(kNotificationsPath),
-                                       QString::fromLatin1(kNotificationsInterface), method);
+    QDBusMessage message = QDBusMessage::createMethodCall(QString::fromLatin1(kNotificationsService),
+                                                          QString::fromLatin1(kNotificationsPath),
+                                                          QString::fromLatin1(kNotificationsInterface), method);
     message.setArguments(arguments);
-    const QDBusMessage reply =
-        co_await connection_.asyncCall(message, static_cast<int>(kCallTimeout.count()));
+    const QDBusMessage reply = co_await connection_.asyncCall(message, static_cast<int>(kCallTimeout.count()));
     if (reply.type() == QDBusMessage::ErrorMessage) {
         const QString text = reply.errorName() + QStringLiteral(": ") + reply.errorMessage();
         if (meansNoService(QDBusError(reply).type()))

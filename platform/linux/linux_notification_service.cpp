@@ -160,8 +160,7 @@ QCoro::Task<> LinuxNotificationService::showDirectly(QString title, QString body
     directPayloads_.insert(serverId, payload);
 }
 
-QCoro::Task<> LinuxNotificationService::showThroughKeeper(QString title, QString body,
-                                                          std::optional<QString> payload)
+QCoro::Task<> LinuxNotificationService::showThroughKeeper(QString title, QString body, std::optional<QString> payload)
 {
     KeeperRequest request;
     request.title = std::move(title);

@@ -11,10 +11,10 @@
 #include <QProcessEnvironment>
 #include <QTimer>
 
-#include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <csignal>
+#include <cstring>
 
 namespace orvelle::platform {
 namespace {
@@ -147,8 +147,8 @@ QByteArray KeeperRequest::encode() const
     QByteArray bytes;
     QDataStream stream(&bytes, QIODevice::WriteOnly);
     stream.setVersion(QDataStream::Qt_6_4);
-    stream << kRequestMagic << title << body << payload.has_value() << payload.value_or(QString())
-           << launchProgram << static_cast<qint64>(lifetime.count());
+    stream << kRequestMagic << title << body << payload.has_value() << payload.value_or(QString()) << launchProgram
+           << static_cast<qint64>(lifetime.count());
     return bytes;
 }
 

@@ -78,6 +78,7 @@ public:
 
     QCoro::Task<NotificationLaunch> launchDetails() override
     {
+        launchQueried_ = true;
         NotificationLaunch launch;
         launch.launchedByClick = launchedByClick_;
         launch.payload = launchPayload_;
@@ -108,18 +109,21 @@ public:
     // On the event loop.
     void clicked(std::optional<QString> payload)
     {
-        if (onClick_) {
-            onClick_(std::move(payload));
+        // The framework reports the click that launched the process like any other, shortly
+        // after start; until the shell has asked for it, a click is taken for that one.
+        if (!launchQueried_ && !launchedByClick_) {
+            launchedByClick_ = true;
+            launchPayload_ = std::move(payload);
             return;
         }
-        // No handler yet: this is the click that launched the process.
-        launchedByClick_ = true;
-        launchPayload_ = std::move(payload);
+        if (onClick_)
+            onClick_(std::move(payload));
     }
 
 private:
     OrvelleNotificationDelegate* delegate_ = nil;
     ClickHandler onClick_;
+    bool launchQueried_ = false;
     bool launchedByClick_ = false;
     std::optional<QString> launchPayload_;
 };

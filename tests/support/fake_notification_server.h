@@ -62,8 +62,9 @@ public Q_SLOTS:
     uint Notify(const QString& appName, uint replacesId, const QString& appIcon, const QString& summary,
                 const QString& body, const QStringList& actions, const QVariantMap& hints, int expireTimeout)
     {
-        Notification notification{message().service(), ++lastId_, appName, replacesId, appIcon,
-                                   summary, body, actions, hints, expireTimeout, false};
+        Notification notification{
+            message().service(), ++lastId_, appName, replacesId, appIcon, summary, body, actions, hints,
+            expireTimeout,       false};
         notifications.append(notification);
         Q_EMIT notified();
         return notification.id;
@@ -93,8 +94,9 @@ Q_SIGNALS:
 private:
     void emitTo(const QString& destination, const QString& name, const QVariantList& arguments)
     {
-        QDBusMessage signal = QDBusMessage::createTargetedSignal(destination, QStringLiteral("/org/freedesktop/Notifications"),
-                                                                 QStringLiteral("org.freedesktop.Notifications"), name);
+        QDBusMessage signal =
+            QDBusMessage::createTargetedSignal(destination, QStringLiteral("/org/freedesktop/Notifications"),
+                                               QStringLiteral("org.freedesktop.Notifications"), name);
         signal.setArguments(arguments);
         connection_.send(signal);
     }

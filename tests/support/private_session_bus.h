@@ -7,6 +7,10 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <sys/prctl.h>
+
+#include <csignal>
+
 namespace orvelle::testing {
 
 // A D-Bus session bus of the test's own: no service on it can be activated, and nothing the
@@ -30,6 +34,8 @@ public:
                        .arg(dir_.path())
                        .toUtf8());
         file.close();
+        // A test that is killed on a timeout must not leave its bus behind.
+        daemon_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         daemon_.start(QStringLiteral("dbus-daemon"),
                       {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                        QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
@@ -45,8 +51,7 @@ public:
 
     ~PrivateSessionBus()
     {
-        for (const QString& name : names_)
-            QDBusConnection::disconnectFromBus(name);
+        for (const QString& name : names_) QDBusConnection::disconnectFromBus(name);
         qputenv("DBUS_SESSION_BUS_ADDRESS", previousAddress_);
         daemon_.kill();
         daemon_.waitForFinished(5000);

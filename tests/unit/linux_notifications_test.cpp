@@ -87,8 +87,9 @@ protected:
     void forge(const QString& destination, const QString& name, const QVariantList& arguments)
     {
         QDBusConnection forger = bus_->connect(QStringLiteral("forger"));
-        QDBusMessage signal = QDBusMessage::createTargetedSignal(destination, QStringLiteral("/org/freedesktop/Notifications"),
-                                                                 QStringLiteral("org.freedesktop.Notifications"), name);
+        QDBusMessage signal =
+            QDBusMessage::createTargetedSignal(destination, QStringLiteral("/org/freedesktop/Notifications"),
+                                               QStringLiteral("org.freedesktop.Notifications"), name);
         signal.setArguments(arguments);
         ASSERT_TRUE(forger.send(signal));
         // A round trip on the same connection: the forged signal has been routed before anything
@@ -108,7 +109,8 @@ TEST_F(LinuxNotificationsTest, NotifyCarriesOurNameAndDesktopEntryAndOnlyAPayloa
     QList<std::optional<QString>> clicks;
     QCoro::waitFor(service.initialize([&](std::optional<QString> payload) { clicks.append(payload); }));
 
-    QCoro::waitFor(service.show(0, QStringLiteral("Executable file detected"), QStringLiteral("a.exe cannot"), kPayload));
+    QCoro::waitFor(
+        service.show(0, QStringLiteral("Executable file detected"), QStringLiteral("a.exe cannot"), kPayload));
     QCoro::waitFor(service.show(1, QStringLiteral("Success"), QStringLiteral("Remote link opened"), std::nullopt));
     ASSERT_EQ(server_->notifications.size(), 2);
     const auto withPayload = server_->notifications.at(0);
@@ -171,10 +173,9 @@ TEST_F(LinuxNotificationsTest, AHeadlessRunsNotificationOutlivesTheRunAndItsClic
 {
     ASSERT_TRUE(server_->start());
     QProcess run;
-    run.start(QStringLiteral(NOTIFICATION_POSTER),
-              {QStringLiteral(ORVELLE_BINARY), launcher(), QStringLiteral("60000"),
-               QStringLiteral("Executable file detected"), QStringLiteral("setup.exe cannot be opened directly"),
-               kPayload});
+    run.start(QStringLiteral(NOTIFICATION_POSTER), {QStringLiteral(ORVELLE_BINARY), launcher(), QStringLiteral("60000"),
+                                                    QStringLiteral("Executable file detected"),
+                                                    QStringLiteral("setup.exe cannot be opened directly"), kPayload});
     // Waited for on the event loop: the server lives in this process and has to answer.
     QSignalSpy finished(&run, &QProcess::finished);
     ASSERT_TRUE(finished.wait(kWaitMs));
@@ -260,7 +261,8 @@ TEST_F(LinuxNotificationsTest, AHeadlessToastReachesTheServerInTheUsersLanguage)
     const auto notification = lastNotification();
     EXPECT_EQ(notification.summary, QStringLiteral("Ausführbare Datei erkannt"));
     EXPECT_EQ(notification.body,
-              QStringLiteral("setup.exe kann nicht direkt geöffnet werden. Klicken sie um die Orvelle Einstellungen zu ändern"));
+              QStringLiteral(
+                  "setup.exe kann nicht direkt geöffnet werden. Klicken sie um die Orvelle Einstellungen zu ändern"));
     server_->click(notification);
     EXPECT_TRUE(waitUntilGone(notification.sender));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !launched().isEmpty(); }, kWaitMs));
