@@ -31,7 +31,7 @@ std::optional<QString> payloadOf(UNNotification* notification)
     id value = notification.request.content.userInfo[kPayloadKey];
     if (![value isKindOfClass:[NSString class]])
         return std::nullopt;
-    return QString::fromNSString(static_cast<NSString*>(value));
+    return QString::fromNSString((NSString*)value);
 }
 
 // Completes a coroutine from a framework callback: the callback may come on any thread.
