@@ -5,12 +5,19 @@
 #include "platform/runtime/plugin_registry.h"
 #include "platform/runtime/qt_window_manager.h"
 
+#if defined(Q_OS_LINUX)
+#include "platform/linux/notification_keeper.h"
+#endif
+
 #include <QApplication>
 #include <QTimer>
 
 int main(int argc, char* argv[])
 {
 #if defined(Q_OS_LINUX)
+    // A finished run leaves its notification with a copy of this program in keeper mode.
+    if (orvelle::platform::isNotificationKeeperInvocation(argc, argv))
+        return orvelle::platform::runNotificationKeeper(argc, argv);
     // Most runs are headless; without a display server they still have their work to do.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
@@ -32,7 +39,10 @@ int main(int argc, char* argv[])
     // its destruction is the end of the process.
     QObject::connect(window, &QObject::destroyed, &application, [] { QApplication::exit(0); });
 
-    const QStringList arguments = QApplication::arguments();
+    QStringList arguments = QApplication::arguments();
+#if defined(Q_OS_LINUX)
+    arguments = orvelle::platform::takeNotificationLaunchArgument(std::move(arguments));
+#endif
     QTimer::singleShot(0, &application, [arguments] { orvelle::main(arguments); });
     const int status = QApplication::exec();
     orvelle::platform::PluginRegistry::instance().clear();

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace orvelle {
+
+// What a click on one of our notifications delivers.
+struct NotificationEvent {
+    QString payload;
+};
+
+namespace toast {
+
+// The payload of the blocked-extension notification: a click on it opens the settings.
+inline constexpr const char* kNavigateSettingsPayload = "action=navigateSettings";
+
+// File names longer than this are shown as "..." and their last this many characters.
+inline constexpr int kMaxShownFileNameLength = 20;
+
+using NotificationCallback = std::function<void(const NotificationEvent&)>;
+
+// Starts the notification service and routes its clicks to the registered callback. Once per
+// process, before any headless work; a failure reaches the caller.
+QCoro::Task<> initToasts();
+
+// Installs the callback that receives clicks with a payload; a click that launched this
+// process is handed to it at once (the first time only). Replaces an earlier callback.
+QCoro::Task<> registerNotificationCallback(NotificationCallback callback);
+
+// Posts with the next identifier. A desktop without a notification service gets a log line
+// instead; every other failure of the service reaches the caller.
+QCoro::Task<> _showNotification(QString title, QString body, std::optional<QString> payload = std::nullopt);
+QCoro::Task<> _showNotificationOnMac(QString title, QString body, std::optional<QString> payload);
+
+QCoro::Task<> showSuccessCreateLinkToast();
+QCoro::Task<> showSuccessCreateLinksToast(int copiedCount, int failedCount);
+QCoro::Task<> showSuccessOpenLinkToast();
+QCoro::Task<> showFailedOpenLinkToast();
+QCoro::Task<> showForceOverwriteOpenInAppToast();
+QCoro::Task<> showExecutableFileExtensionOpenInAppToast(QString fileName);
+
+// A text of a notification in its three languages.
+struct ToastText {
+    const char* en;
+    const char* de;
+    const char* es;
+};
+
+// The text in the language of the current locale: German and Spanish have their own,
+// every other language reads English.
+QString localized(const ToastText& text);
+
+// The file name as the blocked-extension notification shows it.
+QString shortenedFileName(const QString& fileName);
+
+// Forgets the callback, the launch click and the identifier counter, as at process start.
+void _resetForTests();
+
+}  // namespace toast
+}  // namespace orvelle

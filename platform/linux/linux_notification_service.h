@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/notification_service.h"
+
+#include <QDBusConnection>
+#include <QHash>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace orvelle::platform {
+
+class FreedesktopNotifications;
+
+// Notifications through the desktop's org.freedesktop.Notifications service.
+//
+// A server ties a notification to the connection that posted it: GNOME takes it down when the
+// sender leaves the bus, and every server tells only the sender about a click. A run that ends
+// right after notifying therefore hands each notification to a detached keeper (this
+// executable in its keeper mode), which posts it, owns it and on a click starts Orvelle with
+// the payload. A process that keeps running, the one with the window, posts by itself and
+// hands its clicks straight to the click handler.
+class LinuxNotificationService : public NotificationService {
+public:
+    struct Options {
+        // The executable started as keeper, and what a click on a kept notification starts.
+        QString keeperProgram;
+        QString launchProgram;
+        std::chrono::milliseconds keeperLifetime = std::chrono::minutes(10);
+        // How long a run waits for its keeper to report the notification taken.
+        std::chrono::milliseconds keeperAnswerTimeout = std::chrono::seconds(12);
+        std::function<QDBusConnection()> connection = [] { return QDBusConnection::sessionBus(); };
+        // Whether this process outlives its notifications; by default, whether it shows a window.
+        std::function<bool()> processStays;
+    };
+
+    explicit LinuxNotificationService(Options options);
+    ~LinuxNotificationService() override;
+
+    QCoro::Task<> initialize(ClickHandler onClick) override;
+    QCoro::Task<NotificationLaunch> launchDetails() override;
+    QCoro::Task<> show(int id, QString title, QString body, std::optional<QString> payload) override;
+
+    // The options of the installed application: this executable keeps and is launched.
+    static Options defaultOptions();
+
+private:
+    FreedesktopNotifications& direct();
+    QCoro::Task<> showDirectly(QString title, QString body, std::optional<QString> payload);
+    QCoro::Task<> showThroughKeeper(QString title, QString body, std::optional<QString> payload);
+
+    Options options_;
+    ClickHandler onClick_;
+    std::unique_ptr<FreedesktopNotifications> direct_;
+    QHash<uint, std::optional<QString>> directPayloads_;
+};
+
+// Whether some top-level window of this application is visible.
+bool anyWindowVisible();
+
+}  // namespace orvelle::platform

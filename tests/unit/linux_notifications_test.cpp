@@ -1,0 +1,329 @@
+#include "await_failure.h"
+#include "fake_notification_server.h"
+#include "platform/linux/linux_notification_service.h"
+#include "platform/linux/notification_keeper.h"
+#include "private_session_bus.h"
+#include "services/settings.h"
+#include "services/toast.h"
+#include "test_environment.h"
+
+#include <QCoro/QCoroTask>
+#include <QDBusConnectionInterface>
+#include <QDBusServiceWatcher>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gmock/gmock.h>
+
+#include <chrono>
+
+namespace orvelle {
+namespace {
+
+using platform::KeeperRequest;
+using platform::LinuxNotificationService;
+using platform::NotificationServiceUnavailable;
+using testing::FakeNotificationServer;
+using namespace std::chrono_literals;
+
+constexpr int kWaitMs = 20000;
+const QString kPayload = QStringLiteral("action=navigateSettings");
+
+class LinuxNotificationsTest : public testing::TestEnvironment {
+protected:
+    void SetUp() override
+    {
+        TestEnvironment::SetUp();
+        bus_ = std::make_unique<testing::PrivateSessionBus>();
+        ASSERT_TRUE(bus_->isUp());
+        client_ = bus_->connect(QStringLiteral("client"));
+        ASSERT_TRUE(client_.isConnected());
+        server_ = std::make_unique<FakeNotificationServer>(bus_->connect(QStringLiteral("server")));
+        writeFile(launcher(), "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$(dirname \"$0\")/launched.txt\"\n");
+        QFile::setPermissions(launcher(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    void TearDown() override
+    {
+        server_.reset();
+        client_ = QDBusConnection(QString());
+        bus_.reset();
+        TestEnvironment::TearDown();
+    }
+
+    QString launcher() const { return root() + QStringLiteral("/launch.sh"); }
+    QString launched() const { return QString::fromUtf8(readFile(root() + QStringLiteral("/launched.txt"))); }
+
+    LinuxNotificationService::Options options(bool processStays)
+    {
+        LinuxNotificationService::Options options;
+        options.keeperProgram = QStringLiteral(ORVELLE_BINARY);
+        options.launchProgram = launcher();
+        options.keeperLifetime = 60s;
+        QDBusConnection connection = client_;
+        options.connection = [connection] { return connection; };
+        options.processStays = [processStays] { return processStays; };
+        return options;
+    }
+
+    const FakeNotificationServer::Notification& lastNotification() const
+    {
+        EXPECT_FALSE(server_->notifications.isEmpty());
+        return server_->notifications.constLast();
+    }
+
+    bool onBus(const QString& name) const { return client_.interface()->isServiceRegistered(name).value(); }
+
+    bool waitUntilGone(const QString& name) const
+    {
+        QDBusServiceWatcher watcher(name, client_, QDBusServiceWatcher::WatchForUnregistration);
+        QSignalSpy gone(&watcher, &QDBusServiceWatcher::serviceUnregistered);
+        return !onBus(name) || gone.wait(kWaitMs) || !onBus(name);
+    }
+
+    // A client of the bus that is not the notification server, sending the server's signals.
+    void forge(const QString& destination, const QString& name, const QVariantList& arguments)
+    {
+        QDBusConnection forger = bus_->connect(QStringLiteral("forger"));
+        QDBusMessage signal =
+            QDBusMessage::createTargetedSignal(destination, QStringLiteral("/org/freedesktop/Notifications"),
+                                               QStringLiteral("org.freedesktop.Notifications"), name);
+        signal.setArguments(arguments);
+        ASSERT_TRUE(forger.send(signal));
+        // A round trip on the same connection: the forged signal has been routed before anything
+        // the test sends next.
+        ASSERT_TRUE(forger.interface()->isServiceRegistered(destination).value());
+    }
+
+    std::unique_ptr<testing::PrivateSessionBus> bus_;
+    QDBusConnection client_{QString()};
+    std::unique_ptr<FakeNotificationServer> server_;
+};
+
+TEST_F(LinuxNotificationsTest, NotifyCarriesOurNameAndDesktopEntryAndOnlyAPayloadMakesItClickable)
+{
+    ASSERT_TRUE(server_->start());
+    LinuxNotificationService service(options(true));
+    QList<std::optional<QString>> clicks;
+    QCoro::waitFor(service.initialize([&](std::optional<QString> payload) { clicks.append(payload); }));
+
+    QCoro::waitFor(
+        service.show(0, QStringLiteral("Executable file detected"), QStringLiteral("a.exe cannot"), kPayload));
+    QCoro::waitFor(service.show(1, QStringLiteral("Success"), QStringLiteral("Remote link opened"), std::nullopt));
+    ASSERT_EQ(server_->notifications.size(), 2);
+    const auto withPayload = server_->notifications.at(0);
+    const auto without = server_->notifications.at(1);
+
+    EXPECT_EQ(withPayload.sender, client_.baseService());
+    EXPECT_EQ(withPayload.appName, QStringLiteral("Orvelle"));
+    EXPECT_EQ(withPayload.replacesId, 0u);
+    EXPECT_EQ(withPayload.summary, QStringLiteral("Executable file detected"));
+    EXPECT_EQ(withPayload.body, QStringLiteral("a.exe cannot"));
+    EXPECT_EQ(withPayload.actions, (QStringList{QStringLiteral("default"), QString()}));
+    EXPECT_EQ(withPayload.hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("orvelle"));
+    EXPECT_EQ(withPayload.expireTimeout, -1);
+    EXPECT_TRUE(without.actions.isEmpty());
+    EXPECT_EQ(without.hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("orvelle"));
+
+    // Someone else on the bus claiming a click is not the server.
+    forge(client_.baseService(), QStringLiteral("ActionInvoked"), {withPayload.id, QStringLiteral("default")});
+    server_->click(without);
+    server_->click(withPayload);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicks.size() >= 2; }, kWaitMs));
+    EXPECT_EQ(clicks, (QList<std::optional<QString>>{std::nullopt, kPayload}));
+}
+
+TEST_F(LinuxNotificationsTest, TheBodyIsEscapedOnlyForServersThatReadMarkup)
+{
+    ASSERT_TRUE(server_->start());
+    LinuxNotificationService service(options(true));
+    const QString body = QStringLiteral("<b>R&D</b>.exe cannot be opened directly");
+    QCoro::waitFor(service.show(0, QStringLiteral("t"), body, std::nullopt));
+    server_->capabilities.append(QStringLiteral("body-markup"));
+    QCoro::waitFor(service.show(1, QStringLiteral("t"), body, std::nullopt));
+    ASSERT_EQ(server_->notifications.size(), 2);
+    EXPECT_EQ(server_->notifications.at(0).body, body);
+    EXPECT_EQ(server_->notifications.at(1).body,
+              QStringLiteral("&lt;b&gt;R&amp;D&lt;/b&gt;.exe cannot be opened directly"));
+}
+
+TEST_F(LinuxNotificationsTest, WithoutANotificationServiceShowingReportsItUnavailable)
+{
+    for (const bool processStays : {true, false}) {
+        SCOPED_TRACE(processStays ? "posted by the process" : "posted by a keeper");
+        LinuxNotificationService service(options(processStays));
+        EXPECT_TRUE(testing::throwsA<NotificationServiceUnavailable>(
+            service.show(0, QStringLiteral("t"), QStringLiteral("b"), kPayload)));
+    }
+    // Not even a bus.
+    auto noBus = options(true);
+    noBus.connection = [] {
+        return QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("nobus"));
+    };
+    LinuxNotificationService service(noBus);
+    QCoro::waitFor(service.initialize([](std::optional<QString>) {}));
+    EXPECT_TRUE(testing::throwsA<NotificationServiceUnavailable>(
+        service.show(0, QStringLiteral("t"), QStringLiteral("b"), std::nullopt)));
+    QDBusConnection::disconnectFromBus(QStringLiteral("nobus"));
+}
+
+TEST_F(LinuxNotificationsTest, AHeadlessRunsNotificationOutlivesTheRunAndItsClickStartsOrvelleWithThePayload)
+{
+    ASSERT_TRUE(server_->start());
+    QProcess run;
+    run.start(QStringLiteral(NOTIFICATION_POSTER), {QStringLiteral(ORVELLE_BINARY), launcher(), QStringLiteral("60000"),
+                                                    QStringLiteral("Executable file detected"),
+                                                    QStringLiteral("setup.exe cannot be opened directly"), kPayload});
+    // Waited for on the event loop: the server lives in this process and has to answer.
+    QSignalSpy finished(&run, &QProcess::finished);
+    ASSERT_TRUE(finished.wait(kWaitMs));
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode(), 0);
+    EXPECT_EQ(run.readAllStandardOutput().trimmed(), QByteArray("shown"));
+
+    // The run is over; the keeper that posted for it is still there and its notification up.
+    ASSERT_EQ(server_->notifications.size(), 1);
+    const auto notification = lastNotification();
+    EXPECT_EQ(notification.summary, QStringLiteral("Executable file detected"));
+    EXPECT_EQ(notification.actions, (QStringList{QStringLiteral("default"), QString()}));
+    EXPECT_TRUE(onBus(notification.sender));
+    EXPECT_FALSE(notification.closeRequested);
+
+    server_->click(notification);
+    EXPECT_TRUE(waitUntilGone(notification.sender));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !launched().isEmpty(); }, kWaitMs));
+    EXPECT_EQ(launched(), QStringLiteral("--notification-payload=action=navigateSettings\n"));
+}
+
+TEST_F(LinuxNotificationsTest, AKeeperLeavesWhenItsNotificationIsClosedWithoutStartingAnything)
+{
+    ASSERT_TRUE(server_->start());
+    LinuxNotificationService service(options(false));
+    QCoro::waitFor(service.show(0, QStringLiteral("t"), QStringLiteral("b"), kPayload));
+    const auto notification = lastNotification();
+    EXPECT_NE(notification.sender, client_.baseService());
+    ASSERT_TRUE(onBus(notification.sender));
+
+    server_->dismiss(notification);
+    EXPECT_TRUE(waitUntilGone(notification.sender));
+    EXPECT_EQ(launched(), QString());
+}
+
+TEST_F(LinuxNotificationsTest, AKeeperTakesClicksAndClosesOnlyFromTheServer)
+{
+    ASSERT_TRUE(server_->start());
+    LinuxNotificationService service(options(false));
+
+    // A forged click must start nothing: the server's close that follows ends the keeper quietly.
+    QCoro::waitFor(service.show(0, QStringLiteral("t"), QStringLiteral("b"), kPayload));
+    const auto first = lastNotification();
+    forge(first.sender, QStringLiteral("ActionInvoked"), {first.id, QStringLiteral("default")});
+    server_->dismiss(first);
+    EXPECT_TRUE(waitUntilGone(first.sender));
+    EXPECT_EQ(launched(), QString());
+
+    // A forged close must not end it: the server's click that follows still starts Orvelle.
+    QCoro::waitFor(service.show(1, QStringLiteral("t"), QStringLiteral("b"), kPayload));
+    const auto second = lastNotification();
+    forge(second.sender, QStringLiteral("NotificationClosed"), {second.id, 2u});
+    server_->click(second);
+    EXPECT_TRUE(waitUntilGone(second.sender));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !launched().isEmpty(); }, kWaitMs));
+    EXPECT_EQ(launched(), QStringLiteral("--notification-payload=action=navigateSettings\n"));
+}
+
+TEST_F(LinuxNotificationsTest, AKeeperTakesItsNotificationDownAndLeavesAtItsBound)
+{
+    ASSERT_TRUE(server_->start());
+    auto bounded = options(false);
+    bounded.keeperLifetime = 300ms;
+    LinuxNotificationService service(bounded);
+    QSignalSpy closeRequested(server_.get(), &FakeNotificationServer::closeRequested);
+    QCoro::waitFor(service.show(0, QStringLiteral("t"), QStringLiteral("b"), std::nullopt));
+    const auto notification = lastNotification();
+
+    ASSERT_TRUE(closeRequested.count() > 0 || closeRequested.wait(kWaitMs));
+    EXPECT_EQ(closeRequested.constFirst().constFirst().toUInt(), notification.id);
+    EXPECT_TRUE(waitUntilGone(notification.sender));
+}
+
+TEST_F(LinuxNotificationsTest, AHeadlessToastReachesTheServerInTheUsersLanguage)
+{
+    ASSERT_TRUE(server_->start());
+    platform::PluginRegistry::instance().set<platform::NotificationService>(
+        std::make_shared<LinuxNotificationService>(options(false)));
+    settings::setString(settings::kLocaleLanguage, QStringLiteral("de"));
+    toast::_resetForTests();
+
+    QCoro::waitFor(toast::showExecutableFileExtensionOpenInAppToast(QStringLiteral("setup.exe")));
+    const auto notification = lastNotification();
+    EXPECT_EQ(notification.summary, QStringLiteral("Ausführbare Datei erkannt"));
+    EXPECT_EQ(notification.body,
+              QStringLiteral(
+                  "setup.exe kann nicht direkt geöffnet werden. Klicken sie um die Orvelle Einstellungen zu ändern"));
+    server_->click(notification);
+    EXPECT_TRUE(waitUntilGone(notification.sender));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !launched().isEmpty(); }, kWaitMs));
+    EXPECT_EQ(launched(), QStringLiteral("--notification-payload=action=navigateSettings\n"));
+}
+
+TEST(NotificationLaunchTest, TheClickPayloadArgumentIsTakenOutOfTheArgumentsAndAnswersTheLaunchQuery)
+{
+    struct Case {
+        QStringList arguments;
+        QStringList remaining;
+        std::optional<QString> payload;
+    };
+    const Case cases[] = {
+        {{"orvelle", "--notification-payload=action=navigateSettings"}, {"orvelle"}, kPayload},
+        {{"orvelle"}, {"orvelle"}, std::nullopt},
+        {{"orvelle", "/home/u/a.txt"}, {"orvelle", "/home/u/a.txt"}, std::nullopt},
+        // Only the keeper's place, right after the program, counts.
+        {{"orvelle", "/home/u/a.txt", "--notification-payload=x"},
+         {"orvelle", "/home/u/a.txt", "--notification-payload=x"},
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        platform::setNotificationLaunchPayloadForTests(std::nullopt);
+        EXPECT_EQ(platform::takeNotificationLaunchArgument(c.arguments), c.remaining);
+        LinuxNotificationService service(LinuxNotificationService::Options{});
+        const platform::NotificationLaunch launch = QCoro::waitFor(service.launchDetails());
+        EXPECT_EQ(launch.launchedByClick, c.payload.has_value());
+        EXPECT_EQ(launch.payload, c.payload);
+    }
+    platform::setNotificationLaunchPayloadForTests(std::nullopt);
+}
+
+TEST(NotificationLaunchTest, KeeperRequestsSurviveTheirEncodingAndNeverAskForMoreThanTheBound)
+{
+    KeeperRequest request;
+    request.title = QStringLiteral("Ausführbare Datei erkannt");
+    request.body = QStringLiteral("x\ny");
+    request.payload = kPayload;
+    request.launchProgram = QStringLiteral("/usr/bin/orvelle");
+    request.lifetime = 1500ms;
+    const auto decoded = KeeperRequest::decode(request.encode());
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(decoded->title, request.title);
+    EXPECT_EQ(decoded->body, request.body);
+    EXPECT_EQ(decoded->payload, request.payload);
+    EXPECT_EQ(decoded->launchProgram, request.launchProgram);
+    EXPECT_EQ(decoded->lifetime, 1500ms);
+
+    request.payload.reset();
+    request.lifetime = std::chrono::hours(24);
+    const auto unbounded = KeeperRequest::decode(request.encode());
+    ASSERT_TRUE(unbounded.has_value());
+    EXPECT_EQ(unbounded->payload, std::nullopt);
+    EXPECT_EQ(unbounded->lifetime, platform::kMaxKeeperLifetime);
+
+    EXPECT_FALSE(KeeperRequest::decode(QByteArray()).has_value());
+    EXPECT_FALSE(KeeperRequest::decode(QByteArray("garbage that is no request")).has_value());
+    EXPECT_FALSE(KeeperRequest::decode(request.encode().left(10)).has_value());
+}
+
+}  // namespace
+}  // namespace orvelle
