@@ -1,6 +1,14 @@
 #include "main.h"
 
+#include "app.h"
 #include "models/app_state.h"
+#include "platform/runtime/plugin_registry.h"
+#include "platform/window_manager.h"
+#include "services/history_store.h"
+#include "services/link_mac.h"
+#include "services/parser.h"
+#include "services/requests.h"
+#include "services/toast.h"
 #include "orvelle/build_settings.h"
 #include "services/failure.h"
 #include "services/logger.h"
@@ -9,6 +17,8 @@
 
 #include <QCoreApplication>
 #include <QSettings>
+#include <QSize>
+#include <QTimer>
 
 #include <chrono>
 
@@ -38,11 +48,99 @@ QCoro::Task<> init()
     co_return;
 }
 
-QCoro::Task<> run(QStringList arguments)
+namespace {
+
+std::chrono::milliseconds watchdogDuration = 40s;
+bool processEnding = false;
+
+QCoro::Task<> watchdogFired()
 {
+    const QString message = QStringLiteral("App not responding after 40 seconds, exiting");
+    logError(message);
+    co_await Reporting::captureException(message);
+    exitProcess();
+}
+
+void armWatchdog()
+{
+    QTimer::singleShot(watchdogDuration, QCoreApplication::instance(), [] {
+        if (!AppState::windowShown && AppState::channel != QLatin1String("LOCAL"))
+            watchdogFired();
+    });
+}
+
+QCoro::Task<> finishWithoutWindow(std::shared_ptr<platform::WindowManager> windows)
+{
+    // A headless process ends only when no hand-over is left waiting.
+    requests::release();
+    co_await requests::drained();
+    co_await windows->destroy();
+    exitProcess();
+}
+
+QCoro::Task<> windowReady()
+{
+    auto windows = platform::service<platform::WindowManager>();
+    // Batches the host pushed during start-up wait in the request queue and are handled after
+    // this request, each once; parsing them here as well would overwrite this request.
+    windows->setTitleBarStyle(platform::WindowManager::TitleBarStyle::hidden, true);
+
+    bool shown = false;
     std::exception_ptr error;
     try {
-        co_await logger::initLogging();
+        shown = co_await app::showAppWindow();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        co_await failure::handle(QStringLiteral("showAppWindow"), error);
+        exitProcess();
+        co_return;
+    }
+    if (!shown) {
+        co_await finishWithoutWindow(windows);
+        co_return;
+    }
+
+    requests::release();
+    link_mac::setupMacOSLinkSub();
+    const QSize size(800, 650);
+    co_await windows->setMinimumSize(size);
+    co_await windows->setSize(size);
+    co_await windows->center();
+    co_await windows->show();
+    co_await windows->focus();
+    co_await windows->setPreventClose(false);
+    co_await windows->setSkipTaskbar(false);
+}
+
+}  // namespace
+
+void setWatchdogDurationForTests(std::chrono::milliseconds duration)
+{
+    watchdogDuration = duration;
+}
+
+bool isProcessEnding()
+{
+    return processEnding;
+}
+
+QCoro::Task<> run(QStringList arguments)
+{
+    QStringList list = arguments;
+    armWatchdog();
+    requests::hold();
+
+    std::exception_ptr error;
+    try {
+        const QStringList handedOver = co_await link_mac::handleMacOSArgs();
+        list += handedOver;
+        // The database and the log open side by side.
+        QCoro::Task<> database = HistoryStore::create();
+        QCoro::Task<> log = logger::initLogging();
+        co_await std::move(database);
+        co_await std::move(log);
     } catch (...) {
         error = std::current_exception();
     }
@@ -51,14 +149,36 @@ QCoro::Task<> run(QStringList arguments)
         exitProcess();
         co_return;
     }
-    logInfo(QStringLiteral("Orvelle %1 (%2) started with %3 argument(s)")
-                .arg(QString::fromUtf8(build::kVersion), AppState::channel)
-                .arg(arguments.size() > 0 ? arguments.size() - 1 : 0));
-    exitProcess();
+    logInfo(QStringLiteral("Orvelle %1 started").arg(QString::fromUtf8(build::kVersion)));
+
+    co_await parser::parseArgs(list, true);
+    if (processEnding)
+        co_return;
+    if (AppState::appMode == AppMode::installOrUpdate) {
+        exitProcess();
+        co_return;
+    }
+
+    auto windows = platform::service<platform::WindowManager>();
+    co_await windows->ensureInitialized();
+    app::startUserInterface();
+
+    try {
+        co_await toast::initToasts();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error)
+        co_await failure::handle(QStringLiteral("initToasts"), error);
+
+    windows->waitUntilReadyToShow([] { windowReady(); });
 }
 
 void exitProcess()
 {
+    if (processEnding)
+        return;
+    processEnding = true;
     settings::prefs().sync();
     // Reports still on their way get a moment; what is not through stays in the outbox.
     Reporting::flush(1s);

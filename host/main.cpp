@@ -43,6 +43,8 @@ int main(int argc, char* argv[])
 #if defined(Q_OS_LINUX)
     arguments = orvelle::platform::takeNotificationLaunchArgument(std::move(arguments));
 #endif
+    // The core's entry takes the request's arguments, without the program's name.
+    arguments.removeFirst();
     QTimer::singleShot(0, &application, [arguments] { orvelle::main(arguments); });
     const int status = QApplication::exec();
     orvelle::platform::PluginRegistry::instance().clear();

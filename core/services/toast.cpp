@@ -25,6 +25,8 @@ constexpr ToastText kFailedOpenTitle{"Ups something went wrong", "Ups da ist etw
                                      "Ups algo salió mal"};
 constexpr ToastText kFailedOpenBody{"Failed to open remote link", "Link konnte nicht geöffnet werden",
                                     "Error al abrir el enlace remoto"};
+constexpr ToastText kFailedCreateBody{"The link could not be created", "Der Link konnte nicht erstellt werden",
+                                      "No se pudo crear el enlace"};
 constexpr ToastText kDownloadFolderTitle{"Download folder detected", "Download Ordner erkannt",
                                          "Carpeta de descarga detectada"};
 constexpr ToastText kDownloadFolderBody{
@@ -150,6 +152,11 @@ QCoro::Task<> showSuccessOpenLinkToast()
 QCoro::Task<> showFailedOpenLinkToast()
 {
     co_await _showNotification(localized(kFailedOpenTitle), localized(kFailedOpenBody));
+}
+
+QCoro::Task<> showFailedCreateLinkToast()
+{
+    co_await _showNotification(localized(kFailedOpenTitle), localized(kFailedCreateBody));
 }
 
 QCoro::Task<> showForceOverwriteOpenInAppToast()

@@ -41,6 +41,8 @@ QCoro::Task<> showSuccessCreateLinksToast(int copiedCount, int failedCount);
 QCoro::Task<> showSuccessOpenLinkToast();
 QCoro::Task<> showFailedOpenLinkToast();
 QCoro::Task<> showForceOverwriteOpenInAppToast();
+// Tells the user that no link was made, so nothing was copied.
+QCoro::Task<> showFailedCreateLinkToast();
 QCoro::Task<> showExecutableFileExtensionOpenInAppToast(QString fileName);
 
 // A text of a notification in its three languages.

@@ -1,0 +1,154 @@
+#include "app.h"
+
+#include "models/app_state.h"
+#include "services/cloud_drive.h"
+#include "services/failure.h"
+#include "services/link.h"
+#include "services/toast.h"
+#include "services/updater.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QWidget>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace orvelle::app {
+
+namespace {
+
+void startUpdateCheck()
+{
+    updater::update();  // not waited for
+}
+
+QCoro::Task<> notifyOpenResult(const link::OpenRemoteUriResult& result)
+{
+    if (!result.success)
+        co_await toast::showFailedOpenLinkToast();
+    else if (result.downloadFallback)
+        co_await toast::showForceOverwriteOpenInAppToast();
+    else if (result.extensionBlocked)
+        co_await toast::showExecutableFileExtensionOpenInAppToast(result.fileName.value_or(QString()));
+    else
+        co_await toast::showSuccessOpenLinkToast();
+}
+
+QCoro::Task<> createLinkWork()
+{
+    if (AppState::pathToUriList.size() < 2) {
+        // A several-path request of which only the first path exists leaves one entry and no
+        // link text: that entry's link is the one to copy.
+        QString text = AppState::createdLinkText;
+        if (text.isEmpty() && AppState::pathToUriList.size() == 1)
+            text = AppState::pathToUriList.first().link;
+        if (text.isEmpty()) {
+            // Nothing was made: copying an empty text and announcing success would mislead.
+            co_await toast::showFailedCreateLinkToast();
+            co_return;
+        }
+        co_await link::copyRemoteUriToClipboard(text);
+        tellTerminal(text);
+        co_await toast::showSuccessCreateLinkToast();
+    } else {
+        const QList<UriResult> list = AppState::pathToUriList;
+        co_await link::copyAllRemoteUrisToClipboard(list);
+        tellTerminal(link::clipboardText(list, AppState::copyLocalPathOnMultiLink.value_or(true)));
+        co_await toast::showSuccessCreateLinksToast(static_cast<int>(list.size()), AppState::failedPathCount);
+    }
+}
+
+QCoro::Task<> resolveLinkSuccessWork()
+{
+    const link::OpenRemoteUriResult result = co_await link::openRemoteUri(AppState::resolvedPath, AppState::openInParent);
+    if (result.success)
+        tellTerminal(AppState::resolvedPath);
+    co_await notifyOpenResult(result);
+}
+
+QCoro::Task<> resolveLinkFailWork()
+{
+    if (AppState::resolvedPath.isEmpty())
+        co_return;
+    co_await link::pickLocalPathForRemoteUri(AppState::resolvedPath, AppState::openInParent);
+}
+
+// Runs one mode's work under its failure guard: log with the mode's prefix, report and wait,
+// then the failed-open notification where the mode has one.
+QCoro::Task<> guarded(QString operation, QCoro::Task<> work, bool notifyFailure)
+{
+    std::exception_ptr error;
+    try {
+        co_await std::move(work);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!error) {
+        startUpdateCheck();
+        co_return;
+    }
+    co_await failure::handle(operation, error);
+    startUpdateCheck();
+    if (notifyFailure)
+        co_await toast::showFailedOpenLinkToast();
+}
+
+}  // namespace
+
+QCoro::Task<bool> showAppWindow()
+{
+    // Arguments are named before the co_await: g++ 12 mishandles temporaries inside it.
+    QString operation = toString(AppState::appMode).section(QLatin1Char('.'), 1) +
+                        QStringLiteral(" handling in showAppWindow");
+    switch (AppState::appMode) {
+    case AppMode::createLink: {
+        QCoro::Task<> work = createLinkWork();
+        co_await guarded(std::move(operation), std::move(work), false);
+        co_return false;
+    }
+    case AppMode::resolveLinkSuccess: {
+        QCoro::Task<> work = resolveLinkSuccessWork();
+        co_await guarded(std::move(operation), std::move(work), true);
+        co_return false;
+    }
+    case AppMode::resolveLinkFail: {
+        QCoro::Task<> work = resolveLinkFailWork();
+        co_await guarded(std::move(operation), std::move(work), true);
+        co_return false;
+    }
+    case AppMode::launchUI:
+        AppState::cloudDrivePaths = co_await cloud_drive::getCloudDrivePaths();
+        startUpdateCheck();
+        AppState::windowShown = true;
+        co_return true;
+    case AppMode::installOrUpdate:
+        co_return false;
+    }
+    co_return false;
+}
+
+void startUserInterface()
+{
+    // The shell and its screens grow inside the host's main window; until then the window's
+    // frame carries the product's name.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<QMainWindow*>(widget); window && !window->centralWidget()) {
+            auto* placeholder = new QLabel(QStringLiteral("Orvelle"), window);
+            placeholder->setObjectName(QStringLiteral("shellPlaceholder"));
+            placeholder->setAlignment(Qt::AlignCenter);
+            window->setCentralWidget(placeholder);
+        }
+    }
+}
+
+void tellTerminal(const QString& outcome)
+{
+    if (::isatty(STDOUT_FILENO) != 1)
+        return;
+    std::fprintf(stdout, "%s\n", outcome.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+}  // namespace orvelle::app

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+namespace orvelle::platform {
+struct MethodCall;
+}
+
+namespace orvelle::link_mac {
+
+// The hand-over at start-up: the link the process was opened with, else the host's files.
+// Installs the channel handler for later hand-overs.
+QCoro::Task<QStringList> handleMacOSArgs();
+// The host's last hand-over ("getCurrentFiles"), or nothing when there was none.
+QCoro::Task<std::optional<QStringList>> getMacStartFiles();
+// Parses the host's last batch, if there is one.
+QCoro::Task<> parseMacOSArgs();
+// The core's end of "orvelle/files".
+QCoro::Task<QVariant> _methodCallHandler(platform::MethodCall call);
+// Links arriving while the window is open become requests of their own.
+void setupMacOSLinkSub();
+
+// The texts of the last "setCurrentFiles"; absent until the first.
+const std::optional<QStringList>& hostFiles();
+
+// The wait before asking for the start-up hand-over (the host may still be collecting it).
+void setStartDelayForTests(int milliseconds);
+void _resetForTests();
+
+}  // namespace orvelle::link_mac

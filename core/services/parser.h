@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+
+namespace orvelle::parser {
+
+// Reads one request's arguments (without the program name), does its first half of the work
+// and leaves the outcome in AppState's request fields. Never lets an error escape; with
+// closeOnError a failed parse ends the process.
+QCoro::Task<> parseArgs(QStringList arguments, bool closeOnError = false);
+
+// The parse itself; failures reach the caller.
+QCoro::Task<> _parseArgs(QStringList arguments);
+
+// The pause before "forceCrash" fails; tests shorten it.
+void setForceCrashDelay(std::chrono::milliseconds delay);
+
+}  // namespace orvelle::parser

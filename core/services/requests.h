@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+namespace orvelle::requests {
+
+// Every request (start-up, each host batch, each link) shares AppState's request fields, so
+// each is parsed and finished as one unit, one after another, in arrival order.
+using Unit = std::function<QCoro::Task<>()>;
+
+void enqueue(Unit unit);
+
+// Start-up holds the queue until its own request is finished, so that a batch arriving
+// meanwhile waits instead of overwriting the start-up request's fields.
+void hold();
+void release();
+
+// Completes when no unit is running or waiting (and the queue is not held).
+QCoro::Task<> drained();
+bool idle();
+
+void _resetForTests();
+
+}  // namespace orvelle::requests

@@ -1,0 +1,196 @@
+#include "link_fixture.h"
+#include "services/link.h"
+
+#include <gmock/gmock.h>
+
+namespace orvelle::link {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::waitFor;
+
+class LinkOpenTest : public testing::LinkTest {
+protected:
+    // What reached the desktop: "reveal", "folder", "app" or "chooser", with the path.
+    QStringList actions() const
+    {
+        QStringList seen;
+        for (const QString& path : fileManager->shownItems)
+            seen << "reveal " + path;
+        for (const QString& path : fileManager->shownFolders)
+            seen << "folder " + path;
+        for (const QString& path : chooser->opened)
+            seen << "chooser " + path;
+        for (const auto& call : runner->calls()) {
+            if (call.program.endsWith("xdg-open") && !call.arguments.isEmpty() && !QFileInfo(call.arguments.last()).isDir())
+                seen << "app " + call.arguments.last();
+        }
+        return seen;
+    }
+};
+
+struct OpenCase {
+    const char* mode;
+    bool allowDownloads;
+    const char* file;  // relative to the test root; a trailing "/" makes a folder
+    bool inParent;
+    const char* action;
+    OpenRemoteUriResult expected;
+};
+
+TEST_F(LinkOpenTest, OpenRulesByModeFolderAndExtension)
+{
+    const OpenCase cases[] = {
+        {"openInApp", false, "docs/a.pdf", false, "app", {true}},
+        {"", false, "docs/a.pdf", false, "app", {true}},
+        {"openInApp", false, "Downloads/a.pdf", false, "reveal", {true, true}},
+        {"openInApp", true, "Downloads/a.pdf", false, "app", {true}},
+        {"openWithDialog", true, "Downloads/a.pdf", false, "reveal", {true, true}},
+        {"openWithDialog", false, "docs/a.pdf", false, "chooser", {true}},
+        {"openInApp", false, "docs/install.sh", false, "reveal", {true, false, true, "install.sh"}},
+        {"openInApp", false, "docs/INSTALL.SH", false, "reveal", {true, false, true, "INSTALL.SH"}},
+        {"openInApp", false, "Downloads/run.sh", false, "reveal", {true, true}},
+        {"openInApp", false, "docs/launcher.desktop", false, "reveal", {true, false, true, "launcher.desktop"}},
+        {"openInExplorer", false, "docs/a.pdf", false, "reveal", {true}},
+        {"openInApp", false, "MyDownloads/a.pdf", false, "app", {true}},
+        {"openInApp", false, "downloads/a.pdf", false, "app", {true}},
+        {"openInApp", false, "docs/it's (1); x.pdf", false, "app", {true}},
+        {"openInApp", false, "folder/", false, "folder", {true}},
+        {"openInApp", false, "folder/", true, "reveal", {true}},
+    };
+    for (const OpenCase& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + c.file);
+        fileManager->shownItems.clear();
+        fileManager->shownFolders.clear();
+        chooser->opened.clear();
+        runner = std::make_shared<platform::testing::RecordingProcessRunner>();
+        platform::PluginRegistry::instance().set<platform::ProcessRunner>(runner);
+        settings::setOpenFilesWith(c.mode);
+        settings::setAllowFileOpenInDownloadDirectory(c.allowDownloads);
+
+        QString path = root() + "/" + c.file;
+        if (path.endsWith('/')) {
+            path.chop(1);
+            QDir().mkpath(path);
+        } else {
+            writeFile(path, "x");
+        }
+        EXPECT_EQ(waitFor(openRemoteUri(path, c.inParent)), c.expected);
+        EXPECT_EQ(actions(), QStringList{QString(c.action) + " " + path});
+    }
+}
+
+TEST_F(LinkOpenTest, AFailingOpenerFallsBackToTheFileManager)
+{
+    const QString file = makeFile("docs/a.pdf");
+    runner->queueExitCode(4);
+    EXPECT_EQ(waitFor(openRemoteUri(file, false)), OpenRemoteUriResult{true});
+    EXPECT_THAT(actions(), ::testing::Contains("reveal " + file));
+    EXPECT_THAT(logText().toStdString(), HasSubstr("[W] openInApp failed with error: "));
+}
+
+TEST_F(LinkOpenTest, NothingToShowIsAFailureWithoutAnAction)
+{
+    EXPECT_EQ(waitFor(openRemoteUri("", false)), OpenRemoteUriResult{});
+    EXPECT_EQ(waitFor(openRemoteUri(root() + "/missing", false)), OpenRemoteUriResult{});
+    EXPECT_TRUE(fileManager->shownItems.isEmpty());
+    EXPECT_TRUE(runner->calls().isEmpty());
+}
+
+class RelinkTest : public testing::LinkTest {};
+
+TEST_F(RelinkTest, APickedFileOfTheSameNameRelinksItsWholeFolder)
+{
+    const QString picked = makeFile("Volumes/Data/Team/plan.txt");
+    const QString other = makeFile("Volumes/Data/Team/other.txt");
+    picker->queueAnswer(picked);
+    waitFor(pickLocalPathForRemoteUri("/Users/user9/Shared/Team/plan.txt", false));
+
+    ASSERT_EQ(picker->fileRequests().size(), 1);
+    EXPECT_EQ(picker->fileRequests()[0].title, "Could not find /Users/user9/Shared/Team/plan.txt. Please select the file.");
+    EXPECT_EQ(picker->fileRequests()[0].extensions, QStringList{"txt"});
+    ASSERT_EQ(historyStore->relinkedPaths().size(), 1);
+    EXPECT_EQ(historyStore->relinkedPaths()[0].src, "/Users/user9/Shared/Team");
+    EXPECT_EQ(historyStore->relinkedPaths()[0].dst, root() + "/Volumes/Data/Team");
+    EXPECT_EQ(notificationTitles(), QStringList{"Success"});
+
+    // A neighbour of the missing file now resolves by itself.
+    const LocalFromRemoteResult next =
+        waitFor(createLocalPathFromRemoteUri(buildLink({{"p", encodePayload("/Users/user9/Shared/Team/other.txt")}})));
+    EXPECT_EQ(next, (LocalFromRemoteResult{other, true, false}));
+}
+
+TEST_F(RelinkTest, APickedFileOfAnotherNameRelinksJustThatPath)
+{
+    const QString picked = makeFile("x/plan-final.txt");
+    picker->queueAnswer(picked);
+    waitFor(pickLocalPathForRemoteUri("gdrive/Team/plan.txt", true));
+    EXPECT_EQ(picker->fileRequests()[0].title, "Could not find gdrive/Team/plan.txt. Please select the file.");
+    ASSERT_EQ(historyStore->relinkedPaths().size(), 1);
+    EXPECT_EQ(historyStore->relinkedPaths()[0].src, "gdrive/Team/plan.txt");
+    EXPECT_EQ(historyStore->relinkedPaths()[0].dst, picked);
+    EXPECT_EQ(fileManager->shownItems, QStringList{picked});  // inParent: revealed
+}
+
+TEST_F(RelinkTest, CancellingStoresNothingAndSaysSo)
+{
+    waitFor(pickLocalPathForRemoteUri("/gone/plan.txt", false));
+    waitFor(pickLocalPathForRemoteUri("/gone/Folder", false));
+    EXPECT_EQ(picker->fileRequests().size(), 1);
+    ASSERT_EQ(picker->folderRequests().size(), 1);
+    EXPECT_EQ(picker->folderRequests()[0].title, "Could not find /gone/Folder. Please select the folder.");
+    EXPECT_TRUE(historyStore->relinkedPaths().isEmpty());
+    EXPECT_EQ(notificationTitles(), (QStringList{"Ups something went wrong", "Ups something went wrong"}));
+}
+
+TEST_F(RelinkTest, APickInADownloadFolderIsRevealedAndRemembered)
+{
+    const QString picked = makeFile("Downloads/plan.txt");
+    picker->queueAnswer(picked);
+    waitFor(pickLocalPathForRemoteUri("/gone/plan.txt", false));
+    EXPECT_EQ(fileManager->shownItems, QStringList{picked});
+    EXPECT_EQ(historyStore->relinkedPaths().size(), 1);
+    EXPECT_EQ(notificationTitles(), QStringList{"Download folder detected"});
+}
+
+TEST_F(RelinkTest, AChosenFolderReplacesTheWholePath)
+{
+    const QString chosen = makeFolder("new/Folder");
+    picker->queueAnswer(chosen);
+    waitFor(pickLocalPathForRemoteUri("/gone/Folder", false));
+    ASSERT_EQ(historyStore->relinkedPaths().size(), 1);
+    EXPECT_EQ(historyStore->relinkedPaths()[0].src, "/gone/Folder");
+    EXPECT_EQ(fileManager->shownFolders, QStringList{chosen});
+}
+
+TEST_F(RelinkTest, RelinkingAnEntryReplacesItsDestination)
+{
+    RelinkedPath entry{0, "/gone/Team/plan.txt", root() + "/old"};
+    historyStore->saveRelinkedPath(entry);
+    const QString chosen = makeFolder("newer");
+    picker->queueAnswer(chosen);
+    EXPECT_TRUE(waitFor(relinkLocalPathForRemoteUri(entry)));
+    EXPECT_EQ(picker->folderRequests()[0].title, "Please select new folder for /gone/Team/plan.txt");
+    EXPECT_EQ(picker->folderRequests()[0].startFolder, root() + "/old");
+    ASSERT_EQ(historyStore->relinkedPaths().size(), 1);
+    EXPECT_EQ(historyStore->relinkedPaths()[0].dst, chosen);
+
+    EXPECT_FALSE(waitFor(relinkLocalPathForRemoteUri(RelinkedPath{entry.id, std::nullopt, chosen})));
+    EXPECT_FALSE(waitFor(relinkLocalPathForRemoteUri(entry)));  // cancelled
+    EXPECT_EQ(picker->folderRequests().size(), 2);
+}
+
+TEST_F(RelinkTest, ClipboardLinesCarryPathsWhenAsked)
+{
+    const QList<UriResult> list{{"/a", "L1"}, {"/b c", "L2"}};
+    EXPECT_EQ(clipboardText(list, true), "/a\tL1\n/b c\tL2");
+    EXPECT_EQ(clipboardText(list, false), "L1\nL2");
+    EXPECT_EQ(clipboardText({{"/a", "L1"}}, true), "/a\tL1");
+
+    AppState::copyLocalPathOnMultiLink = false;
+    waitFor(copyAllRemoteUrisToClipboard(list));
+    EXPECT_EQ(clipboard->text(), "L1\nL2");
+}
+
+}  // namespace
+}  // namespace orvelle::link

@@ -1,0 +1,193 @@
+#include "link_fixture.h"
+#include "services/link.h"
+
+#include <gmock/gmock.h>
+
+namespace orvelle::link {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::waitFor;
+
+QString linkFor(const QString& payload)
+{
+    return buildLink({{"p", encodePayload(payload)}});
+}
+
+class LinkDecodeTest : public testing::LinkTest {
+protected:
+    LocalFromRemoteResult resolve(const QString& link) { return waitFor(createLocalPathFromRemoteUri(link)); }
+    QStringList openedLinks()
+    {
+        QStringList links;
+        for (const OpenedLink& entry : historyStore->openedLinks())
+            links << entry.clickedLink.value_or("") + " -> " + entry.dstPath.value_or("");
+        return links;
+    }
+};
+
+TEST_F(LinkDecodeTest, ALinkMadeHereResolvesAndIsRecorded)
+{
+    const QString file = makeFile("elsewhere/a b.txt");
+    const QString link = waitFor(createRemoteUri(file, false));
+    EXPECT_EQ(resolve(link), (LocalFromRemoteResult{file, true, false}));
+    EXPECT_EQ(openedLinks(), QStringList{link + " -> " + file});
+}
+
+TEST_F(LinkDecodeTest, DriveKeysTryEachRootInOrder)
+{
+    const QString first = makeFolder("drives/one");
+    const QString second = makeFolder("drives/two");
+    const QString target = makeFile("drives/two/Team/plan.txt");
+    setDrives({{"gdrive", {first, second}}});
+    EXPECT_EQ(resolve(linkFor("gdrive/Team/plan.txt")), (LocalFromRemoteResult{target, true, false}));
+}
+
+TEST_F(LinkDecodeTest, UserPlaceholdersMapToThisUsersHome)
+{
+    const QString desktop = makeFile("users/user2/Desktop/a.txt");
+    EXPECT_EQ(resolve(linkFor("{user}/Desktop/a.txt?inp=1")), (LocalFromRemoteResult{desktop, true, true}));
+    EXPECT_EQ(getUsernameAdjustedPath("/x/{username}/y/{username}"), "/x/user2/y/user2");
+    EXPECT_EQ(getUsernameAdjustedPath("/plain"), "/plain");
+}
+
+TEST_F(LinkDecodeTest, OnlyTheLastOpenInParentMarkerIsCut)
+{
+    const LocalFromRemoteResult result = resolve(linkFor("/nowhere/x?inp=1?inp=1"));
+    EXPECT_EQ(result, (LocalFromRemoteResult{"/nowhere/x?inp=1", false, true}));
+}
+
+TEST_F(LinkDecodeTest, WindowsPathsFindTheirVolume)
+{
+    const QString data = makeFile("data/x.txt");
+    EXPECT_EQ(waitFor(getDriveAdjustedPath("C:" + data)), (DriveAdjustResult{data, true}));
+
+    const QString mounts = root() + "/sys/mnt";
+    makeFolder("sys/mnt/a-volume");
+    const QString second = makeFile("sys/mnt/b-volume/Team/plan.txt");
+    makeFolder("sys/mnt/c-volume");
+    EXPECT_EQ(waitFor(getDriveAdjustedPath("//server/share/Team/plan.txt")), (DriveAdjustResult{second, true}));
+    // A volume named after the share is preferred over the listing order.
+    const QString share = makeFile("sys/mnt/zz-share/Team/plan.txt");
+    EXPECT_EQ(waitFor(getDriveAdjustedPath("//server/zz-share/Team/plan.txt")), (DriveAdjustResult{share, true}));
+    EXPECT_EQ(waitFor(getDriveAdjustedPath("//server/")), (DriveAdjustResult{"server/", false}));
+    EXPECT_EQ(waitFor(getDriveAdjustedPath("D:/missing")), (DriveAdjustResult{"missing", false}));
+}
+
+TEST_F(LinkDecodeTest, LongerRelinkedSourcesAreTriedFirst)
+{
+    const QString shortDst = makeFolder("short");
+    const QString longDst = makeFolder("long");
+    makeFile("short/Shared/Team/x.txt");
+    const QString viaLong = makeFile("long/x.txt");
+    historyStore->saveRelinkedPath(RelinkedPath{0, "/Team", shortDst + "/Shared/Team"});
+    historyStore->saveRelinkedPath(RelinkedPath{0, "/Shared/Team", longDst});
+    EXPECT_EQ(resolve(linkFor("/gone/Shared/Team/x.txt")), (LocalFromRemoteResult{viaLong, true, false}));
+    EXPECT_EQ(openedLinks().size(), 1);
+}
+
+TEST_F(LinkDecodeTest, UnreadableLinksGiveTheEmptyResultAndALogLine)
+{
+    const QString https = httpsPrefix();
+    const QString unreadable[] = {
+        https + "?p=e3VzZXJ9L0Rlc2t0b3AvYS50eHQ",   // padding lost
+        https + "?p=%zz",                             // broken escape
+        https + "?p=" + encodePayload("/a\x01") + "%00",
+        linkFor(QString("/tmp/a") + QChar(0) + "b"),  // NUL inside the path
+        linkFor("{user}/../../etc/passwd"),           // climbs out of the home folder
+    };
+    for (const QString& link : unreadable) {
+        SCOPED_TRACE(link.toStdString());
+        EXPECT_EQ(resolve(link), LocalFromRemoteResult{});
+    }
+    EXPECT_THAT(logText().toStdString(), HasSubstr("createRemoteUri error: "));
+    EXPECT_TRUE(openedLinks().isEmpty());
+    // Without a payload there is nothing to log.
+    EXPECT_EQ(resolve(https + "?f=name"), LocalFromRemoteResult{});
+}
+
+TEST_F(LinkDecodeTest, WithoutAUserNamePlaceholdersCannotResolve)
+{
+    qputenv("USER", "");
+    EXPECT_EQ(resolve(linkFor("{user}/Desktop/a.txt")), LocalFromRemoteResult{});
+    EXPECT_THAT(logText().toStdString(), HasSubstr("Failed to get username from env"));
+}
+
+TEST_F(LinkDecodeTest, RelativePayloadsAreNeverLookedUpInTheWorkingFolder)
+{
+    makeFile("cwd/gdrive/x.txt");
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(root() + "/cwd");
+    const LocalFromRemoteResult result = resolve(linkFor("gdrive/x.txt"));
+    QDir::setCurrent(previous);
+    EXPECT_EQ(result, (LocalFromRemoteResult{"gdrive/x.txt", false, false}));
+}
+
+TEST_F(LinkDecodeTest, TheSchemeFormIsRecordedInItsWebForm)
+{
+    const QString file = makeFile("f.txt");
+    const QString query = "?p=" + encodeQueryComponent(encodePayload(file));
+    EXPECT_TRUE(resolve("orvelle://link/" + query).found);
+    EXPECT_EQ(openedLinks(), QStringList{httpsPrefix() + query + " -> " + file});
+}
+
+TEST_F(LinkDecodeTest, LinksTravelBetweenAMacAndLinux)
+{
+    // Made on a Mac by user1 ...
+    useProfile(platform::OsFamily::macOS, 14);
+    CreateOptions mac;
+    mac.username = "user1";
+    mac.cloudDrivePathsMap = CloudDrivePathMap{{"gdrive", {"/Users/user1/Library/CloudStorage/GoogleDrive-a/My Drive"}}};
+    const QString homeLink = waitFor(createRemoteUri("/Users/user1/Documents/n.txt", false, mac));
+    const QString driveLink =
+        waitFor(createRemoteUri("/Users/user1/Library/CloudStorage/GoogleDrive-a/My Drive/T/p.txt", true, mac));
+    // ... opened on Linux by user2, whose Google Drive is an rclone mount.
+    useProfile(platform::OsFamily::linuxDesktop, 0, root() + "/sys");
+    const QString note = makeFile("users/user2/Documents/n.txt");
+    const QString plan = makeFile("mnt/gdrive/T/p.txt");
+    setDrives({{"gdrive", {root() + "/mnt/gdrive"}}});
+    EXPECT_EQ(resolve(homeLink), (LocalFromRemoteResult{note, true, false}));
+    EXPECT_EQ(resolve(driveLink), (LocalFromRemoteResult{plan, true, true}));
+    // And back: a Linux link of user2's home reads "{user}".
+    EXPECT_EQ(decodePayload(parseQuery(waitFor(createRemoteUri(note, false))).value("p")), "{user}/Documents/n.txt");
+}
+
+class LinkEncodeTest : public testing::LinkTest {};
+
+TEST_F(LinkEncodeTest, OnlySingleSavedLinksEnterTheHistory)
+{
+    const QString a = makeFile("users/user2/a.txt");
+    const QString b = makeFile("users/user2/b.txt");
+    CreateOptions save;
+    save.saveCreatedLink = true;
+    const QString link = waitFor(createRemoteUri(a, true, save));
+    ASSERT_EQ(historyStore->createdLinks().size(), 1);
+    EXPECT_EQ(historyStore->createdLinks().first().createdLink, link);
+    EXPECT_EQ(historyStore->createdLinks().first().inParent, true);
+
+    const QList<UriResult> results = waitFor(createRemoteUris({a, b}));
+    ASSERT_EQ(results.size(), 2);
+    EXPECT_EQ(results[1].path, b);
+    EXPECT_EQ(decodePayload(parseQuery(results[1].link).value("p")), "{user}/b.txt");
+    EXPECT_EQ(historyStore->createdLinks().size(), 1);
+}
+
+TEST_F(LinkEncodeTest, TheNameSettingAddsTheDisplayName)
+{
+    const QString file = makeFile("users/user2/Plan 2024.txt");
+    settings::setAddNameToLink(true);
+    EXPECT_THAT(waitFor(createRemoteUri(file, false)).toStdString(), HasSubstr("?f=Plan%25202024.txt&p="));
+}
+
+TEST_F(LinkEncodeTest, AMissingUserNameFailsSeveralPathsAtOnce)
+{
+    setDrives({{"Dropbox", {root() + "/users/user2/Dropbox"}}});
+    const QString inDrive = makeFile("users/user2/Dropbox/a.txt");
+    qputenv("USER", "");
+    EXPECT_THROW(waitFor(createRemoteUris({inDrive})), std::runtime_error);
+    // A single path inside a drive needs no user name.
+    EXPECT_NO_THROW(waitFor(createRemoteUri(inDrive, false)));
+}
+
+}  // namespace
+}  // namespace orvelle::link
