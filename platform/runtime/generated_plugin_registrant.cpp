@@ -1,13 +1,31 @@
 #include "generated_plugin_registrant.h"
 
+#include "platform/platform_profile.h"
 #include "plugin_registry.h"
+#include "qprocess_runner.h"
+#include "qt_clipboard.h"
+#include "qt_file_picker.h"
+#include "qt_url_opener.h"
 #include "standard_path_service.h"
+
+#if !defined(__APPLE__)
+#include "platform/linux/dbus_file_manager.h"
+#endif
 
 namespace orvelle::platform {
 
 void RegisterGeneratedPlugins(PluginRegistry& registry)
 {
     registry.set<PathService>(std::make_shared<StandardPathService>());
+    registry.set<PlatformProfile>(std::make_shared<PlatformProfile>(PlatformProfile::current()));
+    registry.set<ProcessRunner>(std::make_shared<QProcessRunner>());
+    registry.set<FilePicker>(std::make_shared<QtFilePicker>());
+    registry.set<Clipboard>(std::make_shared<QtClipboard>());
+    registry.set<UrlOpener>(std::make_shared<QtUrlOpener>());
+#if !defined(__APPLE__)
+    registry.set<FileManager>(std::make_shared<DBusFileManager>());
+    registry.set<OpenWithChooser>(std::make_shared<PortalOpenWithChooser>());
+#endif
 }
 
 }  // namespace orvelle::platform
