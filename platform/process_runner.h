@@ -26,6 +26,8 @@ struct ProcessResult {
 struct ProcessOptions {
     // Unset: wait for the program however long it runs.
     std::optional<std::chrono::milliseconds> timeout;
+    // Send the program's output nowhere instead of collecting it.
+    bool discardOutput = false;
 };
 
 // The program could not be started at all (not found, not executable).

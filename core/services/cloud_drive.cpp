@@ -26,7 +26,8 @@ QCoro::Task<CloudDrivePathMap> getCloudDrivePaths()
 {
     if (cloudDrivePathsCache && !cloudDrivePathsCache->isEmpty())
         co_return *cloudDrivePathsCache;
-    CloudDrivePathMap found = co_await _loadCloudDrivePaths();
+    auto discovery = _loadCloudDrivePaths();
+    CloudDrivePathMap found = co_await discovery;
     if (!found.isEmpty())
         cloudDrivePathsCache = found;
     co_return found;
@@ -37,12 +38,14 @@ QCoro::Task<CloudDrivePathMap> _loadCloudDrivePaths()
     std::exception_ptr error;
     StackTrace trace;
     try {
-        co_return isMac() ? co_await getMacCloudDrivePaths() : co_await getLinuxCloudDrivePaths();
+        auto discovery = isMac() ? getMacCloudDrivePaths() : getLinuxCloudDrivePaths();
+        co_return co_await discovery;
     } catch (...) {
         error = std::current_exception();
         trace = StackTrace::capture();
     }
-    co_await failure::handle(QStringLiteral("getCloudDrivePaths"), error, trace);
+    auto handled = failure::handle(QStringLiteral("getCloudDrivePaths"), error, trace);
+    co_await handled;
     co_return CloudDrivePathMap{};
 }
 

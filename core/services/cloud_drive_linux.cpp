@@ -217,7 +217,8 @@ QCoro::Task<CloudDrivePathMap> getLinuxCloudDrivePaths()
     const auto profile = platform::service<platform::PlatformProfile>();
     LinuxLayout layout{withoutTrailingSlash(paths->homeFolder()), withoutTrailingSlash(paths->configFolder()),
                        profile->systemPath(QStringLiteral("/proc/self/mounts"))};
-    co_return co_await background::run([layout] { return discover(layout); });
+    auto discovery = background::run([layout] { return discover(layout); });
+    co_return co_await discovery;
 }
 
 }  // namespace orvelle::cloud_drive

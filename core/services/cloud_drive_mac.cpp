@@ -31,7 +31,8 @@ QCoro::Task<CloudDrivePathMap> getMacCloudDrivePaths()
         library.chop(1);
     const QString home = library.left(std::max<qsizetype>(library.lastIndexOf(QLatin1Char('/')), 1));
 
-    const QStringList folders = co_await file::getAllFolderPaths(library + QStringLiteral("/CloudStorage"));
+    auto listing = file::getAllFolderPaths(library + QStringLiteral("/CloudStorage"));
+    const QStringList folders = co_await listing;
     for (const QString& folder : folders) {
         const QString name = file::basename(folder);
         QString key = name.section(QLatin1Char('-'), 0, 0);
@@ -41,7 +42,8 @@ QCoro::Task<CloudDrivePathMap> getMacCloudDrivePaths()
         QString root = folder;
         if (key == QLatin1String("Google Drive") || key == QLatin1String("GoogleDrive")) {
             const QString myDrive = folder + QStringLiteral("/My Drive");
-            if (co_await file::folderExists(myDrive))
+            auto probe = file::folderExists(myDrive);
+            if (co_await probe)
                 root = myDrive;
             key = QStringLiteral("gdrive");
         }
@@ -50,7 +52,8 @@ QCoro::Task<CloudDrivePathMap> getMacCloudDrivePaths()
 
     if (!map.contains(QStringLiteral("Dropbox"))) {
         const QString homeDropbox = home + QStringLiteral("/Dropbox");
-        if (co_await file::folderExists(homeDropbox))
+        auto probe = file::folderExists(homeDropbox);
+        if (co_await probe)
             map.insert(QStringLiteral("Dropbox"), {homeDropbox});
     }
     co_return map;

@@ -54,24 +54,27 @@ QCoro::Task<bool> isLocalPath(QString path)
 {
     if (path.isEmpty())
         co_return false;
-    co_return co_await background::run([path] { return QFileInfo::exists(path); });
+    auto probe = background::run([path] { return QFileInfo::exists(path); });
+    co_return co_await probe;
 }
 
 QCoro::Task<bool> fileExists(QString path)
 {
     if (path.isEmpty())
         co_return false;
-    co_return co_await background::run([path] {
+    auto probe = background::run([path] {
         const QFileInfo info(path);
         return info.exists() && !info.isDir();
     });
+    co_return co_await probe;
 }
 
 QCoro::Task<bool> folderExists(QString path)
 {
     if (path.isEmpty())
         co_return false;
-    co_return co_await background::run([path] { return QFileInfo(path).isDir(); });
+    auto probe = background::run([path] { return QFileInfo(path).isDir(); });
+    co_return co_await probe;
 }
 
 bool isFile(const QString& path)
@@ -94,7 +97,8 @@ QString basename(const QString& path)
 
 QCoro::Task<QStringList> getAllFolderPaths(QString folder)
 {
-    co_return co_await background::run([folder] { return listFolders(folder); });
+    auto listing = background::run([folder] { return listFolders(folder); });
+    co_return co_await listing;
 }
 
 QCoro::Task<QStringList> getVolumeFolders()
@@ -112,30 +116,35 @@ QCoro::Task<QStringList> getVolumeFolders()
         roots << profile->systemPath(QStringLiteral("/mnt"));
     }
     QStringList volumes;
-    for (const QString& root : roots)
-        volumes << co_await getAllFolderPaths(root);
+    for (const QString& root : roots) {
+        auto listing = getAllFolderPaths(root);
+        volumes << co_await listing;
+    }
     co_return volumes;
 }
 
 QCoro::Task<bool> openFileOnSystem(QString path)
 {
-    co_return isMac() ? co_await openFileOnSystemMac(path) : co_await openFileOnSystemLinux(path);
+    auto action = isMac() ? openFileOnSystemMac(path) : openFileOnSystemLinux(path);
+    co_return co_await action;
 }
 
 QCoro::Task<bool> openFolderOnSystem(QString path, bool inParent)
 {
-    co_return isMac() ? co_await openFolderOnSystemMac(path, inParent)
-                      : co_await openFolderOnSystemLinux(path, inParent);
+    auto action = isMac() ? openFolderOnSystemMac(path, inParent) : openFolderOnSystemLinux(path, inParent);
+    co_return co_await action;
 }
 
 QCoro::Task<bool> openFileWithOpenWith(QString path)
 {
-    co_return isMac() ? co_await openFileWithOpenWithMac(path) : co_await openFileWithOpenWithLinux(path);
+    auto action = isMac() ? openFileWithOpenWithMac(path) : openFileWithOpenWithLinux(path);
+    co_return co_await action;
 }
 
 QCoro::Task<OpenerAnswer> openFileInApp(QString path)
 {
-    co_return isMac() ? co_await openFileInAppMac(path) : co_await openFileInAppLinux(path);
+    auto action = isMac() ? openFileInAppMac(path) : openFileInAppLinux(path);
+    co_return co_await action;
 }
 
 QString asArgument(const QString& path)

@@ -41,8 +41,10 @@ QCoro::Task<platform::ProcessResult> xdgOpen(QString target)
     auto runner = platform::service<platform::ProcessRunner>();
     platform::ProcessOptions options;
     options.timeout = kXdgOpenPatience;
+    options.discardOutput = true;
     const QStringList arguments{asArgument(target)};
-    co_return co_await runner->run(kXdgOpen, arguments, options);
+    auto run = runner->run(kXdgOpen, arguments, options);
+    co_return co_await run;
 }
 
 bool launched(const platform::ProcessResult& result)
@@ -55,12 +57,15 @@ QCoro::Task<bool> showInFileManager(QString path, bool revealInParent)
 {
     if (auto fileManager = platform::PluginRegistry::instance().find<platform::FileManager>()) {
         const QStringList paths{path};
-        const bool answered = revealInParent ? co_await fileManager->showItems(paths)
-                                             : co_await fileManager->showFolders(paths);
+        auto ask = revealInParent ? fileManager->showItems(paths) : fileManager->showFolders(paths);
+        const bool answered = co_await ask;
         if (answered)
             co_return true;
     }
-    co_return launched(co_await xdgOpen(revealInParent ? parentFolder(path) : path));
+    const QString target = revealInParent ? parentFolder(path) : path;
+    auto fallback = xdgOpen(target);
+    const platform::ProcessResult result = co_await fallback;
+    co_return launched(result);
 }
 
 QString errorLine(const QString& operation, const std::exception_ptr& error, const StackTrace& trace)
@@ -223,7 +228,8 @@ QCoro::Task<bool> openFileOnSystemLinux(QString path)
 {
     std::exception_ptr error;
     try {
-        co_return co_await showInFileManager(path, true);
+        auto show = showInFileManager(path, true);
+        co_return co_await show;
     } catch (...) {
         error = std::current_exception();
     }
@@ -235,9 +241,11 @@ QCoro::Task<bool> openFolderOnSystemLinux(QString path, bool inParent)
 {
     std::exception_ptr error;
     try {
-        if (!co_await folderExists(path))
+        auto probe = folderExists(path);
+        if (!co_await probe)
             co_return false;
-        co_return co_await showInFileManager(path, inParent);
+        auto show = showInFileManager(path, inParent);
+        co_return co_await show;
     } catch (...) {
         error = std::current_exception();
     }
@@ -251,7 +259,9 @@ QCoro::Task<bool> openFileWithOpenWithLinux(QString path)
     std::exception_ptr error;
     try {
         if (auto chooser = platform::PluginRegistry::instance().find<platform::OpenWithChooser>()) {
-            switch (co_await chooser->openFile(path)) {
+            auto choose = chooser->openFile(path);
+            const Outcome outcome = co_await choose;
+            switch (outcome) {
             case Outcome::opened:
                 co_return true;
             case Outcome::cancelled:
@@ -271,7 +281,8 @@ QCoro::Task<bool> openFileWithOpenWithLinux(QString path)
         const platform::FilePickerRequest request{QStringLiteral("Please select the application."),
                                                   QStringLiteral("/usr/share/applications"),
                                                   {QStringLiteral("desktop")}};
-        const std::optional<QString> picked = co_await picker->pickFile(request);
+        auto pick = picker->pickFile(request);
+        const std::optional<QString> picked = co_await pick;
         if (!picked || picked->isEmpty()) {
             logError(QStringLiteral("failed to open path ") + path + QStringLiteral(" because of picker error"));
             co_return false;
@@ -298,7 +309,8 @@ QCoro::Task<bool> openFileWithOpenWithLinux(QString path)
 QCoro::Task<OpenerAnswer> openFileInAppLinux(QString path)
 {
     try {
-        const auto result = co_await xdgOpen(path);
+        auto open = xdgOpen(path);
+        const platform::ProcessResult result = co_await open;
         if (launched(result))
             co_return OpenerAnswer{true, {}};
         QString why = result.crashed ? QStringLiteral("xdg-open crashed")

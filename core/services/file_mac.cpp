@@ -21,7 +21,8 @@ QCoro::Task<bool> runScript(QString script)
 {
     auto runner = platform::service<platform::ProcessRunner>();
     const QStringList arguments{QStringLiteral("-e"), script};
-    const platform::ProcessResult result = co_await runner->run(kOsascript, arguments);
+    auto run = runner->run(kOsascript, arguments);
+    const platform::ProcessResult result = co_await run;
     co_return result.succeeded();
 }
 
@@ -65,9 +66,11 @@ QCoro::Task<bool> openFileOnSystemMac(QString path)
 {
     std::exception_ptr error;
     try {
-        if (!co_await runScript(revealScript(path)))
+        auto reveal = runScript(revealScript(path));
+        if (!co_await reveal)
             co_return false;
-        co_return co_await runScript(activateFinderScript());
+        auto activate = runScript(activateFinderScript());
+        co_return co_await activate;
     } catch (...) {
         error = std::current_exception();
     }
@@ -79,11 +82,14 @@ QCoro::Task<bool> openFolderOnSystemMac(QString path, bool inParent)
 {
     std::exception_ptr error;
     try {
-        if (!co_await folderExists(path))
+        auto probe = folderExists(path);
+        if (!co_await probe)
             co_return false;
-        if (!co_await runScript(inParent ? revealScript(path) : openFolderScript(path)))
+        auto show = runScript(inParent ? revealScript(path) : openFolderScript(path));
+        if (!co_await show)
             co_return false;
-        co_return co_await runScript(activateFinderScript());
+        auto activate = runScript(activateFinderScript());
+        co_return co_await activate;
     } catch (...) {
         error = std::current_exception();
     }
@@ -98,7 +104,8 @@ QCoro::Task<bool> openFileWithOpenWithMac(QString path)
         auto picker = platform::service<platform::FilePicker>();
         const platform::FilePickerRequest request{QStringLiteral("Please select the application."),
                                                   QStringLiteral("/Applications"), {QStringLiteral("app")}};
-        const std::optional<QString> picked = co_await picker->pickFile(request);
+        auto pick = picker->pickFile(request);
+        const std::optional<QString> picked = co_await pick;
         if (!picked || picked->isEmpty()) {
             logError(QStringLiteral("failed to open path ") + path + QStringLiteral(" because of picker error"));
             co_return false;
@@ -110,11 +117,13 @@ QCoro::Task<bool> openFileWithOpenWithMac(QString path)
         const int osMajor = platform::service<platform::PlatformProfile>()->osMajorVersion;
         bool opened = false;
         if (osMajor < 13) {
-            opened = co_await runScript(openWithScript(appPath, path));
+            auto run = runScript(openWithScript(appPath, path));
+            opened = co_await run;
         } else {
             auto runner = platform::service<platform::ProcessRunner>();
             const QStringList arguments{QStringLiteral("-a"), appPath, asArgument(path)};
-            const auto result = co_await runner->run(kOpen, arguments);
+            auto run = runner->run(kOpen, arguments);
+            const platform::ProcessResult result = co_await run;
             opened = result.succeeded();
         }
         if (!opened)
@@ -132,7 +141,8 @@ QCoro::Task<OpenerAnswer> openFileInAppMac(QString path)
     try {
         auto runner = platform::service<platform::ProcessRunner>();
         const QStringList arguments{asArgument(path)};
-        const auto result = co_await runner->run(kOpen, arguments);
+        auto run = runner->run(kOpen, arguments);
+        const platform::ProcessResult result = co_await run;
         if (result.succeeded())
             co_return OpenerAnswer{true, {}};
         QString why = result.crashed ? QStringLiteral("open crashed")

@@ -65,12 +65,14 @@ DBusFileManager::DBusFileManager(QDBusConnection bus, std::chrono::milliseconds 
 
 QCoro::Task<bool> DBusFileManager::showItems(QStringList paths)
 {
-    co_return co_await call(QStringLiteral("ShowItems"), std::move(paths));
+    auto request = call(QStringLiteral("ShowItems"), std::move(paths));
+    co_return co_await request;
 }
 
 QCoro::Task<bool> DBusFileManager::showFolders(QStringList paths)
 {
-    co_return co_await call(QStringLiteral("ShowFolders"), std::move(paths));
+    auto request = call(QStringLiteral("ShowFolders"), std::move(paths));
+    co_return co_await request;
 }
 
 QCoro::Task<bool> DBusFileManager::call(QString method, QStringList paths)
@@ -146,8 +148,10 @@ QCoro::Task<OpenWithChooser::Outcome> PortalOpenWithChooser::openFile(QString pa
         }
     }
 
-    if (!response.response)
-        co_await qCoro(&response, &PortalResponse::answered, choiceTimeout_);
+    if (!response.response) {
+        auto answered = qCoro(&response, &PortalResponse::answered, choiceTimeout_);
+        co_await answered;
+    }
     disconnect(requestPath);
 
     if (!response.response)

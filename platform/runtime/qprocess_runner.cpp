@@ -1,10 +1,7 @@
 #include "qprocess_runner.h"
 
-#include <QCoro/QCoroProcess>
 #include <QCoro/QCoroSignal>
-#include <QCoro/QCoroTimer>
 #include <QProcess>
-#include <QTimer>
 
 namespace orvelle::platform {
 
@@ -13,25 +10,38 @@ QCoro::Task<ProcessResult> QProcessRunner::run(QString program, QStringList argu
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
-    // Programs such as xdg-open may hand their streams on to the application they launch;
-    // that application must not die of a closed pipe once we stop listening.
     process.setStandardInputFile(QProcess::nullDevice());
+    if (options.discardOutput) {
+        // The program may hand its streams on to an application it launches; that application
+        // must not die of a closed pipe once we stop listening.
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+    }
 
-    const bool started = co_await qCoro(process).start();
-    if (!started)
+    process.start();
+    while (process.state() == QProcess::Starting) {
+        auto changed = qCoro(&process, &QProcess::stateChanged);
+        co_await changed;
+    }
+    if (process.error() == QProcess::FailedToStart)
         throw ProcessStartError(QStringLiteral("cannot start %1: %2").arg(program, process.errorString()).toStdString());
 
     ProcessResult result;
     if (process.state() != QProcess::NotRunning) {
-        const auto timeout = options.timeout.value_or(std::chrono::milliseconds(-1));
-        const bool finished = co_await qCoro(process).waitForFinished(timeout);
-        if (!finished && process.state() != QProcess::NotRunning) {
-            result.timedOut = true;
-            result.standardOutput = process.readAllStandardOutput();
-            result.standardError = process.readAllStandardError();
-            process.kill();
-            process.waitForFinished(1000);
-            co_return result;
+        if (options.timeout) {
+            auto wait = qCoro(&process, &QProcess::finished, *options.timeout);
+            const auto finished = co_await wait;
+            if (!finished) {
+                result.timedOut = true;
+                result.standardOutput = process.readAllStandardOutput();
+                result.standardError = process.readAllStandardError();
+                process.kill();
+                process.waitForFinished(1000);
+                co_return result;
+            }
+        } else {
+            auto wait = qCoro(&process, &QProcess::finished);
+            co_await wait;
         }
     }
     result.exitCode = process.exitCode();

@@ -12,7 +12,8 @@ QCoro::Task<std::optional<QString>> runDialog(QFileDialog* dialog)
 {
     QPointer<QFileDialog> guard(dialog);
     dialog->open();
-    const int outcome = co_await qCoro(dialog, &QFileDialog::finished);
+    auto closed = qCoro(dialog, &QFileDialog::finished);
+    const int outcome = co_await closed;
     if (!guard)
         co_return std::nullopt;
     const QStringList chosen = dialog->selectedFiles();
@@ -35,7 +36,8 @@ QCoro::Task<std::optional<QString>> QtFilePicker::pickFile(FilePickerRequest req
             patterns << QStringLiteral("*.") + extension;
         dialog->setNameFilter(patterns.join(QLatin1Char(' ')));
     }
-    co_return co_await runDialog(dialog);
+    auto run = runDialog(dialog);
+    co_return co_await run;
 }
 
 QCoro::Task<std::optional<QString>> QtFilePicker::pickFolder(FolderPickerRequest request)
@@ -43,7 +45,8 @@ QCoro::Task<std::optional<QString>> QtFilePicker::pickFolder(FolderPickerRequest
     auto* dialog = new QFileDialog(nullptr, request.title, request.startFolder);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly, true);
-    co_return co_await runDialog(dialog);
+    auto run = runDialog(dialog);
+    co_return co_await run;
 }
 
 }  // namespace orvelle::platform
