@@ -248,7 +248,7 @@ TEST(DesktopEntries, ExecLineBecomesACommandWithTheFileAsOneArgument)
         {"viewer", {"viewer", file}},
         {R"("/opt/My App/bin/app" --open=%f)", {"/opt/My App/bin/app", "--open=" + file}},
         {R"(sh -c "echo \\"$1\\"" %F)", {"sh", "-c", "echo \"$1\"", file}},
-        {"app %i %c %d 100%%", {"app", "--icon", "app-icon", "The App", "100%"}},
+        {"app %i %c %d 100%%", {"app", "--icon", "app-icon", "The App", "100%", file}},
         {"app\\s--flag %f", {"app", "--flag", file}},
     };
     for (const auto& c : cases) {

@@ -29,7 +29,17 @@ TEST(QProcessRunner, ExitStatusAndStartFailures)
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_FALSE(failed.crashed);
 
-    EXPECT_THROW(QCoro::waitFor(runner.run("/nonexistent/orvelle-tool", {})), platform::ProcessStartError);
+    // QCoro::waitFor does not carry exceptions out, so the failure is caught inside a coroutine.
+    auto startMissing = [&runner]() -> QCoro::Task<QString> {
+        try {
+            auto run = runner.run("/nonexistent/orvelle-tool", {});
+            co_await run;
+        } catch (const platform::ProcessStartError& e) {
+            co_return QString::fromUtf8(e.what());
+        }
+        co_return QString();
+    };
+    EXPECT_THAT(QCoro::waitFor(startMissing()).toStdString(), ::testing::StartsWith("cannot start /nonexistent/orvelle-tool"));
 }
 
 TEST(QProcessRunner, ATimeLimitStopsTheProgram)
