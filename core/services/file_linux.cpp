@@ -11,6 +11,7 @@
 #include "stack_trace.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <chrono>
@@ -96,13 +97,20 @@ QString unescapeEntryString(const QString& value)
     return out;
 }
 
-// Splits an Exec value into arguments by the quoting rules of desktop entries. Nothing.
-std::optional<QStringList> splitExec(const QString& exec)
+struct ExecArgument {
+    QString text;
+    bool quoted = false;
+};
+
+// Splits an Exec value into arguments by the quoting rules of desktop entries; nothing for an
+// unbalanced quote.
+std::optional<QList<ExecArgument>> splitExec(const QString& exec)
 {
-    QStringList arguments;
+    QList<ExecArgument> arguments;
     QString current;
     bool inQuotes = false;
     bool haveArgument = false;
+    bool quoted = false;
     for (qsizetype i = 0; i < exec.size(); ++i) {
         const QChar c = exec.at(i);
         if (inQuotes) {
@@ -116,11 +124,13 @@ std::optional<QStringList> splitExec(const QString& exec)
         } else if (c == QLatin1Char('"')) {
             inQuotes = true;
             haveArgument = true;
+            quoted = true;
         } else if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) {
             if (haveArgument)
-                arguments << current;
+                arguments.append({current, quoted});
             current.clear();
             haveArgument = false;
+            quoted = false;
         } else {
             current += c;
             haveArgument = true;
@@ -129,7 +139,7 @@ std::optional<QStringList> splitExec(const QString& exec)
     if (inQuotes)
         return std::nullopt;
     if (haveArgument)
-        arguments << current;
+        arguments.append({current, quoted});
     return arguments;
 }
 
@@ -175,7 +185,12 @@ std::optional<QStringList> desktopEntryCommand(const QString& entryText, const Q
     const QString fileUri = QUrl::fromLocalFile(filePath).toString(QUrl::FullyEncoded);
     QStringList command;
     bool fileGiven = false;
-    for (const QString& token : *tokens) {
+    for (const ExecArgument& argument : *tokens) {
+        const QString& token = argument.text;
+        // Entries may not put field codes inside quotes; where one does, the quoted text is
+        // typically a shell script, and a file name spliced into it would be run as code.
+        if (argument.quoted && QRegularExpression(QStringLiteral("%[fFuU]")).match(token).hasMatch())
+            return std::nullopt;
         if (token == QLatin1String("%f") || token == QLatin1String("%F")) {
             command << filePath;
             fileGiven = true;

@@ -248,6 +248,7 @@ TEST(DesktopEntries, ExecLineBecomesACommandWithTheFileAsOneArgument)
         {"viewer", {"viewer", file}},
         {R"("/opt/My App/bin/app" --open=%f)", {"/opt/My App/bin/app", "--open=" + file}},
         {R"(sh -c "echo \\"$1\\"" %F)", {"sh", "-c", "echo \"$1\"", file}},
+        {R"("/opt/My App/bin/app" %%f)", {"/opt/My App/bin/app", "%f", file}},
         {"app %i %c %d 100%%", {"app", "--icon", "app-icon", "The App", "100%", file}},
         {"app\\s--flag %f", {"app", "--flag", file}},
     };
@@ -260,6 +261,8 @@ TEST(DesktopEntries, ExecLineBecomesACommandWithTheFileAsOneArgument)
     EXPECT_FALSE(file::desktopEntryCommand("[Desktop Entry]\nName=x\n", "x.desktop", file));
     EXPECT_FALSE(file::desktopEntryCommand("[Desktop Entry]\nType=Link\nExec=x\n", "x.desktop", file));
     EXPECT_FALSE(file::desktopEntryCommand("[Desktop Entry]\nExec=\"unclosed %f\n", "x.desktop", file));
+    // A file name spliced into a quoted shell script would be run as code: refused.
+    EXPECT_FALSE(file::desktopEntryCommand("[Desktop Entry]\nExec=sh -c \"cat %f\"\n", "x.desktop", file));
 }
 
 TEST_F(LinuxFileActions, BackendsReportNobodyOnTheBus)
