@@ -70,8 +70,10 @@ QCoro::Task<ProcessResult> QProcessRunner::run(QString program, QStringList argu
     }
     result.exitCode = process.exitCode();
     result.crashed = process.exitStatus() != QProcess::NormalExit;
-    result.standardOutput = process.readAllStandardOutput();
-    result.standardError = process.readAllStandardError();
+    if (!options.discardOutput) {
+        result.standardOutput = process.readAllStandardOutput();
+        result.standardError = process.readAllStandardError();
+    }
     co_return result;
 }
 

@@ -65,6 +65,7 @@ public Q_SLOTS:
 
 // Project headers after the fakes: moc reads them for namespaces it cannot follow.
 #include "platform/linux/dbus_file_manager.h"
+#include "platform/runtime/qprocess_runner.h"
 #include "platform_fixture.h"
 #include "private_bus.h"
 #include "services/file.h"
@@ -275,6 +276,48 @@ TEST_F(LinuxFileActions, BackendsReportNobodyOnTheBus)
     EXPECT_EQ(QCoro::waitFor(chooser.openFile(file)), OpenWithOutcome::unavailable);
     // A file that cannot be read is refused before the portal is asked.
     EXPECT_EQ(QCoro::waitFor(chooser.openFile(root() + "/missing.txt")), OpenWithOutcome::failed);
+}
+
+// The real chain on this machine: no file manager on the bus, the real process runner and the
+// real xdg-open, whose default applications the test sets to one that records what it got.
+class LinuxDesktopEndToEnd : public LinuxFileActions {
+protected:
+    void SetUp() override
+    {
+        LinuxFileActions::SetUp();
+        platform::PluginRegistry::instance().set<platform::ProcessRunner>(std::make_shared<platform::QProcessRunner>());
+        const QString home = root() + "/xdg";
+        for (const char* name : {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                                 "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID", "BROWSER"})
+            qunsetenv(name);
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            qputenv("DISPLAY", ":99");
+        qputenv("XDG_CONFIG_HOME", (home + "/config").toUtf8());
+        qputenv("XDG_DATA_HOME", (home + "/data").toUtf8());
+        qputenv("XDG_DATA_DIRS", "/usr/share");
+        // The recorder links its argument to a marker, so the test sees exactly what arrived.
+        writeFile(home + "/data/applications/orvelle-recorder.desktop",
+                  QStringLiteral("[Desktop Entry]\nType=Application\nName=Recorder\n"
+                                 "Exec=/usr/bin/ln -s %f %1\n").arg(marker()).toUtf8());
+        writeFile(home + "/config/mimeapps.list",
+                  "[Default Applications]\ntext/plain=orvelle-recorder.desktop\n"
+                  "inode/directory=orvelle-recorder.desktop\n");
+    }
+
+    QString marker() const { return root() + "/marker"; }
+    QString received() const { return QFileInfo(marker()).symLinkTarget(); }
+};
+
+TEST_F(LinuxDesktopEndToEnd, XdgOpenGetsTheFileAndTheFolderUnchanged)
+{
+    const QString file = makeFile("shared/it's a (test); $x.txt");
+    const auto answer = QCoro::waitFor(file::openFileInApp(file));
+    EXPECT_TRUE(answer.done) << answer.error.toStdString();
+    EXPECT_EQ(received(), file);
+
+    QFile::remove(marker());
+    EXPECT_TRUE(QCoro::waitFor(file::openFileOnSystem(file)));
+    EXPECT_EQ(received(), root() + "/shared");
 }
 
 }  // namespace
