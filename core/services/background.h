@@ -20,6 +20,10 @@ QThreadPool* probePool();
 
 // Runs fn on a probe thread and completes with its value on the caller's event loop. An
 // exception thrown by fn is thrown again to the awaiting caller, unchanged.
+//
+// Await the returned task as a named variable (auto probe = run(...); co_await probe;): g++ 12
+// destroys the temporaries of a full-expression that holds a co_await twice, which frees
+// captured strings under the caller's feet.
 template <class Fn>
 auto run(Fn fn) -> QCoro::Task<std::invoke_result_t<Fn>>
 {
