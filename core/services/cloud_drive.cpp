@@ -78,8 +78,7 @@ QString getUserHomeFolder(const QString& username)
         home = paths->homeFolderOfUser(username);
     if (home.isEmpty())
         home = QStringLiteral("/home/") + username;
-    while (home.size() > 1 && home.endsWith(QLatin1Char('/')))
-        home.chop(1);
+    while (home.size() > 1 && home.endsWith(QLatin1Char('/'))) home.chop(1);
     return home;
 }
 

@@ -10,9 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QPair>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPair>
 #include <QRegularExpression>
 
 namespace orvelle::cloud_drive {
@@ -36,8 +36,7 @@ QString readText(const QString& path)
 
 QString withoutTrailingSlash(QString path)
 {
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
     return path;
 }
 
@@ -73,7 +72,8 @@ QStringList dropboxRoots(const LinuxLayout& layout)
         if (!order.contains(key))
             order << key;
     for (const QString& key : order) {
-        const QString path = withoutTrailingSlash(accounts.value(key).toObject().value(QStringLiteral("path")).toString());
+        const QString path =
+            withoutTrailingSlash(accounts.value(key).toObject().value(QStringLiteral("path")).toString());
         if (path.startsWith(QLatin1Char('/')) && isFolder(path) && !roots.contains(path))
             roots << path;
     }
@@ -198,14 +198,10 @@ QList<QPair<QString, QString>> rcloneRoots(const LinuxLayout& layout)
 CloudDrivePathMap discover(const LinuxLayout& layout)
 {
     CloudDrivePathMap map;
-    for (const QString& root : dropboxRoots(layout))
-        addRoot(map, QStringLiteral("Dropbox"), root);
-    for (const QString& root : oneDriveRoots(layout))
-        addRoot(map, QStringLiteral("OneDrive"), root);
-    for (const QString& root : nextcloudRoots(layout))
-        addRoot(map, QStringLiteral("Nextcloud"), root);
-    for (const auto& [key, root] : rcloneRoots(layout))
-        addRoot(map, key, root);
+    for (const QString& root : dropboxRoots(layout)) addRoot(map, QStringLiteral("Dropbox"), root);
+    for (const QString& root : oneDriveRoots(layout)) addRoot(map, QStringLiteral("OneDrive"), root);
+    for (const QString& root : nextcloudRoots(layout)) addRoot(map, QStringLiteral("Nextcloud"), root);
+    for (const auto& [key, root] : rcloneRoots(layout)) addRoot(map, key, root);
     return map;
 }
 

@@ -27,8 +27,7 @@ QCoro::Task<CloudDrivePathMap> getMacCloudDrivePaths()
         logError(QStringLiteral("getLibraryDirectory error: ") + failure::describe(error));
         co_return map;
     }
-    while (library.size() > 1 && library.endsWith(QLatin1Char('/')))
-        library.chop(1);
+    while (library.size() > 1 && library.endsWith(QLatin1Char('/'))) library.chop(1);
     const QString home = library.left(std::max<qsizetype>(library.lastIndexOf(QLatin1Char('/')), 1));
 
     auto listing = file::getAllFolderPaths(library + QStringLiteral("/CloudStorage"));

@@ -87,8 +87,7 @@ bool isFile(const QString& path)
 QString basename(const QString& path)
 {
     qsizetype end = path.size();
-    while (end > 1 && path.at(end - 1) == QLatin1Char('/'))
-        --end;
+    while (end > 1 && path.at(end - 1) == QLatin1Char('/')) --end;
     const QString trimmed = path.left(end);
     if (trimmed == QLatin1String("/"))
         return trimmed;

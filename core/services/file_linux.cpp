@@ -29,8 +29,7 @@ constexpr std::chrono::seconds kXdgOpenPatience(10);
 QString parentFolder(const QString& path)
 {
     QString trimmed = path;
-    while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
-        trimmed.chop(1);
+    while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/'))) trimmed.chop(1);
     const qsizetype slash = trimmed.lastIndexOf(QLatin1Char('/'));
     if (slash < 0)
         return QStringLiteral(".");
@@ -86,12 +85,25 @@ QString unescapeEntryString(const QString& value)
         }
         const QChar next = value.at(++i);
         switch (next.unicode()) {
-        case 's': out += QLatin1Char(' '); break;
-        case 'n': out += QLatin1Char('\n'); break;
-        case 't': out += QLatin1Char('\t'); break;
-        case 'r': out += QLatin1Char('\r'); break;
-        case '\\': out += QLatin1Char('\\'); break;
-        default: out += QLatin1Char('\\'); out += next; break;
+            case 's':
+                out += QLatin1Char(' ');
+                break;
+            case 'n':
+                out += QLatin1Char('\n');
+                break;
+            case 't':
+                out += QLatin1Char('\t');
+                break;
+            case 'r':
+                out += QLatin1Char('\r');
+                break;
+            case '\\':
+                out += QLatin1Char('\\');
+                break;
+            default:
+                out += QLatin1Char('\\');
+                out += next;
+                break;
         }
     }
     return out;
@@ -216,17 +228,32 @@ std::optional<QStringList> desktopEntryCommand(const QString& entryText, const Q
             }
             const QChar code = token.at(++i);
             switch (code.unicode()) {
-            case '%': expanded += QLatin1Char('%'); break;
-            case 'f': case 'F': expanded += filePath; fileGiven = true; break;
-            case 'u': case 'U': expanded += fileUri; fileGiven = true; break;
-            case 'c': expanded += name; break;
-            case 'k': expanded += entryPath; break;
-            case 'i': break;
-            default:
-                // Deprecated codes (%d, %D, %n, %N, %v, %m) and unknown ones expand to nothing.
-                if (token.size() == 2)
-                    dropped = true;
-                break;
+                case '%':
+                    expanded += QLatin1Char('%');
+                    break;
+                case 'f':
+                case 'F':
+                    expanded += filePath;
+                    fileGiven = true;
+                    break;
+                case 'u':
+                case 'U':
+                    expanded += fileUri;
+                    fileGiven = true;
+                    break;
+                case 'c':
+                    expanded += name;
+                    break;
+                case 'k':
+                    expanded += entryPath;
+                    break;
+                case 'i':
+                    break;
+                default:
+                    // Deprecated codes (%d, %D, %n, %N, %v, %m) and unknown ones expand to nothing.
+                    if (token.size() == 2)
+                        dropped = true;
+                    break;
             }
         }
         if (!dropped)
@@ -277,17 +304,18 @@ QCoro::Task<bool> openFileWithOpenWithLinux(QString path)
             auto choose = chooser->openFile(path);
             const Outcome outcome = co_await choose;
             switch (outcome) {
-            case Outcome::opened:
-                co_return true;
-            case Outcome::cancelled:
-                logError(QStringLiteral("failed to open path ") + path + QStringLiteral(" because of picker error"));
-                co_return false;
-            case Outcome::failed:
-                logError(QStringLiteral("failed to open path ") + path +
-                         QStringLiteral(" with the desktop's application chooser"));
-                co_return false;
-            case Outcome::unavailable:
-                break;
+                case Outcome::opened:
+                    co_return true;
+                case Outcome::cancelled:
+                    logError(QStringLiteral("failed to open path ") + path +
+                             QStringLiteral(" because of picker error"));
+                    co_return false;
+                case Outcome::failed:
+                    logError(QStringLiteral("failed to open path ") + path +
+                             QStringLiteral(" with the desktop's application chooser"));
+                    co_return false;
+                case Outcome::unavailable:
+                    break;
             }
         }
 
@@ -309,8 +337,8 @@ QCoro::Task<bool> openFileWithOpenWithLinux(QString path)
         std::optional<QStringList> command;
         if (entry.open(QIODevice::ReadOnly))
             command = desktopEntryCommand(QString::fromUtf8(entry.readAll()), appPath, path);
-        const bool started = command && platform::service<platform::ProcessRunner>()->startDetached(
-                                            command->first(), command->mid(1));
+        const bool started =
+            command && platform::service<platform::ProcessRunner>()->startDetached(command->first(), command->mid(1));
         if (!started)
             logError(QStringLiteral("failed to open path ") + path + QStringLiteral(" with app ") + appPath);
         co_return started;

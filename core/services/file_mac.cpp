@@ -102,8 +102,8 @@ QCoro::Task<bool> openFileWithOpenWithMac(QString path)
     std::exception_ptr error;
     try {
         auto picker = platform::service<platform::FilePicker>();
-        const platform::FilePickerRequest request{QStringLiteral("Please select the application."),
-                                                  QStringLiteral("/Applications"), {QStringLiteral("app")}};
+        const platform::FilePickerRequest request{
+            QStringLiteral("Please select the application."), QStringLiteral("/Applications"), {QStringLiteral("app")}};
         auto pick = picker->pickFile(request);
         const std::optional<QString> picked = co_await pick;
         if (!picked || picked->isEmpty()) {

@@ -80,8 +80,7 @@ QCoro::Task<bool> DBusFileManager::call(QString method, QStringList paths)
     if (!bus_.isConnected())
         co_return false;
     QStringList uris;
-    for (const QString& path : paths)
-        uris << QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+    for (const QString& path : paths) uris << QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
     QDBusMessage message =
         QDBusMessage::createMethodCall(kFileManagerService, kFileManagerPath, kFileManagerService, method);
     message << uris << QString();
@@ -119,8 +118,8 @@ QCoro::Task<OpenWithChooser::Outcome> PortalOpenWithChooser::openFile(QString pa
     bus_.connect(kPortalService, requestPath, kRequestInterface, QStringLiteral("Response"), &response,
                  SLOT(onResponse(uint, QVariantMap)));
 
-    QDBusMessage message = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kOpenUriInterface,
-                                                          QStringLiteral("OpenFile"));
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(kPortalService, kPortalPath, kOpenUriInterface, QStringLiteral("OpenFile"));
     QVariantMap options{{QStringLiteral("ask"), true}, {QStringLiteral("handle_token"), token}};
     message << QString() << QVariant::fromValue(descriptor) << options;
     QDBusPendingCall pending = bus_.asyncCall(message, toDBusTimeout(callTimeout_));
@@ -157,12 +156,12 @@ QCoro::Task<OpenWithChooser::Outcome> PortalOpenWithChooser::openFile(QString pa
     if (!response.response)
         co_return Outcome::failed;
     switch (*response.response) {
-    case 0:
-        co_return Outcome::opened;
-    case 1:
-        co_return Outcome::cancelled;
-    default:
-        co_return Outcome::failed;
+        case 0:
+            co_return Outcome::opened;
+        case 1:
+            co_return Outcome::cancelled;
+        default:
+            co_return Outcome::failed;
     }
 }
 

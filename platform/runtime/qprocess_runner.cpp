@@ -40,18 +40,20 @@ QCoro::Task<ProcessResult> QProcessRunner::run(QString program, QStringList argu
         co_await changed;
     }
     if (process.error() == QProcess::FailedToStart)
-        throw ProcessStartError(QStringLiteral("cannot start %1: %2").arg(program, process.errorString()).toStdString());
+        throw ProcessStartError(
+            QStringLiteral("cannot start %1: %2").arg(program, process.errorString()).toStdString());
 
     ProcessResult result;
-    const auto deadline = options.timeout ? std::optional(std::chrono::steady_clock::now() + *options.timeout)
-                                          : std::nullopt;
+    const auto deadline =
+        options.timeout ? std::optional(std::chrono::steady_clock::now() + *options.timeout) : std::nullopt;
     while (process.state() != QProcess::NotRunning) {
         if (!deadline) {
             auto changed = qCoro(&watcher, &ProcessWatcher::changed);
             co_await changed;
             continue;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
         std::optional<std::tuple<>> changedInTime;
         if (left.count() > 0) {
             auto changed = qCoro(&watcher, &ProcessWatcher::changed, left);

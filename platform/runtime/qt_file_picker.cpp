@@ -32,8 +32,7 @@ QCoro::Task<std::optional<QString>> QtFilePicker::pickFile(FilePickerRequest req
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     if (!request.extensions.isEmpty()) {
         QStringList patterns;
-        for (const QString& extension : request.extensions)
-            patterns << QStringLiteral("*.") + extension;
+        for (const QString& extension : request.extensions) patterns << QStringLiteral("*.") + extension;
         dialog->setNameFilter(patterns.join(QLatin1Char(' ')));
     }
     auto run = runDialog(dialog);

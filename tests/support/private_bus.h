@@ -35,7 +35,9 @@ public:
     <allow own="*"/>
   </policy>
 </busconfig>
-)").arg(dir_.path()).toUtf8());
+)")
+                       .arg(dir_.path())
+                       .toUtf8());
         file.close();
         daemon_.setProgram(QStringLiteral("dbus-daemon"));
         daemon_.setArguments({QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
@@ -50,8 +52,7 @@ public:
 
     ~PrivateBus()
     {
-        for (const QString& name : connections_)
-            QDBusConnection::disconnectFromBus(name);
+        for (const QString& name : connections_) QDBusConnection::disconnectFromBus(name);
         daemon_.kill();
         daemon_.waitForFinished(5000);
     }

@@ -1,6 +1,6 @@
-#include "platform_fixture.h"
-#include "platform/runtime/standard_path_service.h"
 #include "services/cloud_drive.h"
+#include "platform/runtime/standard_path_service.h"
+#include "platform_fixture.h"
 
 #include <gmock/gmock.h>
 
@@ -36,7 +36,7 @@ TEST_F(MacCloudDrives, FindsGoogleDriveAccountsAndDropbox)
     const CloudDrivePathMap map = discover();
     EXPECT_THAT(map.keys(), UnorderedElementsAre("gdrive", "Dropbox"));
     EXPECT_THAT(map.value("gdrive"), UnorderedElementsAre(storage() + "/GoogleDrive-a@example.com/My Drive",
-                                                         storage() + "/GoogleDrive-b@example.com"));
+                                                          storage() + "/GoogleDrive-b@example.com"));
     // The CloudStorage Dropbox wins over the classic folder in the home folder.
     EXPECT_THAT(map.value("Dropbox"), ElementsAre(storage() + "/Dropbox"));
 }
@@ -222,14 +222,26 @@ TEST_F(LinuxCloudDrives, RcloneMountsOfWholeRemotesUnderTheProvidersKeys)
               "[gd]\ntype = drive\nscope = drive\n\n[db]\ntype = dropbox\n\n[work od]\ntype = onedrive\n"
               "[secret]\ntype = crypt\nremote = gd:secret\n");
     auto escaped = [](QString path) { return path.replace(" ", "\\040").toUtf8(); };
-    mountTable("proc /proc proc rw,nosuid 0 0\n"
-               "gd: " + escaped(gdrive) + " fuse.rclone rw,nosuid,nodev,relatime,user_id=1000 0 0\n"
-               "db:/ " + escaped(box) + "/ fuse.rclone rw 0 0\n"
-               "gd:Team " + escaped(sub) + " fuse.rclone rw 0 0\n"
-               "work\\040od: " + escaped(od) + " fuse.rclone rw 0 0\n"
-               "secret: " + escaped(crypt) + " fuse.rclone rw 0 0\n"
-               "gd: /not/mounted/anymore fuse.rclone rw 0 0\n"
-               "//nas/share " + escaped(sub) + " cifs rw 0 0\n");
+    mountTable(
+        "proc /proc proc rw,nosuid 0 0\n"
+        "gd: " +
+        escaped(gdrive) +
+        " fuse.rclone rw,nosuid,nodev,relatime,user_id=1000 0 0\n"
+        "db:/ " +
+        escaped(box) +
+        "/ fuse.rclone rw 0 0\n"
+        "gd:Team " +
+        escaped(sub) +
+        " fuse.rclone rw 0 0\n"
+        "work\\040od: " +
+        escaped(od) +
+        " fuse.rclone rw 0 0\n"
+        "secret: " +
+        escaped(crypt) +
+        " fuse.rclone rw 0 0\n"
+        "gd: /not/mounted/anymore fuse.rclone rw 0 0\n"
+        "//nas/share " +
+        escaped(sub) + " cifs rw 0 0\n");
 
     EXPECT_EQ(discover(), (CloudDrivePathMap{{"gdrive", {gdrive}}, {"Dropbox", {box}}, {"OneDrive", {od}}}));
 }

@@ -1,12 +1,12 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QObject>
-#include <QVariantMap>
 #include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
 #include <QFileInfo>
+#include <QObject>
 #include <QTimer>
 #include <QUrl>
+#include <QVariantMap>
 
 #include <gmock/gmock.h>
 
@@ -46,8 +46,8 @@ public Q_SLOTS:
         receivedOptions = options;
         QString sender = message.service();
         sender.remove(0, 1).replace('.', '_');
-        const QString path = "/org/freedesktop/portal/desktop/request/" + sender + "/" +
-                             options.value("handle_token").toString();
+        const QString path =
+            "/org/freedesktop/portal/desktop/request/" + sender + "/" + options.value("handle_token").toString();
         auto respond = [this, path] {
             QDBusMessage signal = QDBusMessage::createSignal(path, "org.freedesktop.portal.Request", "Response");
             signal << response << QVariantMap();
@@ -108,15 +108,15 @@ protected:
 
     void startFileManager()
     {
-        ASSERT_TRUE(desktop.registerObject("/org/freedesktop/FileManager1", &fileManager,
-                                           QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(
+            desktop.registerObject("/org/freedesktop/FileManager1", &fileManager, QDBusConnection::ExportAllSlots));
         ASSERT_TRUE(desktop.registerService("org.freedesktop.FileManager1"));
     }
 
     void startPortal()
     {
-        ASSERT_TRUE(desktop.registerObject("/org/freedesktop/portal/desktop", &portal,
-                                           QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(
+            desktop.registerObject("/org/freedesktop/portal/desktop", &portal, QDBusConnection::ExportAllSlots));
         ASSERT_TRUE(desktop.registerService("org.freedesktop.portal.Desktop"));
     }
 
@@ -139,8 +139,8 @@ TEST_F(LinuxFileActions, FileManagerRevealsFilesAndOpensFolders)
     EXPECT_TRUE(QCoro::waitFor(file::openFolderOnSystem(folder, true)));
     EXPECT_TRUE(QCoro::waitFor(file::openFolderOnSystem(folder, false)));
 
-    EXPECT_EQ(fileManager.calls, (QStringList{"ShowItems " + uri(file), "ShowItems " + uri(folder),
-                                              "ShowFolders " + uri(folder)}));
+    EXPECT_EQ(fileManager.calls,
+              (QStringList{"ShowItems " + uri(file), "ShowItems " + uri(folder), "ShowFolders " + uri(folder)}));
     // One URI per item, percent-encoded: the blank, quote, hash and percent sign survive.
     EXPECT_THAT(uri(file).toStdString(), HasSubstr("Team%20%22Q3%22/plan%20%232;%20100%25.txt"));
     EXPECT_TRUE(runner->calls().isEmpty());
@@ -208,15 +208,17 @@ TEST_F(LinuxFileActions, OpenWithGoesThroughThePortalChooser)
 
     EXPECT_TRUE(picker->fileRequests().isEmpty());
     EXPECT_TRUE(runner->calls().isEmpty());
-    EXPECT_THAT(logText().toStdString(), HasSubstr("failed to open path " + file.toStdString() + " because of picker error"));
+    EXPECT_THAT(logText().toStdString(),
+                HasSubstr("failed to open path " + file.toStdString() + " because of picker error"));
 }
 
 TEST_F(LinuxFileActions, WithoutPortalTheUserPicksAnApplicationEntry)
 {
     const QString file = makeFile("notes/todo list.txt");
     const QString entry = root() + "/apps/editor.desktop";
-    writeFile(entry, "[Desktop Entry]\nType=Application\nName=Editor\nExec=editor --new-window %F\n"
-                     "[Desktop Action other]\nExec=other %f\n");
+    writeFile(entry,
+              "[Desktop Entry]\nType=Application\nName=Editor\nExec=editor --new-window %F\n"
+              "[Desktop Action other]\nExec=other %f\n");
     picker->queueAnswer(entry);
 
     EXPECT_TRUE(QCoro::waitFor(file::openFileWithOpenWith(file)));
@@ -298,7 +300,9 @@ protected:
         // The recorder links its argument to a marker, so the test sees exactly what arrived.
         writeFile(home + "/data/applications/orvelle-recorder.desktop",
                   QStringLiteral("[Desktop Entry]\nType=Application\nName=Recorder\n"
-                                 "Exec=/usr/bin/ln -s %f %1\n").arg(marker()).toUtf8());
+                                 "Exec=/usr/bin/ln -s %f %1\n")
+                      .arg(marker())
+                      .toUtf8());
         writeFile(home + "/config/mimeapps.list",
                   "[Default Applications]\ntext/plain=orvelle-recorder.desktop\n"
                   "inode/directory=orvelle-recorder.desktop\n");

@@ -7,9 +7,9 @@
 namespace orvelle {
 namespace {
 
+using platform::testing::RecordingProcessRunner;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
-using platform::testing::RecordingProcessRunner;
 
 const QString kOsascript = QStringLiteral("/usr/bin/osascript");
 const QString kActivate = QStringLiteral("tell application \"Finder\" to activate");
@@ -136,8 +136,10 @@ TEST_F(MacFileActions, OpenWithSwitchesFromScriptToOpenAtVersion13)
         EXPECT_TRUE(QCoro::waitFor(file::openFileWithOpenWith(path)));
         ASSERT_EQ(runner->calls().size(), 1);
         if (version < 13) {
-            expectCall(0, kOsascript,
-                       osascript(R"(tell application "/Applications/My \"Best\" App.app" to open POSIX file "/Users/a/b\\c \"d\".pdf")"));
+            expectCall(
+                0, kOsascript,
+                osascript(
+                    R"(tell application "/Applications/My \"Best\" App.app" to open POSIX file "/Users/a/b\\c \"d\".pdf")"));
         } else {
             expectCall(0, "open", {"-a", app, path});
         }

@@ -1,5 +1,5 @@
-#include "platform_fixture.h"
 #include "services/file.h"
+#include "platform_fixture.h"
 
 #include <QFile>
 
@@ -21,14 +21,13 @@ TEST(FileNames, IsFileDecidesByTheNameAlone)
         {"/a/b/.profile", false},
         {"C:", false},
         {"C:\\", false},
-        {"/a/b.d/Folder", false},        // a dot in a parent does not count
+        {"/a/b.d/Folder", false},  // a dot in a parent does not count
         {"/a/b/archive.tar.gz", true},
-        {"/a/b/report.pdf/", true},      // trailing separator ignored
+        {"/a/b/report.pdf/", true},  // trailing separator ignored
         {"plan.txt", true},
         {"", false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(file::isFile(QString::fromUtf8(c.path)), c.isFile) << c.path;
+    for (const auto& c : cases) EXPECT_EQ(file::isFile(QString::fromUtf8(c.path)), c.isFile) << c.path;
 }
 
 TEST(FileNames, BasenameIsTheLastComponent)

@@ -47,7 +47,8 @@ TEST(QProcessRunner, ExitStatusAndStartFailures)
         }
         co_return QString();
     };
-    EXPECT_THAT(QCoro::waitFor(startMissing()).toStdString(), ::testing::StartsWith("cannot start /nonexistent/orvelle-tool"));
+    EXPECT_THAT(QCoro::waitFor(startMissing()).toStdString(),
+                ::testing::StartsWith("cannot start /nonexistent/orvelle-tool"));
 }
 
 TEST(QProcessRunner, ATimeLimitStopsTheProgram)
