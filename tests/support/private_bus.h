@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace orvelle::testing {
 
 // A D-Bus daemon of the test's own: services a test registers on it are seen by nobody else,
@@ -42,6 +45,8 @@ public:
         daemon_.setProgram(QStringLiteral("dbus-daemon"));
         daemon_.setArguments({QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                               QStringLiteral("--print-address=1")});
+        // A test that crashes must not leave its daemon behind.
+        daemon_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         daemon_.start();
         if (!daemon_.waitForStarted(10000))
             return;
