@@ -13,6 +13,10 @@ public:
     // The user's library folder (~/Library on a Mac); cloud clients keep their roots below it.
     virtual QString libraryFolder() const = 0;
     virtual QString homeFolder() const = 0;
+    // The user's configuration folder (~/.config on Linux), where desktop clients keep theirs.
+    virtual QString configFolder() const = 0;
+    // The home folder the account database holds for a user name; empty for an unknown user.
+    virtual QString homeFolderOfUser(const QString& userName) const = 0;
 };
 
 }  // namespace orvelle::platform

@@ -1,12 +1,19 @@
 #include "generated_plugin_registrant.h"
 
+#include "platform/platform_profile.h"
 #include "plugin_registry.h"
+#include "qprocess_runner.h"
+#include "qt_clipboard.h"
 #include "qt_device_info.h"
+#include "qt_file_picker.h"
+#include "qt_url_opener.h"
 #include "standard_path_service.h"
+#include "platform/app_links.h"
 
 #if defined(__APPLE__)
 #include "platform/macos/mac_notification_service.h"
-#elif defined(__linux__)
+#else
+#include "platform/linux/dbus_file_manager.h"
 #include "platform/linux/linux_notification_service.h"
 #endif
 
@@ -16,11 +23,19 @@ void RegisterGeneratedPlugins(PluginRegistry& registry)
 {
     registry.set<PathService>(std::make_shared<StandardPathService>());
     registry.set<DeviceInfo>(std::make_shared<QtDeviceInfo>());
+    registry.set<PlatformProfile>(std::make_shared<PlatformProfile>(PlatformProfile::current()));
+    registry.set<ProcessRunner>(std::make_shared<QProcessRunner>());
+    registry.set<FilePicker>(std::make_shared<QtFilePicker>());
+    registry.set<Clipboard>(std::make_shared<QtClipboard>());
+    registry.set<UrlOpener>(std::make_shared<QtUrlOpener>());
+    registry.set<AppLinks>(std::make_shared<ArgumentAppLinks>());
 #if defined(__APPLE__)
     registry.set<NotificationService>(makeMacNotificationService());
-#elif defined(__linux__)
+#else
     registry.set<NotificationService>(
         std::make_shared<LinuxNotificationService>(LinuxNotificationService::defaultOptions()));
+    registry.set<FileManager>(std::make_shared<DBusFileManager>());
+    registry.set<OpenWithChooser>(std::make_shared<PortalOpenWithChooser>());
 #endif
 }
 

@@ -3,6 +3,11 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <vector>
+
 namespace orvelle::platform {
 
 QString StandardPathService::supportFolder() const
@@ -20,6 +25,25 @@ QString StandardPathService::libraryFolder() const
 QString StandardPathService::homeFolder() const
 {
     return QDir::homePath();
+}
+
+QString StandardPathService::configFolder() const
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+}
+
+QString StandardPathService::homeFolderOfUser(const QString& userName) const
+{
+    if (userName.isEmpty())
+        return {};
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    const QByteArray name = userName.toLocal8Bit();
+    if (getpwnam_r(name.constData(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir)
+        return {};
+    return QString::fromLocal8Bit(found->pw_dir);
 }
 
 }  // namespace orvelle::platform

@@ -10,6 +10,8 @@ public:
     QString supportFolder() const override;
     QString libraryFolder() const override;
     QString homeFolder() const override;
+    QString configFolder() const override;
+    QString homeFolderOfUser(const QString& userName) const override;
 };
 
 }  // namespace orvelle::platform

@@ -2,6 +2,8 @@
 
 #include "platform/path_service.h"
 
+#include <QHash>
+
 namespace orvelle::platform::testing {
 
 // Points every folder of the application at a folder the test owns.
@@ -12,9 +14,15 @@ public:
     QString supportFolder() const override { return root_ + QStringLiteral("/support"); }
     QString libraryFolder() const override { return root_ + QStringLiteral("/home/Library"); }
     QString homeFolder() const override { return root_ + QStringLiteral("/home"); }
+    QString configFolder() const override { return root_ + QStringLiteral("/home/.config"); }
+    QString homeFolderOfUser(const QString& userName) const override { return userHomes_.value(userName); }
+
+    // Accounts the fake account database knows; any other user name is unknown.
+    void setHomeFolderOfUser(const QString& userName, const QString& folder) { userHomes_.insert(userName, folder); }
 
 private:
     QString root_;
+    QHash<QString, QString> userHomes_;
 };
 
 }  // namespace orvelle::platform::testing

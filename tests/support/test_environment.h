@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/platform_profile.h"
 #include "platform/runtime/plugin_registry.h"
 #include "platform/testing/fake_path_service.h"
 #include "services/settings.h"
@@ -22,6 +23,9 @@ protected:
         platform::PluginRegistry::instance().clear();
         paths_ = std::make_shared<platform::testing::FakePathService>(dir_.path());
         platform::PluginRegistry::instance().set<platform::PathService>(paths_);
+        // The Mac rules unless a test asks for another desktop.
+        platform::PluginRegistry::instance().set<platform::PlatformProfile>(
+            std::make_shared<platform::PlatformProfile>(platform::PlatformProfile{platform::OsFamily::macOS, 14, {}}));
         settings::useStoreFile(dir_.filePath(QStringLiteral("settings.ini")));
         settings::setSystemLocaleNameSource([] { return QStringLiteral("en_US"); });
         QDir().mkpath(paths_->homeFolder());
@@ -31,6 +35,7 @@ protected:
 
     QString root() const { return dir_.path(); }
     QString supportFolder() const { return paths_->supportFolder(); }
+    platform::testing::FakePathService& paths() const { return *paths_; }
 
     static void writeFile(const QString& path, const QByteArray& bytes)
     {

@@ -1,0 +1,20 @@
+#include "background.h"
+
+#include <QThreadPool>
+
+namespace orvelle::background {
+
+QThreadPool* probePool()
+{
+    // Never destroyed: destroying a pool waits for its threads, and a hung probe would then
+    // keep the process from ending.
+    static QThreadPool* pool = [] {
+        auto* created = new QThreadPool;
+        created->setMaxThreadCount(8);
+        created->setExpiryTimeout(10000);
+        return created;
+    }();
+    return pool;
+}
+
+}  // namespace orvelle::background

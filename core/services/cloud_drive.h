@@ -1,0 +1,42 @@
+#pragma once
+
+#include "models/app_state.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <optional>
+
+namespace orvelle::cloud_drive {
+
+// This machine's cloud drive roots by drive key. The first non-empty discovery is kept for the
+// rest of the process; while nothing is found, each call looks again. Never throws.
+QCoro::Task<CloudDrivePathMap> getCloudDrivePaths();
+
+// One discovery by this platform's rules; any failure gives an empty map.
+QCoro::Task<CloudDrivePathMap> _loadCloudDrivePaths();
+
+// The discovery by each desktop's rules.
+QCoro::Task<CloudDrivePathMap> getMacCloudDrivePaths();
+QCoro::Task<CloudDrivePathMap> getLinuxCloudDrivePaths();
+
+// The name shown to the user for a drive key.
+QString mapKeyToName(const QString& key);
+
+// The user name from "USER". Throws std::runtime_error("Failed to get username from env")
+// when it is not set or empty.
+QString getUsername();
+
+// The raw value of "USER".
+std::optional<QString> getEnv();
+
+// The folder the "{user}" placeholder of a link stands for, for this user name: "/Users/<name>"
+// on a Mac; on Linux the account's home folder ("/home/<name>" for an unknown account).
+QString getUserHomeFolder(const QString& username);
+
+// Forgets the cached discovery, as at process start. For tests.
+void clearCache();
+// Makes the given map the discovery's result. For tests.
+void setCacheForTests(CloudDrivePathMap drives);
+
+}  // namespace orvelle::cloud_drive

@@ -1,0 +1,154 @@
+#include "file.h"
+
+#include "background.h"
+#include "cloud_drive.h"
+#include "file_platform.h"
+#include "platform/platform_profile.h"
+#include "platform/runtime/plugin_registry.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+namespace orvelle::file {
+
+namespace {
+
+bool isMac()
+{
+    if (auto profile = platform::PluginRegistry::instance().find<platform::PlatformProfile>())
+        return profile->isMac();
+    return platform::PlatformProfile::current().isMac();
+}
+
+QStringList listFolders(const QString& folder)
+{
+    namespace fs = std::filesystem;
+    QStringList folders;
+    const fs::path root(QFile::encodeName(folder).toStdString());
+    std::error_code error;
+    if (!fs::is_directory(root, error))
+        return folders;
+    QString prefix = folder;
+    if (!prefix.endsWith(QLatin1Char('/')))
+        prefix += QLatin1Char('/');
+    try {
+        for (const fs::directory_entry& entry : fs::directory_iterator(root)) {
+            std::error_code typeError;
+            // Follows links, as a link to a folder is a folder to the user.
+            if (entry.is_directory(typeError))
+                folders << prefix + QFile::decodeName(QByteArray::fromStdString(entry.path().filename().native()));
+        }
+    } catch (const fs::filesystem_error& e) {
+        throw std::runtime_error("cannot list " + folder.toStdString() + ": " + e.code().message());
+    }
+    return folders;
+}
+
+}  // namespace
+
+QCoro::Task<bool> isLocalPath(QString path)
+{
+    if (path.isEmpty())
+        co_return false;
+    auto probe = background::run([path] { return QFileInfo::exists(path); });
+    co_return co_await probe;
+}
+
+QCoro::Task<bool> fileExists(QString path)
+{
+    if (path.isEmpty())
+        co_return false;
+    auto probe = background::run([path] {
+        const QFileInfo info(path);
+        return info.exists() && !info.isDir();
+    });
+    co_return co_await probe;
+}
+
+QCoro::Task<bool> folderExists(QString path)
+{
+    if (path.isEmpty())
+        co_return false;
+    auto probe = background::run([path] { return QFileInfo(path).isDir(); });
+    co_return co_await probe;
+}
+
+bool isFile(const QString& path)
+{
+    if (path.endsWith(QLatin1Char(':')) || path.endsWith(QLatin1String(":\\")))
+        return false;
+    return basename(path).lastIndexOf(QLatin1Char('.')) > 0;
+}
+
+QString basename(const QString& path)
+{
+    qsizetype end = path.size();
+    while (end > 1 && path.at(end - 1) == QLatin1Char('/')) --end;
+    const QString trimmed = path.left(end);
+    if (trimmed == QLatin1String("/"))
+        return trimmed;
+    return trimmed.mid(trimmed.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QCoro::Task<QStringList> getAllFolderPaths(QString folder)
+{
+    auto listing = background::run([folder] { return listFolders(folder); });
+    co_return co_await listing;
+}
+
+QCoro::Task<QStringList> getVolumeFolders()
+{
+    const auto profile = platform::service<platform::PlatformProfile>();
+    QStringList roots;
+    if (profile->isMac()) {
+        roots << profile->systemPath(QStringLiteral("/Volumes"));
+    } else {
+        const auto user = cloud_drive::getEnv();
+        if (user && !user->isEmpty() && !user->contains(QLatin1Char('/'))) {
+            roots << profile->systemPath(QStringLiteral("/media/") + *user)
+                  << profile->systemPath(QStringLiteral("/run/media/") + *user);
+        }
+        roots << profile->systemPath(QStringLiteral("/mnt"));
+    }
+    QStringList volumes;
+    for (const QString& root : roots) {
+        auto listing = getAllFolderPaths(root);
+        volumes << co_await listing;
+    }
+    co_return volumes;
+}
+
+QCoro::Task<bool> openFileOnSystem(QString path)
+{
+    auto action = isMac() ? openFileOnSystemMac(path) : openFileOnSystemLinux(path);
+    co_return co_await action;
+}
+
+QCoro::Task<bool> openFolderOnSystem(QString path, bool inParent)
+{
+    auto action = isMac() ? openFolderOnSystemMac(path, inParent) : openFolderOnSystemLinux(path, inParent);
+    co_return co_await action;
+}
+
+QCoro::Task<bool> openFileWithOpenWith(QString path)
+{
+    auto action = isMac() ? openFileWithOpenWithMac(path) : openFileWithOpenWithLinux(path);
+    co_return co_await action;
+}
+
+QCoro::Task<OpenerAnswer> openFileInApp(QString path)
+{
+    auto action = isMac() ? openFileInAppMac(path) : openFileInAppLinux(path);
+    co_return co_await action;
+}
+
+QString asArgument(const QString& path)
+{
+    return path.startsWith(QLatin1Char('-')) ? QStringLiteral("./") + path : path;
+}
+
+}  // namespace orvelle::file

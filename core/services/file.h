@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+
+namespace orvelle::file {
+
+// Existence probes run off the event loop: a path on a network volume may take long to answer.
+// True when a file or a folder exists at the path.
+QCoro::Task<bool> isLocalPath(QString path);
+// True when a file (not a folder) exists at the path.
+QCoro::Task<bool> fileExists(QString path);
+// True when a folder exists at the path.
+QCoro::Task<bool> folderExists(QString path);
+
+// Whether the path names a file, judged by its name alone: it has an extension and is no
+// drive root. No disk access.
+bool isFile(const QString& path);
+
+// The last component of the path; a trailing separator is ignored.
+QString basename(const QString& path);
+
+// The full paths of the folder's direct sub-folders, in listing order; empty when the folder
+// does not exist. A listing error is thrown to the caller.
+QCoro::Task<QStringList> getAllFolderPaths(QString folder);
+
+// The folders where this machine mounts removable and network volumes: the sub-folders of
+// /Volumes on a Mac; of /media/<user>, /run/media/<user> and /mnt on Linux.
+QCoro::Task<QStringList> getVolumeFolders();
+
+// Reveals the file in the file manager and brings it to the front. Never throws.
+QCoro::Task<bool> openFileOnSystem(QString path);
+// Shows the folder in the file manager: revealed inside its parent when inParent, opened
+// otherwise. False when no folder exists there. Never throws.
+QCoro::Task<bool> openFolderOnSystem(QString path, bool inParent);
+// Lets the user pick an application and opens the file with it. Never throws.
+QCoro::Task<bool> openFileWithOpenWith(QString path);
+QCoro::Task<bool> openFileWithOpenWithMac(QString path);
+QCoro::Task<bool> openFileWithOpenWithLinux(QString path);
+
+// What the system's file opener answered.
+struct OpenerAnswer {
+    bool done = false;
+    // Why not, when not done.
+    QString error;
+};
+
+// Opens the file with the application the system associates with it ("open" on a Mac,
+// "xdg-open" on Linux); the path is handed over unchanged as one argument. Never throws.
+QCoro::Task<OpenerAnswer> openFileInApp(QString path);
+
+}  // namespace orvelle::file

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/clipboard.h"
+
+namespace orvelle::platform {
+
+class QtClipboard : public Clipboard {
+public:
+    QCoro::Task<> setText(QString text) override;
+    QString text() const override;
+};
+
+}  // namespace orvelle::platform

@@ -1,0 +1,120 @@
+#include "platform/runtime/qprocess_runner.h"
+#include "platform/runtime/qt_file_picker.h"
+#include "platform/runtime/qt_url_opener.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <QCoro/QCoroTask>
+
+#include <gmock/gmock.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace orvelle {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(QProcessRunner, ArgumentsReachTheProgramUninterpreted)
+{
+    platform::QProcessRunner runner;
+    const QStringList hostile{"a b", "\"quoted\"", "$HOME", "`id`", "x; echo pwned", "line\nbreak", "*"};
+    const auto result = QCoro::waitFor(runner.run("/usr/bin/printf", QStringList{"%s|"} + hostile));
+    EXPECT_TRUE(result.succeeded());
+    EXPECT_EQ(QString::fromUtf8(result.standardOutput), hostile.join('|') + '|');
+}
+
+TEST(QProcessRunner, ExitStatusAndStartFailures)
+{
+    platform::QProcessRunner runner;
+    const auto failed = QCoro::waitFor(runner.run("/bin/false", {}));
+    EXPECT_FALSE(failed.succeeded());
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_FALSE(failed.crashed);
+
+    // QCoro::waitFor does not carry exceptions out, so the failure is caught inside a coroutine.
+    auto startMissing = [&runner]() -> QCoro::Task<QString> {
+        try {
+            auto run = runner.run("/nonexistent/orvelle-tool", {});
+            co_await run;
+        } catch (const platform::ProcessStartError& e) {
+            co_return QString::fromUtf8(e.what());
+        }
+        co_return QString();
+    };
+    EXPECT_THAT(QCoro::waitFor(startMissing()).toStdString(),
+                ::testing::StartsWith("cannot start /nonexistent/orvelle-tool"));
+}
+
+TEST(QProcessRunner, ATimeLimitStopsTheProgram)
+{
+    platform::QProcessRunner runner;
+    platform::ProcessOptions options;
+    options.timeout = 200ms;
+    const auto result = QCoro::waitFor(runner.run("/bin/sleep", {"30"}, options));
+    EXPECT_TRUE(result.timedOut);
+    EXPECT_FALSE(result.succeeded());
+}
+
+TEST(QtUrlOpener, OpensOnlyWebAddresses)
+{
+    platform::QtUrlOpener opener;
+    for (const char* url : {"file:///etc/passwd", "orvelle://link?p=x", "javascript:alert(1)", "not a url"})
+        EXPECT_FALSE(QCoro::waitFor(opener.openUrl(QUrl(url)))) << url;
+}
+
+// Acts as the user on the picker once it is on screen; the picker must be showing while the
+// event loop runs, not blocking it.
+template <class Act>
+void whenPickerShows(Act act)
+{
+    auto poll = std::make_shared<std::function<void()>>();
+    auto attempts = std::make_shared<int>(0);
+    *poll = [act, poll, attempts] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible()) {
+                act(dialog);
+                *poll = nullptr;
+                return;
+            }
+        }
+        if (++*attempts > 500) {
+            ADD_FAILURE() << "the picker never showed";
+            *poll = nullptr;
+            return;
+        }
+        QTimer::singleShot(10, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+TEST(QtFilePicker, AnswersWhatTheUserChoseOrNothingWhenCancelled)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath("Preview.app"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    platform::QtFilePicker picker;
+
+    QString shownTitle;
+    whenPickerShows([&](QFileDialog* dialog) {
+        shownTitle = dialog->windowTitle();
+        dialog->selectFile(dir.filePath("Preview.app"));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    const auto chosen = QCoro::waitFor(picker.pickFile({"Please select the application.", dir.path(), {"app"}}));
+    EXPECT_EQ(shownTitle, "Please select the application.");
+    EXPECT_EQ(chosen, std::optional<QString>(dir.filePath("Preview.app")));
+
+    whenPickerShows([](QFileDialog* dialog) { dialog->reject(); });
+    EXPECT_EQ(QCoro::waitFor(picker.pickFolder({"Pick a folder", dir.path()})), std::nullopt);
+}
+
+}  // namespace
+}  // namespace orvelle
