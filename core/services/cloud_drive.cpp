@@ -24,8 +24,12 @@ bool isMac()
 
 QCoro::Task<CloudDrivePathMap> getCloudDrivePaths()
 {
-    if (cloudDrivePathsCache && !cloudDrivePathsCache->isEmpty())
-        co_return *cloudDrivePathsCache;
+    if (cloudDrivePathsCache && !cloudDrivePathsCache->isEmpty()) {
+        // A copy: QCoro moves from whatever lvalue it is handed in co_return, which would
+        // empty the cache.
+        CloudDrivePathMap cached = *cloudDrivePathsCache;
+        co_return cached;
+    }
     auto discovery = _loadCloudDrivePaths();
     CloudDrivePathMap found = co_await discovery;
     if (!found.isEmpty())

@@ -1,5 +1,8 @@
 #include "history_store.h"
 
+#include "platform/platform_profile.h"
+#include "platform/runtime/plugin_registry.h"
+
 #include "platform/path_service.h"
 #include "platform/runtime/plugin_registry.h"
 #include "services/logger.h"
@@ -15,6 +18,16 @@
 #include <stdexcept>
 
 namespace orvelle {
+
+namespace {
+
+bool runsOnMac()
+{
+    const auto profile = platform::PluginRegistry::instance().find<platform::PlatformProfile>();
+    return profile ? profile->isMac() : platform::PlatformProfile::current().isMac();
+}
+
+}  // namespace
 
 HistoryStoreInstance historyStore;
 
@@ -62,6 +75,7 @@ HistoryStore::HistoryStore(std::unique_ptr<ObjectDatabase> database, QObject* pa
                                   QStringLiteral(".ws")},
       defaultMacExecutableExtensions{QStringLiteral(".app"), QStringLiteral(".osx"), QStringLiteral(".workflow"),
                                      QStringLiteral(".dmg")},
+      defaultLinuxLauncherExtensions{QStringLiteral(".desktop"), QStringLiteral(".appimage")},
       setupPlaceholder(QStringLiteral("setup_placeholder"))
 {
     seenDataVersion_ = database_->dataVersion();
@@ -173,6 +187,8 @@ QList<OpenWithFileExtension> HistoryStore::getOpenWithFileExtensions()
             seed.push_back({0, setupPlaceholder});
             for (const auto& extension : defaultExecutableExtensions) seed.push_back({0, extension});
             for (const auto& extension : defaultMacExecutableExtensions) seed.push_back({0, extension});
+            if (!runsOnMac())
+                for (const auto& extension : defaultLinuxLauncherExtensions) seed.push_back({0, extension});
             const auto ids = openWithFileExtensionBox.putMany(seed);
             for (qsizetype i = 0; i < seed.size(); ++i) seed[i].id = ids[static_cast<size_t>(i)];
             return seed;

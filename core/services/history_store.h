@@ -58,6 +58,8 @@ public:
 
     const QStringList defaultExecutableExtensions;
     const QStringList defaultMacExecutableExtensions;
+    // Opening a desktop entry or an AppImage runs its program, so Linux desktops block them too.
+    const QStringList defaultLinuxLauncherExtensions;
     const QString setupPlaceholder;
 
     ObjectDatabase& database() { return *database_; }

@@ -234,6 +234,28 @@ QCoro::Task<LocalFromRemoteResult> resolve(QString link)
 
 }  // namespace
 
+QString toString(const LocalFromRemoteResult& result)
+{
+    return QStringLiteral("(\"%1\", found %2, inParent %3)")
+        .arg(result.localPath)
+        .arg(result.found)
+        .arg(result.inParent);
+}
+
+QString toString(const OpenRemoteUriResult& result)
+{
+    return QStringLiteral("(success %1, downloadFallback %2, extensionBlocked %3, fileName %4)")
+        .arg(result.success)
+        .arg(result.downloadFallback)
+        .arg(result.extensionBlocked)
+        .arg(result.fileName.value_or(QStringLiteral("none")));
+}
+
+QString toString(const DriveAdjustResult& result)
+{
+    return QStringLiteral("(\"%1\", found %2)").arg(result.path).arg(result.found);
+}
+
 QCoro::Task<LocalFromRemoteResult> createLocalPathFromRemoteUri(QString link)
 {
     std::exception_ptr error;

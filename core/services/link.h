@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <ostream>
 
 namespace orvelle::link {
 
@@ -50,7 +51,7 @@ struct OpenRemoteUriResult {
     bool success = false;
     bool downloadFallback = false;
     bool extensionBlocked = false;
-    std::optional<QString> fileName;
+    std::optional<QString> fileName = std::nullopt;
 
     bool operator==(const OpenRemoteUriResult&) const = default;
 };
@@ -69,5 +70,13 @@ QCoro::Task<> copyRemoteUriToClipboard(QString text);
 QCoro::Task<> copyAllRemoteUrisToClipboard(QList<UriResult> list);
 // The clipboard text for several links: one line each, "path\tlink" or the link alone.
 QString clipboardText(const QList<UriResult>& list, bool withLocalPath);
+
+// Readable forms for logs and test failures.
+QString toString(const LocalFromRemoteResult& result);
+QString toString(const OpenRemoteUriResult& result);
+QString toString(const DriveAdjustResult& result);
+inline void PrintTo(const LocalFromRemoteResult& result, std::ostream* out) { *out << toString(result).toStdString(); }
+inline void PrintTo(const OpenRemoteUriResult& result, std::ostream* out) { *out << toString(result).toStdString(); }
+inline void PrintTo(const DriveAdjustResult& result, std::ostream* out) { *out << toString(result).toStdString(); }
 
 }  // namespace orvelle::link

@@ -58,7 +58,8 @@ QCoro::Task<> handleStreamLink(QString link)
 {
     std::exception_ptr error;
     try {
-        co_await handleRequest(QStringList{link});
+        QStringList arguments{link};
+        co_await handleRequest(std::move(arguments));
     } catch (...) {
         error = std::current_exception();
     }

@@ -183,8 +183,11 @@ QCoro::Task<> Reporting::captureUninstallApp()
 
 QCoro::Task<std::optional<QString>> Reporting::getDeviceId()
 {
-    if (deviceId_)
-        co_return deviceId_;
+    if (deviceId_) {
+        // A copy: QCoro moves from whatever lvalue it is handed in co_return.
+        std::optional<QString> held = deviceId_;
+        co_return held;
+    }
     try {
         const auto device = platform::PluginRegistry::instance().find<platform::DeviceInfo>();
         if (!device)

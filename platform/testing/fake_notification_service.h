@@ -26,7 +26,8 @@ public:
     QCoro::Task<NotificationLaunch> launchDetails() override
     {
         ++launchQueryCount;
-        co_return launch;
+        NotificationLaunch answer = launch;  // QCoro moves from a co_returned lvalue
+        co_return answer;
     }
 
     QCoro::Task<> show(int id, QString title, QString body, std::optional<QString> payload) override

@@ -38,8 +38,8 @@ protected:
         qputenv("USER", "user2");
         AppState::reset();
         toast::_resetForTests();
-        waitFor(toast::initToasts());
-        waitFor(HistoryStore::create());
+        awaitTask(toast::initToasts());
+        awaitTask(HistoryStore::create());
         setDrives({});
     }
 

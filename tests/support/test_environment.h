@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "qt_printers.h"
+
 #include <gtest/gtest.h>
 
 namespace orvelle::testing {

@@ -11,7 +11,7 @@ namespace orvelle::testing {
 // QCoro::waitFor never returns when the awaited task throws; this one rethrows instead, so
 // EXPECT_THROW works on coroutines.
 template <class T>
-T waitFor(QCoro::Task<T>&& task)
+T awaitTask(QCoro::Task<T>&& task)
 {
     std::exception_ptr error;
     if constexpr (std::is_void_v<T>) {

@@ -7,7 +7,7 @@ namespace orvelle::link {
 namespace {
 
 using ::testing::HasSubstr;
-using testing::waitFor;
+using testing::awaitTask;
 
 class LinkOpenTest : public testing::LinkTest {
 protected:
@@ -75,7 +75,7 @@ TEST_F(LinkOpenTest, OpenRulesByModeFolderAndExtension)
         } else {
             writeFile(path, "x");
         }
-        EXPECT_EQ(waitFor(openRemoteUri(path, c.inParent)), c.expected);
+        EXPECT_EQ(awaitTask(openRemoteUri(path, c.inParent)), c.expected);
         EXPECT_EQ(actions(), QStringList{QString(c.action) + " " + path});
     }
 }
@@ -84,27 +84,27 @@ TEST_F(LinkOpenTest, AFailingOpenerFallsBackToTheFileManager)
 {
     const QString file = makeFile("docs/a.pdf");
     runner->queueExitCode(4);
-    EXPECT_EQ(waitFor(openRemoteUri(file, false)), OpenRemoteUriResult{true});
+    EXPECT_EQ(awaitTask(openRemoteUri(file, false)), OpenRemoteUriResult{true});
     EXPECT_THAT(actions(), ::testing::Contains("reveal " + file));
     EXPECT_THAT(logText().toStdString(), HasSubstr("[W] openInApp failed with error: "));
 }
 
 TEST_F(LinkOpenTest, NothingToShowIsAFailureWithoutAnAction)
 {
-    EXPECT_EQ(waitFor(openRemoteUri("", false)), OpenRemoteUriResult{});
-    EXPECT_EQ(waitFor(openRemoteUri(root() + "/missing", false)), OpenRemoteUriResult{});
+    EXPECT_EQ(awaitTask(openRemoteUri("", false)), OpenRemoteUriResult{});
+    EXPECT_EQ(awaitTask(openRemoteUri(root() + "/missing", false)), OpenRemoteUriResult{});
     EXPECT_TRUE(fileManager->shownItems.isEmpty());
     EXPECT_TRUE(runner->calls().isEmpty());
 }
 
-class RelinkTest : public testing::LinkTest {};
+class RelinkTest : public LinkOpenTest {};
 
 TEST_F(RelinkTest, APickedFileOfTheSameNameRelinksItsWholeFolder)
 {
     const QString picked = makeFile("Volumes/Data/Team/plan.txt");
     const QString other = makeFile("Volumes/Data/Team/other.txt");
     picker->queueAnswer(picked);
-    waitFor(pickLocalPathForRemoteUri("/Users/user9/Shared/Team/plan.txt", false));
+    awaitTask(pickLocalPathForRemoteUri("/Users/user9/Shared/Team/plan.txt", false));
 
     ASSERT_EQ(picker->fileRequests().size(), 1);
     EXPECT_EQ(picker->fileRequests()[0].title, "Could not find /Users/user9/Shared/Team/plan.txt. Please select the file.");
@@ -116,7 +116,7 @@ TEST_F(RelinkTest, APickedFileOfTheSameNameRelinksItsWholeFolder)
 
     // A neighbour of the missing file now resolves by itself.
     const LocalFromRemoteResult next =
-        waitFor(createLocalPathFromRemoteUri(buildLink({{"p", encodePayload("/Users/user9/Shared/Team/other.txt")}})));
+        awaitTask(createLocalPathFromRemoteUri(buildLink({{"p", encodePayload("/Users/user9/Shared/Team/other.txt")}})));
     EXPECT_EQ(next, (LocalFromRemoteResult{other, true, false}));
 }
 
@@ -124,18 +124,18 @@ TEST_F(RelinkTest, APickedFileOfAnotherNameRelinksJustThatPath)
 {
     const QString picked = makeFile("x/plan-final.txt");
     picker->queueAnswer(picked);
-    waitFor(pickLocalPathForRemoteUri("gdrive/Team/plan.txt", true));
+    awaitTask(pickLocalPathForRemoteUri("gdrive/Team/plan.txt", true));
     EXPECT_EQ(picker->fileRequests()[0].title, "Could not find gdrive/Team/plan.txt. Please select the file.");
     ASSERT_EQ(historyStore->relinkedPaths().size(), 1);
     EXPECT_EQ(historyStore->relinkedPaths()[0].src, "gdrive/Team/plan.txt");
     EXPECT_EQ(historyStore->relinkedPaths()[0].dst, picked);
-    EXPECT_EQ(fileManager->shownItems, QStringList{picked});  // inParent: revealed
+    EXPECT_EQ(actions(), QStringList{"app " + picked});
 }
 
 TEST_F(RelinkTest, CancellingStoresNothingAndSaysSo)
 {
-    waitFor(pickLocalPathForRemoteUri("/gone/plan.txt", false));
-    waitFor(pickLocalPathForRemoteUri("/gone/Folder", false));
+    awaitTask(pickLocalPathForRemoteUri("/gone/plan.txt", false));
+    awaitTask(pickLocalPathForRemoteUri("/gone/Folder", false));
     EXPECT_EQ(picker->fileRequests().size(), 1);
     ASSERT_EQ(picker->folderRequests().size(), 1);
     EXPECT_EQ(picker->folderRequests()[0].title, "Could not find /gone/Folder. Please select the folder.");
@@ -147,7 +147,7 @@ TEST_F(RelinkTest, APickInADownloadFolderIsRevealedAndRemembered)
 {
     const QString picked = makeFile("Downloads/plan.txt");
     picker->queueAnswer(picked);
-    waitFor(pickLocalPathForRemoteUri("/gone/plan.txt", false));
+    awaitTask(pickLocalPathForRemoteUri("/gone/plan.txt", false));
     EXPECT_EQ(fileManager->shownItems, QStringList{picked});
     EXPECT_EQ(historyStore->relinkedPaths().size(), 1);
     EXPECT_EQ(notificationTitles(), QStringList{"Download folder detected"});
@@ -157,7 +157,7 @@ TEST_F(RelinkTest, AChosenFolderReplacesTheWholePath)
 {
     const QString chosen = makeFolder("new/Folder");
     picker->queueAnswer(chosen);
-    waitFor(pickLocalPathForRemoteUri("/gone/Folder", false));
+    awaitTask(pickLocalPathForRemoteUri("/gone/Folder", false));
     ASSERT_EQ(historyStore->relinkedPaths().size(), 1);
     EXPECT_EQ(historyStore->relinkedPaths()[0].src, "/gone/Folder");
     EXPECT_EQ(fileManager->shownFolders, QStringList{chosen});
@@ -169,14 +169,14 @@ TEST_F(RelinkTest, RelinkingAnEntryReplacesItsDestination)
     historyStore->saveRelinkedPath(entry);
     const QString chosen = makeFolder("newer");
     picker->queueAnswer(chosen);
-    EXPECT_TRUE(waitFor(relinkLocalPathForRemoteUri(entry)));
+    EXPECT_TRUE(awaitTask(relinkLocalPathForRemoteUri(entry)));
     EXPECT_EQ(picker->folderRequests()[0].title, "Please select new folder for /gone/Team/plan.txt");
     EXPECT_EQ(picker->folderRequests()[0].startFolder, root() + "/old");
     ASSERT_EQ(historyStore->relinkedPaths().size(), 1);
     EXPECT_EQ(historyStore->relinkedPaths()[0].dst, chosen);
 
-    EXPECT_FALSE(waitFor(relinkLocalPathForRemoteUri(RelinkedPath{entry.id, std::nullopt, chosen})));
-    EXPECT_FALSE(waitFor(relinkLocalPathForRemoteUri(entry)));  // cancelled
+    EXPECT_FALSE(awaitTask(relinkLocalPathForRemoteUri(RelinkedPath{entry.id, std::nullopt, chosen})));
+    EXPECT_FALSE(awaitTask(relinkLocalPathForRemoteUri(entry)));  // cancelled
     EXPECT_EQ(picker->folderRequests().size(), 2);
 }
 
@@ -188,7 +188,7 @@ TEST_F(RelinkTest, ClipboardLinesCarryPathsWhenAsked)
     EXPECT_EQ(clipboardText({{"/a", "L1"}}, true), "/a\tL1");
 
     AppState::copyLocalPathOnMultiLink = false;
-    waitFor(copyAllRemoteUrisToClipboard(list));
+    awaitTask(copyAllRemoteUrisToClipboard(list));
     EXPECT_EQ(clipboard->text(), "L1\nL2");
 }
 

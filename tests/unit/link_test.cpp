@@ -7,7 +7,7 @@ namespace orvelle::link {
 namespace {
 
 using ::testing::HasSubstr;
-using testing::waitFor;
+using testing::awaitTask;
 
 QString linkFor(const QString& payload)
 {
@@ -16,7 +16,7 @@ QString linkFor(const QString& payload)
 
 class LinkDecodeTest : public testing::LinkTest {
 protected:
-    LocalFromRemoteResult resolve(const QString& link) { return waitFor(createLocalPathFromRemoteUri(link)); }
+    LocalFromRemoteResult resolve(const QString& link) { return awaitTask(createLocalPathFromRemoteUri(link)); }
     QStringList openedLinks()
     {
         QStringList links;
@@ -29,7 +29,7 @@ protected:
 TEST_F(LinkDecodeTest, ALinkMadeHereResolvesAndIsRecorded)
 {
     const QString file = makeFile("elsewhere/a b.txt");
-    const QString link = waitFor(createRemoteUri(file, false));
+    const QString link = awaitTask(createRemoteUri(file, false));
     EXPECT_EQ(resolve(link), (LocalFromRemoteResult{file, true, false}));
     EXPECT_EQ(openedLinks(), QStringList{link + " -> " + file});
 }
@@ -60,29 +60,27 @@ TEST_F(LinkDecodeTest, OnlyTheLastOpenInParentMarkerIsCut)
 TEST_F(LinkDecodeTest, WindowsPathsFindTheirVolume)
 {
     const QString data = makeFile("data/x.txt");
-    EXPECT_EQ(waitFor(getDriveAdjustedPath("C:" + data)), (DriveAdjustResult{data, true}));
+    EXPECT_EQ(awaitTask(getDriveAdjustedPath("C:" + data)), (DriveAdjustResult{data, true}));
 
     const QString mounts = root() + "/sys/mnt";
     makeFolder("sys/mnt/a-volume");
     const QString second = makeFile("sys/mnt/b-volume/Team/plan.txt");
     makeFolder("sys/mnt/c-volume");
-    EXPECT_EQ(waitFor(getDriveAdjustedPath("//server/share/Team/plan.txt")), (DriveAdjustResult{second, true}));
+    EXPECT_EQ(awaitTask(getDriveAdjustedPath("//server/share/Team/plan.txt")), (DriveAdjustResult{second, true}));
     // A volume named after the share is preferred over the listing order.
     const QString share = makeFile("sys/mnt/zz-share/Team/plan.txt");
-    EXPECT_EQ(waitFor(getDriveAdjustedPath("//server/zz-share/Team/plan.txt")), (DriveAdjustResult{share, true}));
-    EXPECT_EQ(waitFor(getDriveAdjustedPath("//server/")), (DriveAdjustResult{"server/", false}));
-    EXPECT_EQ(waitFor(getDriveAdjustedPath("D:/missing")), (DriveAdjustResult{"missing", false}));
+    EXPECT_EQ(awaitTask(getDriveAdjustedPath("//server/zz-share/Team/plan.txt")), (DriveAdjustResult{share, true}));
+    EXPECT_EQ(awaitTask(getDriveAdjustedPath("//server/")), (DriveAdjustResult{"server/", false}));
+    EXPECT_EQ(awaitTask(getDriveAdjustedPath("D:/missing")), (DriveAdjustResult{"missing", false}));
 }
 
 TEST_F(LinkDecodeTest, LongerRelinkedSourcesAreTriedFirst)
 {
-    const QString shortDst = makeFolder("short");
-    const QString longDst = makeFolder("long");
-    makeFile("short/Shared/Team/x.txt");
+    makeFile("short/Team/x.txt");
     const QString viaLong = makeFile("long/x.txt");
-    historyStore->saveRelinkedPath(RelinkedPath{0, "/Team", shortDst + "/Shared/Team"});
-    historyStore->saveRelinkedPath(RelinkedPath{0, "/Shared/Team", longDst});
-    EXPECT_EQ(resolve(linkFor("/gone/Shared/Team/x.txt")), (LocalFromRemoteResult{viaLong, true, false}));
+    historyStore->saveRelinkedPath(RelinkedPath{0, "/net/Shared", root() + "/short"});
+    historyStore->saveRelinkedPath(RelinkedPath{0, "/net/Shared/Team", root() + "/long"});
+    EXPECT_EQ(resolve(linkFor("/net/Shared/Team/x.txt")), (LocalFromRemoteResult{viaLong, true, false}));
     EXPECT_EQ(openedLinks().size(), 1);
 }
 
@@ -138,9 +136,9 @@ TEST_F(LinkDecodeTest, LinksTravelBetweenAMacAndLinux)
     CreateOptions mac;
     mac.username = "user1";
     mac.cloudDrivePathsMap = CloudDrivePathMap{{"gdrive", {"/Users/user1/Library/CloudStorage/GoogleDrive-a/My Drive"}}};
-    const QString homeLink = waitFor(createRemoteUri("/Users/user1/Documents/n.txt", false, mac));
+    const QString homeLink = awaitTask(createRemoteUri("/Users/user1/Documents/n.txt", false, mac));
     const QString driveLink =
-        waitFor(createRemoteUri("/Users/user1/Library/CloudStorage/GoogleDrive-a/My Drive/T/p.txt", true, mac));
+        awaitTask(createRemoteUri("/Users/user1/Library/CloudStorage/GoogleDrive-a/My Drive/T/p.txt", true, mac));
     // ... opened on Linux by user2, whose Google Drive is an rclone mount.
     useProfile(platform::OsFamily::linuxDesktop, 0, root() + "/sys");
     const QString note = makeFile("users/user2/Documents/n.txt");
@@ -149,7 +147,7 @@ TEST_F(LinkDecodeTest, LinksTravelBetweenAMacAndLinux)
     EXPECT_EQ(resolve(homeLink), (LocalFromRemoteResult{note, true, false}));
     EXPECT_EQ(resolve(driveLink), (LocalFromRemoteResult{plan, true, true}));
     // And back: a Linux link of user2's home reads "{user}".
-    EXPECT_EQ(decodePayload(parseQuery(waitFor(createRemoteUri(note, false))).value("p")), "{user}/Documents/n.txt");
+    EXPECT_EQ(decodePayload(parseQuery(awaitTask(createRemoteUri(note, false))).value("p")), "{user}/Documents/n.txt");
 }
 
 class LinkEncodeTest : public testing::LinkTest {};
@@ -160,12 +158,12 @@ TEST_F(LinkEncodeTest, OnlySingleSavedLinksEnterTheHistory)
     const QString b = makeFile("users/user2/b.txt");
     CreateOptions save;
     save.saveCreatedLink = true;
-    const QString link = waitFor(createRemoteUri(a, true, save));
+    const QString link = awaitTask(createRemoteUri(a, true, save));
     ASSERT_EQ(historyStore->createdLinks().size(), 1);
     EXPECT_EQ(historyStore->createdLinks().first().createdLink, link);
     EXPECT_EQ(historyStore->createdLinks().first().inParent, true);
 
-    const QList<UriResult> results = waitFor(createRemoteUris({a, b}));
+    const QList<UriResult> results = awaitTask(createRemoteUris({a, b}));
     ASSERT_EQ(results.size(), 2);
     EXPECT_EQ(results[1].path, b);
     EXPECT_EQ(decodePayload(parseQuery(results[1].link).value("p")), "{user}/b.txt");
@@ -176,7 +174,7 @@ TEST_F(LinkEncodeTest, TheNameSettingAddsTheDisplayName)
 {
     const QString file = makeFile("users/user2/Plan 2024.txt");
     settings::setAddNameToLink(true);
-    EXPECT_THAT(waitFor(createRemoteUri(file, false)).toStdString(), HasSubstr("?f=Plan%25202024.txt&p="));
+    EXPECT_THAT(awaitTask(createRemoteUri(file, false)).toStdString(), HasSubstr("?f=Plan%25202024.txt&p="));
 }
 
 TEST_F(LinkEncodeTest, AMissingUserNameFailsSeveralPathsAtOnce)
@@ -184,9 +182,17 @@ TEST_F(LinkEncodeTest, AMissingUserNameFailsSeveralPathsAtOnce)
     setDrives({{"Dropbox", {root() + "/users/user2/Dropbox"}}});
     const QString inDrive = makeFile("users/user2/Dropbox/a.txt");
     qputenv("USER", "");
-    EXPECT_THROW(waitFor(createRemoteUris({inDrive})), std::runtime_error);
+    EXPECT_THROW(awaitTask(createRemoteUris({inDrive})), std::runtime_error);
     // A single path inside a drive needs no user name.
-    EXPECT_NO_THROW(waitFor(createRemoteUri(inDrive, false)));
+    EXPECT_NO_THROW(awaitTask(createRemoteUri(inDrive, false)));
+}
+
+TEST_F(LinkEncodeTest, TheDriveDiscoveryStaysCachedAcrossLinks)
+{
+    setDrives({{"Dropbox", {root() + "/users/user2/Dropbox"}}});
+    const QString inDrive = makeFile("users/user2/Dropbox/a.txt");
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(decodePayload(parseQuery(awaitTask(createRemoteUri(inDrive, false))).value("p")), "Dropbox/a.txt");
 }
 
 }  // namespace

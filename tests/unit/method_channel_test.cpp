@@ -31,22 +31,22 @@ TEST_F(MethodChannelTest, CallsCarryTextsListsAndMapsBothWays)
         co_return QVariant();
     });
 
-    EXPECT_FALSE(testing::waitFor(core.invokeMethod("getCurrentFiles")).isValid());
+    EXPECT_FALSE(testing::awaitTask(core.invokeMethod("getCurrentFiles")).isValid());
     currentFiles = QStringList{"/a b/ü.txt", "https://x/link?p=AA%3D%3D"};
-    EXPECT_EQ(testing::waitFor(core.invokeMethod("getCurrentFiles")).toStringList(), *currentFiles);
+    EXPECT_EQ(testing::awaitTask(core.invokeMethod("getCurrentFiles")).toStringList(), *currentFiles);
 
     QVariantMap message;
     message.insert("urls", QStringList{"/one", "/two"});
-    testing::waitFor(host.invokeMethod("setCurrentFiles", message));
+    testing::awaitTask(host.invokeMethod("setCurrentFiles", message));
     EXPECT_EQ(received.toMap().value("urls").toStringList(), (QStringList{"/one", "/two"}));
 }
 
 TEST_F(MethodChannelTest, UnknownMethodsAndAbsentListenersAreNotImplemented)
 {
     host.setMethodCallHandler([](MethodCall) -> QCoro::Task<MethodChannel::Result> { co_return NotImplemented{}; });
-    EXPECT_THROW(testing::waitFor(core.invokeMethod("somethingElse")), MissingPluginException);
+    EXPECT_THROW(testing::awaitTask(core.invokeMethod("somethingElse")), MissingPluginException);
     // Nobody listens on the core's side yet.
-    EXPECT_THROW(testing::waitFor(host.invokeMethod("setCurrentFiles", QVariantMap())), MissingPluginException);
+    EXPECT_THROW(testing::awaitTask(host.invokeMethod("setCurrentFiles", QVariantMap())), MissingPluginException);
 }
 
 TEST_F(MethodChannelTest, AHandlerFailureComesBackAsTheCallsError)
@@ -57,7 +57,7 @@ TEST_F(MethodChannelTest, AHandlerFailureComesBackAsTheCallsError)
         co_return QVariant();
     });
     try {
-        testing::waitFor(host.invokeMethod("setCurrentFiles", QVariantMap()));
+        testing::awaitTask(host.invokeMethod("setCurrentFiles", QVariantMap()));
         FAIL() << "the error did not reach the caller";
     } catch (const PlatformException& e) {
         EXPECT_THAT(e.what(), ::testing::HasSubstr("urls"));
@@ -73,7 +73,7 @@ TEST_F(MethodChannelTest, DeliveryWaitsForTheEventLoop)
     });
     auto pending = host.invokeMethod("setCurrentFiles", QVariantMap());
     EXPECT_FALSE(handled);
-    testing::waitFor(std::move(pending));
+    testing::awaitTask(std::move(pending));
     EXPECT_TRUE(handled);
 }
 
