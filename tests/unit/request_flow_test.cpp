@@ -5,6 +5,8 @@
 #include "services/requests.h"
 
 #include <QCoro/QCoroTimer>
+#include <QLabel>
+#include <QMainWindow>
 
 #include <gmock/gmock.h>
 
@@ -230,6 +232,26 @@ TEST_F(ModeHandlingTest, TheWindowModeDiscoversTheDrives)
     EXPECT_TRUE(AppState::windowShown);
     EXPECT_EQ(AppState::cloudDrivePaths.keys(), QStringList{"Dropbox"});
     EXPECT_TRUE(notifications->shown.isEmpty());
+}
+
+TEST_F(ModeHandlingTest, ABlockedExtensionClickOpensTheSettingsOnce)
+{
+    QMainWindow window;
+    notifications->launch.launchedByClick = true;
+    notifications->launch.payload = QString(toast::kNavigateSettingsPayload);
+    app::startUserInterface();
+    auto* frame = window.findChild<QLabel*>("shellFrame");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->property("selectedScreen").toString(), "settings");
+    EXPECT_EQ(AppState::appAction, AppAction::none);
+
+    // Clicks without that payload leave the window as it is.
+    frame->setProperty("selectedScreen", QVariant());
+    notifications->clickWithPayload(std::nullopt);
+    notifications->clickWithPayload(QString("something else"));
+    EXPECT_FALSE(frame->property("selectedScreen").isValid());
+    notifications->clickWithPayload(QString(toast::kNavigateSettingsPayload));
+    EXPECT_EQ(frame->property("selectedScreen").toString(), "settings");
 }
 
 TEST(RequestQueueTest, UnitsRunOneAfterAnotherAndHoldingDefersThem)
