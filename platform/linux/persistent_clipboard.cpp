@@ -30,8 +30,8 @@ bool x11ClipboardManagerRuns()
         return false;
     static constexpr char kManager[] = "CLIPBOARD_MANAGER";
     // only_if_exists: an atom nobody ever interned has no owner either.
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 1, sizeof(kManager) - 1, kManager), nullptr);
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof(kManager) - 1, kManager), nullptr);
     if (!atom)
         return false;
     const xcb_atom_t managerAtom = atom->atom;

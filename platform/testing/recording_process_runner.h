@@ -50,7 +50,7 @@ public:
 
     bool startDetached(const QString& program, const QStringList& arguments) override
     {
-        calls_.append({program, arguments, true});
+        calls_.append({program, arguments, true, std::nullopt});
         return detachedStarts_;
     }
 

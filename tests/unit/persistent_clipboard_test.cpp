@@ -1,8 +1,8 @@
 // The Linux clipboard: which helper serves a copied text after the run, and, against a real X
 // server without a clipboard manager, that a finished run's link still pastes.
+#include "platform/linux/persistent_clipboard.h"
 #include "orvelle/build_settings.h"
 #include "platform/diagnostics.h"
-#include "platform/linux/persistent_clipboard.h"
 #include "platform/testing/recording_process_runner.h"
 #include "wait_for.h"
 
@@ -46,7 +46,8 @@ protected:
     }
     void TearDown() override { diagnostics::setWarningSink({}); }
 
-    PersistentClipboard make(QString platform, bool managerRuns = false, QStringList installed = {"xclip", "wl-copy", "wl-paste"})
+    PersistentClipboard make(QString platform, bool managerRuns = false,
+                             QStringList installed = {"xclip", "wl-copy", "wl-paste"})
     {
         PersistentClipboard::Options options;
         options.platformName = [platform] { return platform; };
@@ -87,8 +88,7 @@ TEST_F(PersistentClipboardTest, TheHelperFollowsTheDisplayServerQtTalksTo)
     for (const Case& c : cases) {
         environment = {{"DISPLAY", c.display}, {"WAYLAND_DISPLAY", c.waylandDisplay}};
         QStringList programs;
-        for (const auto& helper : make(c.platform).helpersToTry())
-            programs.append(helper.copyProgram);
+        for (const auto& helper : make(c.platform).helpersToTry()) programs.append(helper.copyProgram);
         EXPECT_EQ(programs, c.programs) << c.platform.toStdString() << " " << c.display.toStdString() << " "
                                         << c.waylandDisplay.toStdString();
     }
@@ -102,7 +102,7 @@ TEST_F(PersistentClipboardTest, XclipGetsTheTextOnItsInputAndTheCopyEndsOnceAPas
     runner->queueResult(output("before"));
     runner->queueResult(output(link.toUtf8()));
     auto clipboard = make("xcb");
-    testing::awaitTask(clipboard.setText(link));
+    orvelle::testing::awaitTask(clipboard.setText(link));
 
     ASSERT_EQ(runner->calls().size(), 3);
     const auto& copy = runner->calls()[0];
@@ -125,7 +125,7 @@ TEST_F(PersistentClipboardTest, OnWaylandWlCopyServesAndXclipStandsInWhenItFails
     runner->queueExitCode(0);  // xclip
     runner->queueResult(output("text"));
     auto clipboard = make("wayland");
-    testing::awaitTask(clipboard.setText("text"));
+    orvelle::testing::awaitTask(clipboard.setText("text"));
 
     ASSERT_EQ(runner->calls().size(), 3);
     EXPECT_EQ(runner->calls()[0].program, "/usr/bin/wl-copy");
@@ -151,8 +151,7 @@ TEST_F(PersistentClipboardTest, WithoutAWorkingHelperTheTextStaysInProcessWithAW
          {"xclip"},
          [](RecordingProcessRunner& r) {
              r.queueExitCode(0);
-             for (int i = 0; i < 1000; ++i)
-                 r.queueResult(output("someone else's"));
+             for (int i = 0; i < 1000; ++i) r.queueResult(output("someone else's"));
          },
          "did not take the clipboard in time"},
     };
@@ -162,7 +161,7 @@ TEST_F(PersistentClipboardTest, WithoutAWorkingHelperTheTextStaysInProcessWithAW
         warnings.clear();
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         auto clipboard = make("xcb", false, c.installed);
-        testing::awaitTask(clipboard.setText("text"));
+        orvelle::testing::awaitTask(clipboard.setText("text"));
 
         EXPECT_EQ(inProcessText(), "text") << c.name;
         EXPECT_EQ(clipboard.text(), "text") << c.name;
@@ -174,11 +173,11 @@ TEST_F(PersistentClipboardTest, WithoutAWorkingHelperTheTextStaysInProcessWithAW
 TEST_F(PersistentClipboardTest, TheTextStaysInProcessWhenAManagerTakesItAtTheEndOrThereIsNoDisplay)
 {
     auto managed = make("xcb", true);
-    testing::awaitTask(managed.setText("managed"));
+    orvelle::testing::awaitTask(managed.setText("managed"));
     EXPECT_EQ(inProcessText(), "managed");
 
     auto offscreen = make("offscreen");
-    testing::awaitTask(offscreen.setText("offscreen"));
+    orvelle::testing::awaitTask(offscreen.setText("offscreen"));
     EXPECT_EQ(offscreen.text(), "offscreen");
 
     EXPECT_TRUE(runner->calls().isEmpty());
@@ -200,8 +199,7 @@ public:
         // The server writes its display number to the given descriptor once it accepts clients.
         server_.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "320x240x24"});
         QByteArray line;
-        while (!line.contains('\n') && server_.waitForReadyRead(20000))
-            line += server_.readAllStandardOutput();
+        while (!line.contains('\n') && server_.waitForReadyRead(20000)) line += server_.readAllStandardOutput();
         display_ = QStringLiteral(":") + QString::fromLatin1(line.trimmed());
         return line.contains('\n');
     }
@@ -240,7 +238,7 @@ protected:
     // A headless run that links one file, copies the link and ends.
     void copyLinkOf(const QString& name)
     {
-        const QString path = home_.filePath("Documents/" + name);
+        const QString path = documentPath(name);
         QDir().mkpath(home_.filePath("Documents"));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -280,7 +278,18 @@ protected:
         return count;
     }
 
-    static QString linkPrefix() { return "https://" + QString::fromUtf8(build::kLinkHost) + "/link?"; }
+    // The path a link of this machine carries in its payload, or empty for anything else.
+    static QString linkedPath(const QString& link)
+    {
+        const QString prefix = "https://" + QString::fromUtf8(build::kLinkHost) + "/link?p=";
+        if (!link.startsWith(prefix))
+            return {};
+        QString payload = link.mid(prefix.size());
+        payload.replace("%3D", "=");
+        return QString::fromUtf8(QByteArray::fromBase64(payload.toLatin1(), QByteArray::Base64UrlEncoding));
+    }
+
+    QString documentPath(const QString& name) const { return home_.filePath("Documents/" + name); }
 
 private:
     QTemporaryDir home_;
@@ -291,15 +300,11 @@ private:
 TEST_F(ClipboardAfterTheRunTest, AFinishedRunsLinkStillPastesAndTheNextCopyReplacesItsHelper)
 {
     copyLinkOf("plan-first.txt");
-    const QString first = paste();
-    EXPECT_TRUE(first.startsWith(linkPrefix())) << first.toStdString();
-    EXPECT_TRUE(first.contains("f=plan-first.txt")) << first.toStdString();
+    EXPECT_EQ(linkedPath(paste()), documentPath("plan-first.txt"));
     EXPECT_EQ(helpersServing(), 1);
 
     copyLinkOf("notes-second.txt");
-    const QString second = paste();
-    EXPECT_TRUE(second.startsWith(linkPrefix())) << second.toStdString();
-    EXPECT_TRUE(second.contains("f=notes-second.txt")) << second.toStdString();
+    EXPECT_EQ(linkedPath(paste()), documentPath("notes-second.txt"));
     // The first helper lost the clipboard and left: helpers do not pile up.
     EXPECT_TRUE(QTest::qWaitFor([&] { return helpersServing() == 1; }, 10000)) << helpersServing();
 }
@@ -311,18 +316,17 @@ TEST_F(ClipboardAfterTheRunTest, AClipboardManagerTakesTheLinkAtTheEndOfTheRunAn
     manager.start(QStringLiteral(FAKE_CLIPBOARD_MANAGER));
     QByteArray said;
     const auto waitFor = [&](const QByteArray& word) {
-        while (!said.contains(word) && manager.waitForReadyRead(20000))
-            said += manager.readAllStandardOutput();
+        while (!said.contains(word) && manager.waitForReadyRead(20000)) said += manager.readAllStandardOutput();
         return said.contains(word);
     };
     ASSERT_TRUE(waitFor("ready"));
 
     copyLinkOf("plan-managed.txt");
     EXPECT_TRUE(waitFor("saved"));
-    const QString link = paste();
-    EXPECT_TRUE(link.startsWith(linkPrefix())) << link.toStdString();
-    EXPECT_TRUE(link.contains("f=plan-managed.txt")) << link.toStdString();
+    EXPECT_EQ(linkedPath(paste()), documentPath("plan-managed.txt"));
     EXPECT_EQ(helpersServing(), 0);
+    manager.kill();
+    manager.waitForFinished(5000);
 }
 
 }  // namespace
