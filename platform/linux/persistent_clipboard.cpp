@@ -173,8 +173,16 @@ QCoro::Task<QString> PersistentClipboard::serveThrough(Helper helper, QByteArray
         }
         if (pasted.succeeded() && pasted.standardOutput == text)
             co_return QString();
-        if (std::chrono::steady_clock::now() >= deadline)
-            co_return helper.copyProgram + QStringLiteral(" did not take the clipboard in time");
+        if (std::chrono::steady_clock::now() >= deadline) {
+            // Someone else's text: the helper never got the clipboard.
+            if (pasted.succeeded())
+                co_return helper.copyProgram + QStringLiteral(" did not take the clipboard in time");
+            // Nothing readable at all (a compositor that lets no background client read): the
+            // helper said it took the text, and the text staying here would not help.
+            diagnostics::warn(helper.pasteProgram + QStringLiteral(" cannot read the clipboard; trusting ") +
+                              helper.copyProgram + QStringLiteral(" to serve the copied text"));
+            co_return QString();
+        }
         QTimer pause;
         pause.setSingleShot(true);
         pause.start(options_.takeOverPollInterval);

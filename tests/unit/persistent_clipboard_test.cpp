@@ -3,6 +3,7 @@
 #include "platform/linux/persistent_clipboard.h"
 #include "orvelle/build_settings.h"
 #include "platform/diagnostics.h"
+#include "platform/runtime/qprocess_runner.h"
 #include "platform/testing/recording_process_runner.h"
 #include "wait_for.h"
 
@@ -168,6 +169,32 @@ TEST_F(PersistentClipboardTest, WithoutAWorkingHelperTheTextStaysInProcessWithAW
         ASSERT_EQ(warnings.size(), 1) << c.name;
         EXPECT_TRUE(warnings[0].contains(QString::fromUtf8(c.reason))) << c.name << ": " << warnings[0].toStdString();
     }
+}
+
+TEST_F(PersistentClipboardTest, AHelperWhoseClipboardCannotBeReadBackIsTrustedWithAWarning)
+{
+    runner->queueExitCode(0);
+    for (int i = 0; i < 1000; ++i) runner->queueExitCode(1);
+    auto clipboard = make("xcb");
+    orvelle::testing::awaitTask(clipboard.setText("text"));
+
+    EXPECT_GT(runner->calls().size(), 2);
+    EXPECT_EQ(inProcessText(), "before");
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].contains("cannot read the clipboard")) << warnings[0].toStdString();
+}
+
+TEST(ProcessRunnerInputTest, TheProgramReadsTheGivenInputToItsEnd)
+{
+    QProcessRunner runner;
+    const QByteArray input = QByteArray("https://orvelle.app/link?p=a%3D\n").repeated(20000);
+    ProcessOptions options;
+    options.standardInput = input;
+    options.timeout = 30s;
+    const ProcessResult result = orvelle::testing::awaitTask(runner.run("cat", {}, options));
+    EXPECT_TRUE(result.succeeded());
+    EXPECT_EQ(result.standardOutput.size(), input.size());
+    EXPECT_EQ(result.standardOutput, input);
 }
 
 TEST_F(PersistentClipboardTest, TheTextStaysInProcessWhenAManagerTakesItAtTheEndOrThereIsNoDisplay)
