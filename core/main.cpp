@@ -2,6 +2,7 @@
 
 #include "app.h"
 #include "models/app_state.h"
+#include "platform/diagnostics.h"
 #include "platform/runtime/plugin_registry.h"
 #include "platform/window_manager.h"
 #include "services/history_store.h"
@@ -150,6 +151,7 @@ QCoro::Task<> run(QStringList arguments)
         co_return;
     }
     logInfo(QStringLiteral("Orvelle %1 started").arg(QString::fromUtf8(build::kVersion)));
+    platform::diagnostics::setWarningSink([](const QString& message) { logWarning(message); });
 
     co_await parser::parseArgs(list, true);
     if (processEnding)

@@ -28,6 +28,9 @@ struct ProcessOptions {
     std::optional<std::chrono::milliseconds> timeout;
     // Send the program's output nowhere instead of collecting it.
     bool discardOutput = false;
+    // Written to the program's standard input, which is then closed; unset: the program reads
+    // nothing. Keeps data such as clipboard text off the command line.
+    std::optional<QByteArray> standardInput;
 };
 
 // The program could not be started at all (not found, not executable).

@@ -15,6 +15,7 @@
 #else
 #include "platform/linux/dbus_file_manager.h"
 #include "platform/linux/linux_notification_service.h"
+#include "platform/linux/persistent_clipboard.h"
 #endif
 
 namespace orvelle::platform {
@@ -24,9 +25,15 @@ void RegisterGeneratedPlugins(PluginRegistry& registry)
     registry.set<PathService>(std::make_shared<StandardPathService>());
     registry.set<DeviceInfo>(std::make_shared<QtDeviceInfo>());
     registry.set<PlatformProfile>(std::make_shared<PlatformProfile>(PlatformProfile::current()));
-    registry.set<ProcessRunner>(std::make_shared<QProcessRunner>());
+    auto processRunner = std::make_shared<QProcessRunner>();
+    registry.set<ProcessRunner>(processRunner);
     registry.set<FilePicker>(std::make_shared<QtFilePicker>());
+#if defined(__APPLE__)
     registry.set<Clipboard>(std::make_shared<QtClipboard>());
+#else
+    // Most runs end right after copying; the text has to outlive them.
+    registry.set<Clipboard>(std::make_shared<PersistentClipboard>(processRunner));
+#endif
     registry.set<UrlOpener>(std::make_shared<QtUrlOpener>());
     registry.set<AppLinks>(std::make_shared<ArgumentAppLinks>());
 #if defined(__APPLE__)

@@ -20,7 +20,8 @@ QCoro::Task<ProcessResult> QProcessRunner::run(QString program, QStringList argu
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
-    process.setStandardInputFile(QProcess::nullDevice());
+    if (!options.standardInput)
+        process.setStandardInputFile(QProcess::nullDevice());
     if (options.discardOutput) {
         // The program may hand its streams on to an application it launches; that application
         // must not die of a closed pipe once we stop listening.
@@ -42,6 +43,11 @@ QCoro::Task<ProcessResult> QProcessRunner::run(QString program, QStringList argu
     if (process.error() == QProcess::FailedToStart)
         throw ProcessStartError(
             QStringLiteral("cannot start %1: %2").arg(program, process.errorString()).toStdString());
+    if (options.standardInput) {
+        // Written as the program reads; a program that ends without reading it all just ends.
+        process.write(*options.standardInput);
+        process.closeWriteChannel();
+    }
 
     ProcessResult result;
     const auto deadline =

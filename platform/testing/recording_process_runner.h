@@ -16,6 +16,7 @@ public:
         QString program;
         QStringList arguments;
         bool detached = false;
+        std::optional<QByteArray> standardInput;
     };
 
     // The next run answers with this result.
@@ -32,9 +33,9 @@ public:
 
     const QList<Call>& calls() const { return calls_; }
 
-    QCoro::Task<ProcessResult> run(QString program, QStringList arguments, ProcessOptions = {}) override
+    QCoro::Task<ProcessResult> run(QString program, QStringList arguments, ProcessOptions options = {}) override
     {
-        calls_.append({program, arguments, false});
+        calls_.append({program, arguments, false, options.standardInput});
         if (answers_.empty()) {
             ProcessResult success;
             success.exitCode = 0;
@@ -49,7 +50,7 @@ public:
 
     bool startDetached(const QString& program, const QStringList& arguments) override
     {
-        calls_.append({program, arguments, true});
+        calls_.append({program, arguments, true, std::nullopt});
         return detachedStarts_;
     }
 

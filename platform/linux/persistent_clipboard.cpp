@@ -1,0 +1,203 @@
+#include "persistent_clipboard.h"
+
+#include "platform/diagnostics.h"
+
+#include <QClipboard>
+#include <QCoro/QCoroTimer>
+#include <QGuiApplication>
+#include <QStandardPaths>
+#include <QTimer>
+
+#if QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+#endif
+
+#include <cstdlib>
+#include <utility>
+
+namespace orvelle::platform {
+
+namespace {
+
+bool x11ClipboardManagerRuns()
+{
+#if !QT_CONFIG(xcb)
+    return false;
+#else
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return false;
+    static constexpr char kManager[] = "CLIPBOARD_MANAGER";
+    // only_if_exists: an atom nobody ever interned has no owner either.
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof(kManager) - 1, kManager), nullptr);
+    if (!atom)
+        return false;
+    const xcb_atom_t managerAtom = atom->atom;
+    std::free(atom);
+    if (managerAtom == XCB_ATOM_NONE)
+        return false;
+    xcb_get_selection_owner_reply_t* owner =
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, managerAtom), nullptr);
+    if (!owner)
+        return false;
+    const bool owned = owner->owner != XCB_WINDOW_NONE;
+    std::free(owner);
+    return owned;
+#endif
+}
+
+}  // namespace
+
+PersistentClipboard::Options PersistentClipboard::defaultOptions()
+{
+    Options options;
+    options.platformName = [] { return QGuiApplication::platformName(); };
+    options.clipboardManagerRuns = x11ClipboardManagerRuns;
+    options.findProgram = [](const QString& name) { return QStandardPaths::findExecutable(name); };
+    options.environmentVariable = [](const char* name) { return qEnvironmentVariable(name); };
+    return options;
+}
+
+PersistentClipboard::Helper PersistentClipboard::xclip()
+{
+    // xclip reads its input to the end, takes the selection and goes to the background; it
+    // ends when another client takes the clipboard.
+    return {QStringLiteral("xclip"),
+            {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-in")},
+            QStringLiteral("xclip"),
+            {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-out")}};
+}
+
+PersistentClipboard::Helper PersistentClipboard::wlCopy()
+{
+    return {QStringLiteral("wl-copy"), {}, QStringLiteral("wl-paste"), {QStringLiteral("--no-newline")}};
+}
+
+PersistentClipboard::PersistentClipboard(std::shared_ptr<ProcessRunner> runner, Options options)
+    : runner_(std::move(runner)), options_(std::move(options))
+{
+}
+
+QList<PersistentClipboard::Helper> PersistentClipboard::helpersToTry() const
+{
+    const QString platform = options_.platformName();
+    const bool x11 = !options_.environmentVariable("DISPLAY").isEmpty();
+    const bool wayland = !options_.environmentVariable("WAYLAND_DISPLAY").isEmpty();
+    // The display server Qt talks to comes first; under XWayland the compositor bridges the
+    // two clipboards, so the other one still serves.
+    QList<Helper> helpers;
+    if (platform == QLatin1String("wayland")) {
+        if (wayland)
+            helpers.append(wlCopy());
+        if (x11)
+            helpers.append(xclip());
+    } else if (platform == QLatin1String("xcb")) {
+        if (x11)
+            helpers.append(xclip());
+        if (wayland)
+            helpers.append(wlCopy());
+    }
+    return helpers;
+}
+
+QCoro::Task<> PersistentClipboard::setText(QString text)
+{
+    // A manager saves what Qt still owns when the application object goes at the normal end of
+    // the process (the ICCCM SAVE_TARGETS hand-over), so the text stays here.
+    if (options_.platformName() == QLatin1String("xcb") && options_.clipboardManagerRuns()) {
+        keepInProcess(text);
+        co_return;
+    }
+    const QList<Helper> helpers = helpersToTry();
+    if (helpers.isEmpty()) {
+        keepInProcess(text);
+        co_return;
+    }
+    const QByteArray bytes = text.toUtf8();
+    QStringList failures;
+    for (const Helper& helper : helpers) {
+        auto serving = serveThrough(helper, bytes);
+        const QString failure = co_await serving;
+        if (failure.isEmpty())
+            co_return;
+        failures.append(failure);
+    }
+    diagnostics::warn(QStringLiteral("The copied text stays on the clipboard only while this run lasts: ") +
+                      failures.join(QStringLiteral("; ")));
+    keepInProcess(text);
+}
+
+QCoro::Task<QString> PersistentClipboard::serveThrough(Helper helper, QByteArray text)
+{
+    const QString copyProgram = options_.findProgram(helper.copyProgram);
+    if (copyProgram.isEmpty())
+        co_return helper.copyProgram + QStringLiteral(" is not installed");
+
+    ProcessOptions copyOptions;
+    copyOptions.timeout = options_.helperTimeout;
+    // The helper's background half keeps whatever streams it was given; a pipe to us would
+    // break under it once we are gone.
+    copyOptions.discardOutput = true;
+    // On standard input, never on the command line, where every user could read it.
+    copyOptions.standardInput = text;
+    ProcessResult copied;
+    try {
+        auto copying = runner_->run(copyProgram, helper.copyArguments, copyOptions);
+        copied = co_await copying;
+    } catch (const ProcessStartError& error) {
+        co_return QString::fromStdString(error.what());
+    }
+    if (copied.timedOut)
+        co_return helper.copyProgram + QStringLiteral(" did not finish in time");
+    if (!copied.succeeded())
+        co_return helper.copyProgram + QStringLiteral(" failed with status ") + QString::number(copied.exitCode);
+
+    // The helper may go to the background before its claim on the clipboard has reached the
+    // display server; the copy is done once a paste returns the text.
+    const QString pasteProgram = options_.findProgram(helper.pasteProgram);
+    if (pasteProgram.isEmpty())
+        co_return QString();
+    const auto deadline = std::chrono::steady_clock::now() + options_.takeOverTimeout;
+    while (true) {
+        ProcessOptions pasteOptions;
+        pasteOptions.timeout = options_.helperTimeout;
+        ProcessResult pasted;
+        try {
+            auto pasting = runner_->run(pasteProgram, helper.pasteArguments, pasteOptions);
+            pasted = co_await pasting;
+        } catch (const ProcessStartError&) {
+            // The helper reported success; there is just no way to look.
+            co_return QString();
+        }
+        if (pasted.succeeded() && pasted.standardOutput == text)
+            co_return QString();
+        if (std::chrono::steady_clock::now() >= deadline) {
+            // Someone else's text: the helper never got the clipboard.
+            if (pasted.succeeded())
+                co_return helper.copyProgram + QStringLiteral(" did not take the clipboard in time");
+            // Nothing readable at all (a compositor that lets no background client read): the
+            // helper said it took the text, and the text staying here would not help.
+            diagnostics::warn(helper.pasteProgram + QStringLiteral(" cannot read the clipboard; trusting ") +
+                              helper.copyProgram + QStringLiteral(" to serve the copied text"));
+            co_return QString();
+        }
+        QTimer pause;
+        pause.setSingleShot(true);
+        pause.start(options_.takeOverPollInterval);
+        co_await pause;
+    }
+}
+
+void PersistentClipboard::keepInProcess(const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+}
+
+QString PersistentClipboard::text() const
+{
+    return QGuiApplication::clipboard()->text(QClipboard::Clipboard);
+}
+
+}  // namespace orvelle::platform

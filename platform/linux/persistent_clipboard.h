@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/clipboard.h"
+#include "platform/process_runner.h"
+
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace orvelle::platform {
+
+// The clipboard of a Linux desktop, for a process that usually ends right after copying.
+//
+// An X11 or Wayland selection lives only as long as the client that owns it, so text that this
+// process merely owns is gone when the run ends. Where a clipboard manager runs (X11's
+// CLIPBOARD_MANAGER), the process owns the text itself: Qt hands it to the manager when the
+// application object is destroyed at the normal end of the process. Otherwise a helper program
+// that outlives us takes the text on its standard input and serves it until another client
+// takes the clipboard (xclip on X11, wl-copy on Wayland). Without a display (Qt's offscreen
+// platform) and without any helper, the text stays with this process.
+class PersistentClipboard : public Clipboard {
+public:
+    // A program that serves the clipboard after we end, and the one that reads it back.
+    struct Helper {
+        QString copyProgram;
+        QStringList copyArguments;
+        QString pasteProgram;
+        QStringList pasteArguments;
+    };
+
+    struct Options {
+        // Qt's platform plug-in: "xcb", "wayland", "offscreen", ...
+        std::function<QString()> platformName;
+        // Whether an X11 clipboard manager owns the CLIPBOARD_MANAGER selection.
+        std::function<bool()> clipboardManagerRuns;
+        // The absolute path of an installed program, or empty.
+        std::function<QString(const QString&)> findProgram;
+        std::function<QString(const char*)> environmentVariable;
+        // How long the helper may take to read the text and go to the background.
+        std::chrono::milliseconds helperTimeout = std::chrono::seconds(5);
+        // How long after that a paste may still miss the text before we give up on the helper.
+        std::chrono::milliseconds takeOverTimeout = std::chrono::seconds(3);
+        std::chrono::milliseconds takeOverPollInterval = std::chrono::milliseconds(20);
+    };
+
+    static Options defaultOptions();
+    static Helper xclip();
+    static Helper wlCopy();
+
+    explicit PersistentClipboard(std::shared_ptr<ProcessRunner> runner, Options options = defaultOptions());
+
+    // Completes when a paste gets the text: the helper serves it, or this process owns it.
+    QCoro::Task<> setText(QString text) override;
+    QString text() const override;
+
+    // The helpers that fit this desktop, best first, whether installed or not; empty without a
+    // display server (the text then stays with this process).
+    QList<Helper> helpersToTry() const;
+
+private:
+    // Empty when the helper serves the text; otherwise why not.
+    QCoro::Task<QString> serveThrough(Helper helper, QByteArray text);
+    void keepInProcess(const QString& text);
+
+    std::shared_ptr<ProcessRunner> runner_;
+    Options options_;
+};
+
+}  // namespace orvelle::platform

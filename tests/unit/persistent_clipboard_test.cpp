@@ -1,0 +1,360 @@
+// The Linux clipboard: which helper serves a copied text after the run, and, against a real X
+// server without a clipboard manager, that a finished run's link still pastes.
+#include "platform/linux/persistent_clipboard.h"
+#include "orvelle/build_settings.h"
+#include "platform/diagnostics.h"
+#include "platform/runtime/qprocess_runner.h"
+#include "platform/testing/recording_process_runner.h"
+#include "wait_for.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+
+namespace orvelle::platform {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::RecordingProcessRunner;
+
+constexpr char kLink[] = "https://orvelle.app/link?f=pl%25C3%25A4n.txt&p=L3tob21lfS9wbMOkbi50eHQ%3D";
+
+ProcessResult output(const QByteArray& standardOutput, int exitCode = 0)
+{
+    ProcessResult result;
+    result.exitCode = exitCode;
+    result.standardOutput = standardOutput;
+    return result;
+}
+
+class PersistentClipboardTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        diagnostics::setWarningSink([this](const QString& message) { warnings.append(message); });
+    }
+    void TearDown() override { diagnostics::setWarningSink({}); }
+
+    PersistentClipboard make(QString platform, bool managerRuns = false,
+                             QStringList installed = {"xclip", "wl-copy", "wl-paste"})
+    {
+        PersistentClipboard::Options options;
+        options.platformName = [platform] { return platform; };
+        options.clipboardManagerRuns = [managerRuns] { return managerRuns; };
+        options.findProgram = [installed](const QString& name) {
+            return installed.contains(name) ? QStringLiteral("/usr/bin/") + name : QString();
+        };
+        options.environmentVariable = [this](const char* name) { return environment[name]; };
+        options.takeOverTimeout = 200ms;
+        options.takeOverPollInterval = 5ms;
+        return PersistentClipboard(runner, options);
+    }
+
+    QString inProcessText() const { return QGuiApplication::clipboard()->text(); }
+
+    std::shared_ptr<RecordingProcessRunner> runner = std::make_shared<RecordingProcessRunner>();
+    std::map<std::string, QString> environment{{"DISPLAY", ":7"}};
+    QStringList warnings;
+};
+
+TEST_F(PersistentClipboardTest, TheHelperFollowsTheDisplayServerQtTalksTo)
+{
+    struct Case {
+        QString platform;
+        QString display;
+        QString waylandDisplay;
+        QStringList programs;
+    };
+    const QList<Case> cases = {
+        {"xcb", ":0", "", {"xclip"}},
+        {"xcb", ":0", "wayland-0", {"xclip", "wl-copy"}},
+        {"wayland", ":0", "wayland-0", {"wl-copy", "xclip"}},
+        {"wayland", "", "wayland-0", {"wl-copy"}},
+        {"xcb", "", "", {}},
+        {"offscreen", ":0", "wayland-0", {}},
+        {"minimal", ":0", "", {}},
+    };
+    for (const Case& c : cases) {
+        environment = {{"DISPLAY", c.display}, {"WAYLAND_DISPLAY", c.waylandDisplay}};
+        QStringList programs;
+        for (const auto& helper : make(c.platform).helpersToTry()) programs.append(helper.copyProgram);
+        EXPECT_EQ(programs, c.programs) << c.platform.toStdString() << " " << c.display.toStdString() << " "
+                                        << c.waylandDisplay.toStdString();
+    }
+}
+
+TEST_F(PersistentClipboardTest, XclipGetsTheTextOnItsInputAndTheCopyEndsOnceAPasteReturnsIt)
+{
+    const QString link = QString::fromUtf8(kLink);
+    runner->queueExitCode(0);
+    // The helper's claim reaches the server a little after the helper went to the background.
+    runner->queueResult(output("before"));
+    runner->queueResult(output(link.toUtf8()));
+    auto clipboard = make("xcb");
+    orvelle::testing::awaitTask(clipboard.setText(link));
+
+    ASSERT_EQ(runner->calls().size(), 3);
+    const auto& copy = runner->calls()[0];
+    EXPECT_EQ(copy.program, "/usr/bin/xclip");
+    EXPECT_EQ(copy.arguments, (QStringList{"-selection", "clipboard", "-in"}));
+    EXPECT_EQ(copy.standardInput, std::optional(link.toUtf8()));
+    for (const auto& paste : runner->calls().mid(1)) {
+        EXPECT_EQ(paste.arguments, (QStringList{"-selection", "clipboard", "-out"}));
+        EXPECT_FALSE(paste.arguments.join(' ').contains("link"));
+    }
+    // The helper owns the clipboard; taking it back here would end the helper.
+    EXPECT_EQ(inProcessText(), "before");
+    EXPECT_TRUE(warnings.isEmpty());
+}
+
+TEST_F(PersistentClipboardTest, OnWaylandWlCopyServesAndXclipStandsInWhenItFails)
+{
+    environment = {{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "wayland-0"}};
+    runner->queueExitCode(1);  // wl-copy: the compositor refused
+    runner->queueExitCode(0);  // xclip
+    runner->queueResult(output("text"));
+    auto clipboard = make("wayland");
+    orvelle::testing::awaitTask(clipboard.setText("text"));
+
+    ASSERT_EQ(runner->calls().size(), 3);
+    EXPECT_EQ(runner->calls()[0].program, "/usr/bin/wl-copy");
+    EXPECT_EQ(runner->calls()[0].standardInput, std::optional(QByteArray("text")));
+    EXPECT_EQ(runner->calls()[1].program, "/usr/bin/xclip");
+    EXPECT_EQ(runner->calls()[2].program, "/usr/bin/xclip");
+    EXPECT_TRUE(warnings.isEmpty());
+}
+
+TEST_F(PersistentClipboardTest, WithoutAWorkingHelperTheTextStaysInProcessWithAWarning)
+{
+    struct Case {
+        const char* name;
+        QStringList installed;
+        std::function<void(RecordingProcessRunner&)> script;
+        const char* reason;
+    };
+    const QList<Case> cases = {
+        {"not installed", {}, [](RecordingProcessRunner&) {}, "xclip is not installed"},
+        {"cannot start", {"xclip"}, [](RecordingProcessRunner& r) { r.queueStartFailure(); }, "cannot start"},
+        {"fails", {"xclip"}, [](RecordingProcessRunner& r) { r.queueExitCode(1); }, "failed with status 1"},
+        {"never takes the clipboard",
+         {"xclip"},
+         [](RecordingProcessRunner& r) {
+             r.queueExitCode(0);
+             for (int i = 0; i < 1000; ++i) r.queueResult(output("someone else's"));
+         },
+         "did not take the clipboard in time"},
+    };
+    for (const Case& c : cases) {
+        runner = std::make_shared<RecordingProcessRunner>();
+        c.script(*runner);
+        warnings.clear();
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        auto clipboard = make("xcb", false, c.installed);
+        orvelle::testing::awaitTask(clipboard.setText("text"));
+
+        EXPECT_EQ(inProcessText(), "text") << c.name;
+        EXPECT_EQ(clipboard.text(), "text") << c.name;
+        ASSERT_EQ(warnings.size(), 1) << c.name;
+        EXPECT_TRUE(warnings[0].contains(QString::fromUtf8(c.reason))) << c.name << ": " << warnings[0].toStdString();
+    }
+}
+
+TEST_F(PersistentClipboardTest, AHelperWhoseClipboardCannotBeReadBackIsTrustedWithAWarning)
+{
+    runner->queueExitCode(0);
+    for (int i = 0; i < 1000; ++i) runner->queueExitCode(1);
+    auto clipboard = make("xcb");
+    orvelle::testing::awaitTask(clipboard.setText("text"));
+
+    EXPECT_GT(runner->calls().size(), 2);
+    EXPECT_EQ(inProcessText(), "before");
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].contains("cannot read the clipboard")) << warnings[0].toStdString();
+}
+
+TEST(ProcessRunnerInputTest, TheProgramReadsTheGivenInputToItsEnd)
+{
+    QProcessRunner runner;
+    const QByteArray input = QByteArray("https://orvelle.app/link?p=a%3D\n").repeated(20000);
+    ProcessOptions options;
+    options.standardInput = input;
+    options.timeout = 30s;
+    const ProcessResult result = orvelle::testing::awaitTask(runner.run("cat", {}, options));
+    EXPECT_TRUE(result.succeeded());
+    EXPECT_EQ(result.standardOutput.size(), input.size());
+    EXPECT_EQ(result.standardOutput, input);
+}
+
+TEST_F(PersistentClipboardTest, TheTextStaysInProcessWhenAManagerTakesItAtTheEndOrThereIsNoDisplay)
+{
+    auto managed = make("xcb", true);
+    orvelle::testing::awaitTask(managed.setText("managed"));
+    EXPECT_EQ(inProcessText(), "managed");
+
+    auto offscreen = make("offscreen");
+    orvelle::testing::awaitTask(offscreen.setText("offscreen"));
+    EXPECT_EQ(offscreen.text(), "offscreen");
+
+    EXPECT_TRUE(runner->calls().isEmpty());
+    EXPECT_TRUE(warnings.isEmpty());
+}
+
+// A real X server of the test's own, with no clipboard manager, so no other test's copies land
+// on the clipboard in between.
+class PrivateXServer {
+public:
+    ~PrivateXServer()
+    {
+        server_.terminate();
+        server_.waitForFinished(5000);
+    }
+
+    bool start()
+    {
+        // The server writes its display number to the given descriptor once it accepts clients.
+        server_.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "320x240x24"});
+        QByteArray line;
+        while (!line.contains('\n') && server_.waitForReadyRead(20000)) line += server_.readAllStandardOutput();
+        display_ = QStringLiteral(":") + QString::fromLatin1(line.trimmed());
+        return line.contains('\n');
+    }
+
+    const QString& display() const { return display_; }
+
+private:
+    QProcess server_;
+    QString display_;
+};
+
+class ClipboardAfterTheRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home_.isValid());
+        ASSERT_TRUE(x_.start());
+    }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                 "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+            variables.remove(QString::fromLatin1(name));
+        variables.insert("DISPLAY", x_.display());
+        variables.insert("HOME", home_.path());
+        variables.insert("USER", "user2");
+        // No notification server: the run logs the failed notification and ends.
+        variables.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home_.filePath("no-bus"));
+        // Inherited by every helper the run starts, so the test can tell its own.
+        variables.insert("ORVELLE_CLIPBOARD_TEST", marker_);
+        return variables;
+    }
+
+    // A headless run that links one file, copies the link and ends.
+    void copyLinkOf(const QString& name)
+    {
+        const QString path = documentPath(name);
+        QDir().mkpath(home_.filePath("Documents"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+
+        QProcess run;
+        run.setProcessEnvironment(environment());
+        run.start(QStringLiteral(ORVELLE_BINARY), {path});
+        ASSERT_TRUE(run.waitForFinished(60000));
+        EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    }
+
+    QString paste() const
+    {
+        QProcess xclip;
+        xclip.setProcessEnvironment(environment());
+        xclip.start(QStringLiteral("xclip"), {"-out", "-selection", "clipboard"});
+        EXPECT_TRUE(xclip.waitForFinished(10000));
+        return QString::fromUtf8(xclip.readAllStandardOutput());
+    }
+
+    // Live xclip processes started for this test.
+    int helpersServing() const
+    {
+        int count = 0;
+        const QByteArray tag = "ORVELLE_CLIPBOARD_TEST=" + marker_.toUtf8();
+        for (const QString& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile comm("/proc/" + pid + "/comm");
+            if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "xclip")
+                continue;
+            QFile variables("/proc/" + pid + "/environ");
+            // An ended process that nobody reaped yet has no environment to read.
+            if (variables.open(QIODevice::ReadOnly) && variables.readAll().split('\0').contains(tag))
+                ++count;
+        }
+        return count;
+    }
+
+    // The path a link of this machine carries in its payload, or empty for anything else.
+    static QString linkedPath(const QString& link)
+    {
+        const QString prefix = "https://" + QString::fromUtf8(build::kLinkHost) + "/link?p=";
+        if (!link.startsWith(prefix))
+            return {};
+        QString payload = link.mid(prefix.size());
+        payload.replace("%3D", "=");
+        return QString::fromUtf8(QByteArray::fromBase64(payload.toLatin1(), QByteArray::Base64UrlEncoding));
+    }
+
+    QString documentPath(const QString& name) const { return home_.filePath("Documents/" + name); }
+
+private:
+    QTemporaryDir home_;
+    PrivateXServer x_;
+    QString marker_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
+};
+
+TEST_F(ClipboardAfterTheRunTest, AFinishedRunsLinkStillPastesAndTheNextCopyReplacesItsHelper)
+{
+    copyLinkOf("plan-first.txt");
+    EXPECT_EQ(linkedPath(paste()), documentPath("plan-first.txt"));
+    EXPECT_EQ(helpersServing(), 1);
+
+    copyLinkOf("notes-second.txt");
+    EXPECT_EQ(linkedPath(paste()), documentPath("notes-second.txt"));
+    // The first helper lost the clipboard and left: helpers do not pile up.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return helpersServing() == 1; }, 10000)) << helpersServing();
+}
+
+TEST_F(ClipboardAfterTheRunTest, AClipboardManagerTakesTheLinkAtTheEndOfTheRunAndNoHelperStarts)
+{
+    QProcess manager;
+    manager.setProcessEnvironment(environment());
+    manager.start(QStringLiteral(FAKE_CLIPBOARD_MANAGER));
+    QByteArray said;
+    const auto waitFor = [&](const QByteArray& word) {
+        while (!said.contains(word) && manager.waitForReadyRead(20000)) said += manager.readAllStandardOutput();
+        return said.contains(word);
+    };
+    ASSERT_TRUE(waitFor("ready"));
+
+    copyLinkOf("plan-managed.txt");
+    EXPECT_TRUE(waitFor("saved"));
+    EXPECT_EQ(linkedPath(paste()), documentPath("plan-managed.txt"));
+    EXPECT_EQ(helpersServing(), 0);
+    manager.kill();
+    manager.waitForFinished(5000);
+}
+
+}  // namespace
+}  // namespace orvelle::platform
