@@ -4,6 +4,8 @@
 #include "services/cloud_drive.h"
 #include "services/failure.h"
 #include "services/link.h"
+#include "services/logger.h"
+#include "services/reporting.h"
 #include "services/toast.h"
 #include "services/updater.h"
 
@@ -129,18 +131,53 @@ QCoro::Task<bool> showAppWindow()
     co_return false;
 }
 
+namespace {
+
+QLabel* shellFrame()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<QMainWindow*>(widget)) {
+            if (auto* frame = qobject_cast<QLabel*>(window->centralWidget()))
+                return frame;
+        }
+    }
+    return nullptr;
+}
+
+// The shell's build: a pending request for the settings is consumed exactly once.
+void rebuildShell()
+{
+    QLabel* frame = shellFrame();
+    if (!frame || AppState::appAction != AppAction::navigateSettings)
+        return;
+    AppState::appAction = AppAction::none;
+    frame->setProperty("selectedScreen", QStringLiteral("settings"));
+    logInfo(QStringLiteral("Notification click opens the settings"));
+}
+
+void onNotificationClicked(const NotificationEvent& event)
+{
+    if (event.payload == QLatin1String(toast::kNavigateSettingsPayload))
+        AppState::appAction = AppAction::navigateSettings;
+    rebuildShell();
+}
+
+}  // namespace
+
 void startUserInterface()
 {
     // The shell and its screens grow inside the host's main window; until then the window's
     // frame carries the product's name.
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (auto* window = qobject_cast<QMainWindow*>(widget); window && !window->centralWidget()) {
-            auto* placeholder = new QLabel(QStringLiteral("Orvelle"), window);
-            placeholder->setObjectName(QStringLiteral("shellPlaceholder"));
-            placeholder->setAlignment(Qt::AlignCenter);
-            window->setCentralWidget(placeholder);
+            auto* frame = new QLabel(QStringLiteral("Orvelle"), window);
+            frame->setObjectName(QStringLiteral("shellFrame"));
+            frame->setAlignment(Qt::AlignCenter);
+            window->setCentralWidget(frame);
         }
     }
+    toast::NotificationCallback callback = onNotificationClicked;
+    Reporting::runGuarded(toast::registerNotificationCallback(std::move(callback)));
 }
 
 void tellTerminal(const QString& outcome)

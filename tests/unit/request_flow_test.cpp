@@ -1,0 +1,280 @@
+#include "app.h"
+#include "link_fixture.h"
+#include "services/link.h"
+#include "services/parser.h"
+#include "services/requests.h"
+
+#include <QCoro/QCoroTimer>
+#include <QLabel>
+#include <QMainWindow>
+
+#include <gmock/gmock.h>
+
+namespace orvelle {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::awaitTask;
+
+class ParserTest : public testing::LinkTest {
+protected:
+    void parse(QStringList arguments) { awaitTask(parser::parseArgs(std::move(arguments))); }
+    static QString payloadOf(const QString& link)
+    {
+        return link::decodePayload(link::parseQuery(link).value("p"));
+    }
+};
+
+TEST_F(ParserTest, RequestsWithoutWorkOpenTheWindow)
+{
+    const QString file = makeFile("users/user2/a.txt");
+    const QList<QStringList> cases = {
+        {},
+        {"-ToastActivated", file, "-Embedding"},
+        {"--squirrel-firstrun", file},
+        {root() + "/missing.txt", file},
+        {"not a path and not a link"},
+    };
+    for (const QStringList& arguments : cases) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        AppState::createdLinkText = "left over";
+        parse(arguments);
+        EXPECT_EQ(AppState::appMode, AppMode::launchUI);
+        EXPECT_TRUE(AppState::createdLinkText.isEmpty());
+    }
+    EXPECT_THAT(logText().toStdString(), HasSubstr("[I] squirrel firstrun called"));
+    EXPECT_TRUE(historyStore->createdLinks().isEmpty());
+}
+
+TEST_F(ParserTest, InstallerHooksEndTheRequest)
+{
+    const std::pair<QStringList, const char*> cases[] = {
+        {{"--squirrel-install", "1.0"}, "squirrel install called"},
+        {{"--squirrel-updated=1.0"}, "squirrel updated called"},
+        {{"--squirrel-uninstall", "1.0"}, "squirrel remove integrations finished"},
+    };
+    for (const auto& [arguments, line] : cases) {
+        SCOPED_TRACE(line);
+        parse(arguments);
+        EXPECT_EQ(AppState::appMode, AppMode::installOrUpdate);
+        EXPECT_THAT(logText().toStdString(), HasSubstr(line));
+    }
+}
+
+TEST_F(ParserTest, OnePathMakesOneStoredLink)
+{
+    const QString file = makeFile("users/user2/Docs/b.txt");
+    parse({"--update-integrations", "file://" + file});
+    EXPECT_EQ(AppState::appMode, AppMode::createLink);
+    EXPECT_EQ(payloadOf(AppState::createdLinkText), "{user}/Docs/b.txt");
+    ASSERT_EQ(historyStore->createdLinks().size(), 1);
+    EXPECT_EQ(historyStore->createdLinks()[0].srcPath, file);
+    EXPECT_THAT(logText().toStdString(), HasSubstr("[I] update integrations called"));
+}
+
+TEST_F(ParserTest, TheTargetsFieldsAndCleaning)
+{
+    const QString file = makeFile("users/user2/c.txt");
+    const QString drive = makeFolder("users/user2/X:");
+    const std::tuple<QString, bool, QString> cases[] = {
+        {file + "<|>inParent", true, "{user}/c.txt?inp=1"},
+        {file + "<|>inParent<|>more", true, "{user}/c.txt?inp=1"},
+        {file + "<|>other", false, "{user}/c.txt"},
+        {drive + "\"", false, "{user}/X:/"},
+    };
+    for (const auto& [target, inParent, payload] : cases) {
+        SCOPED_TRACE(target.toStdString());
+        parse({target});
+        EXPECT_EQ(AppState::appMode, AppMode::createLink);
+        EXPECT_EQ(AppState::openInParent, inParent);
+        EXPECT_EQ(payloadOf(AppState::createdLinkText), payload);
+    }
+}
+
+TEST_F(ParserTest, SeveralPathsAreSortedCountedAndNotStored)
+{
+    const QString b = makeFile("users/user2/b.txt");
+    const QString a = makeFile("users/user2/a.txt");
+    parse({b, root() + "/missing.txt", "file://" + a, "--update-integrations"});
+    EXPECT_EQ(AppState::appMode, AppMode::createLink);
+    ASSERT_EQ(AppState::pathToUriList.size(), 2);
+    EXPECT_EQ(AppState::pathToUriList[0].path, a);
+    EXPECT_EQ(AppState::pathToUriList[1].path, b);
+    EXPECT_EQ(AppState::failedPathCount, 1);
+    EXPECT_TRUE(historyStore->createdLinks().isEmpty());
+
+    // The next request in the same process starts afresh.
+    parse({a});
+    EXPECT_TRUE(AppState::pathToUriList.isEmpty());
+    EXPECT_EQ(AppState::failedPathCount, 0);
+}
+
+TEST_F(ParserTest, LinksAreResolved)
+{
+    const QString file = makeFile("users/user2/d.txt");
+    parse({link::buildLink({{"p", link::encodePayload("{user}/d.txt?inp=1")}})});
+    EXPECT_EQ(AppState::appMode, AppMode::resolveLinkSuccess);
+    EXPECT_EQ(AppState::resolvedPath, file);
+    EXPECT_TRUE(AppState::openInParent);
+
+    parse({link::buildLink({{"p", link::encodePayload("{user}/gone.txt?inp=1")}})});
+    EXPECT_EQ(AppState::appMode, AppMode::resolveLinkFail);
+    EXPECT_EQ(AppState::resolvedPath, home + "/gone.txt");
+    EXPECT_TRUE(AppState::openInParent);
+
+    parse({link::httpsPrefix() + "?f=name"});
+    EXPECT_EQ(AppState::appMode, AppMode::resolveLinkFail);
+    EXPECT_EQ(AppState::resolvedPath, "");
+}
+
+TEST_F(ParserTest, ParseFailuresAreLoggedAndLeaveTheWindowMode)
+{
+    parser::setForceCrashDelay(std::chrono::milliseconds(0));
+    const QStringList failing[] = {{"--bogus", makeFile("users/user2/e.txt")}, {"--forceCrash"}, {"--no-forceCrash"}};
+    for (const QStringList& arguments : failing) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        parse(arguments);
+        EXPECT_EQ(AppState::appMode, AppMode::launchUI);
+    }
+    const std::string log = logText().toStdString();
+    EXPECT_THAT(log, HasSubstr("[E] Error during _parseArgs with Unknown option 'bogus'."));
+    EXPECT_THAT(log, HasSubstr("[E] Error during _parseArgs with Forced crash for testing\nstackTrace: #0"));
+    EXPECT_TRUE(historyStore->createdLinks().isEmpty());
+}
+
+TEST_F(ParserTest, AMissingUserNameFailsLinkCreationWhole)
+{
+    const QString a = makeFile("users/user2/a.txt");
+    qputenv("USER", "");
+    parse({a});
+    EXPECT_EQ(AppState::appMode, AppMode::createLink);
+    EXPECT_TRUE(AppState::createdLinkText.isEmpty());
+    EXPECT_THAT(logText().toStdString(),
+                HasSubstr("[E] Error during createRemoteUri(s) with Failed to get username from env"));
+}
+
+class ModeHandlingTest : public ParserTest {
+protected:
+    bool finish(QStringList arguments)
+    {
+        parse(std::move(arguments));
+        return awaitTask(app::showAppWindow());
+    }
+    QStringList notificationTexts() const
+    {
+        QStringList texts;
+        for (const auto& shown : notifications->shown)
+            texts << shown.title + " | " + shown.body;
+        return texts;
+    }
+};
+
+TEST_F(ModeHandlingTest, CreatedLinksAreCopiedAndAnnounced)
+{
+    const QString a = makeFile("users/user2/a.txt");
+    const QString b = makeFile("users/user2/b.txt");
+    const QString c = makeFile("users/user2/c.txt");
+    EXPECT_FALSE(finish({a}));
+    EXPECT_EQ(clipboard->text(), AppState::createdLinkText);
+
+    AppState::copyLocalPathOnMultiLink = true;
+    EXPECT_FALSE(finish({a, b, c}));
+    EXPECT_EQ(clipboard->text().count('\n'), 2);
+    EXPECT_TRUE(clipboard->text().startsWith(a + "\t" + link::httpsPrefix()));
+
+    // Only the first of several paths exists: its link, announced as one.
+    EXPECT_FALSE(finish({a, root() + "/gone.txt"}));
+    EXPECT_EQ(clipboard->text(), AppState::pathToUriList[0].link);
+
+    EXPECT_EQ(notificationTexts(), (QStringList{"Web link created | Link copied to clipboard",
+                                                "Web links created | 3 Links copied to clipboard.",
+                                                "Web link created | Link copied to clipboard"}));
+}
+
+TEST_F(ModeHandlingTest, AFailedCreationCopiesNothingAndSaysSo)
+{
+    const QString a = makeFile("users/user2/a.txt");
+    qputenv("USER", "");
+    EXPECT_FALSE(finish({a}));
+    EXPECT_TRUE(clipboard->history().isEmpty());
+    EXPECT_EQ(notificationTexts(), QStringList{"Ups something went wrong | The link could not be created"});
+}
+
+TEST_F(ModeHandlingTest, OpenedLinksAreShownAndAnnounced)
+{
+    const QString file = makeFile("users/user2/d.txt");
+    settings::setOpenFilesWith("openInExplorer");
+    const QString link = awaitTask(link::createRemoteUri(file, false));
+    EXPECT_FALSE(finish({link}));
+    EXPECT_EQ(fileManager->shownItems, QStringList{file});
+
+    // A link whose payload could not be read: no picker, no notification.
+    EXPECT_FALSE(finish({link::httpsPrefix() + "?p=%%%"}));
+    EXPECT_TRUE(picker->fileRequests().isEmpty());
+    EXPECT_EQ(notificationTexts(), QStringList{"Success | Remote link opened"});
+}
+
+TEST_F(ModeHandlingTest, AnUnresolvedLinkLetsTheUserPick)
+{
+    const QString picked = makeFile("elsewhere/plan.txt");
+    picker->queueAnswer(picked);
+    settings::setOpenFilesWith("openInExplorer");
+    EXPECT_FALSE(finish({link::buildLink({{"p", link::encodePayload("gdrive/Team/plan.txt")}})}));
+    ASSERT_EQ(picker->fileRequests().size(), 1);
+    EXPECT_EQ(historyStore->relinkedPaths().size(), 1);
+    EXPECT_EQ(notificationTexts(), QStringList{"Success | Remote link opened"});
+}
+
+TEST_F(ModeHandlingTest, TheWindowModeDiscoversTheDrives)
+{
+    setDrives({{"Dropbox", {root() + "/db"}}});
+    EXPECT_TRUE(finish({}));
+    EXPECT_TRUE(AppState::windowShown);
+    EXPECT_EQ(AppState::cloudDrivePaths.keys(), QStringList{"Dropbox"});
+    EXPECT_TRUE(notifications->shown.isEmpty());
+}
+
+TEST_F(ModeHandlingTest, ABlockedExtensionClickOpensTheSettingsOnce)
+{
+    QMainWindow window;
+    notifications->launch.launchedByClick = true;
+    notifications->launch.payload = QString(toast::kNavigateSettingsPayload);
+    app::startUserInterface();
+    auto* frame = window.findChild<QLabel*>("shellFrame");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->property("selectedScreen").toString(), "settings");
+    EXPECT_EQ(AppState::appAction, AppAction::none);
+
+    // Clicks without that payload leave the window as it is.
+    frame->setProperty("selectedScreen", QVariant());
+    notifications->clickWithPayload(std::nullopt);
+    notifications->clickWithPayload(QString("something else"));
+    EXPECT_FALSE(frame->property("selectedScreen").isValid());
+    notifications->clickWithPayload(QString(toast::kNavigateSettingsPayload));
+    EXPECT_EQ(frame->property("selectedScreen").toString(), "settings");
+}
+
+TEST(RequestQueueTest, UnitsRunOneAfterAnotherAndHoldingDefersThem)
+{
+    requests::_resetForTests();
+    QStringList order;
+    auto unit = [&order](QString name) {
+        return [&order, name]() -> QCoro::Task<> {
+            order << name + " start";
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+            order << name + " end";
+        };
+    };
+    requests::hold();
+    requests::enqueue(unit("a"));
+    requests::enqueue(unit("b"));
+    EXPECT_TRUE(order.isEmpty());
+    EXPECT_FALSE(requests::idle());
+    requests::release();
+    awaitTask(requests::drained());
+    EXPECT_EQ(order, (QStringList{"a start", "a end", "b start", "b end"}));
+    EXPECT_TRUE(requests::idle());
+}
+
+}  // namespace
+}  // namespace orvelle
