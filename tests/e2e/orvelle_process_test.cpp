@@ -168,6 +168,8 @@ TEST_F(OrvelleRunTest, ABlockedExtensionIsOnlyRevealedAndItsNotificationClickOpe
     ASSERT_TRUE(QTest::qWaitFor([&] { return !(windows = display.visibleWindowsOf(*started)).empty(); }, kWaitMs));
     display.requestClose(windows.front());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !isAlive(*started); }, kWaitMs));
+    // The payload reached the window's notification callback, which opened the settings.
+    EXPECT_THAT(logText(), HasSubstr("Notification click opens the settings"));
 }
 
 TEST_F(OrvelleRunTest, UnknownOptionsAndForcedCrashesAreLoggedAndEndQuietly)
@@ -218,7 +220,7 @@ TEST_F(OrvelleRunTest, WithoutArgumentsACentredWindowOfAtLeast800By650Opens)
     const QSize screen = display.screenSize();
     const QRect expected(QPoint((screen.width() - 800) / 2, (screen.height() - 650) / 2), QSize(800, 650));
     QRect geometry;
-    QTest::qWaitFor([&] { return (geometry = display.geometry(window)) == expected; }, 5000);
+    (void)QTest::qWaitFor([&] { return (geometry = display.geometry(window)) == expected; }, 5000);
     EXPECT_EQ(geometry.size(), QSize(800, 650));
     EXPECT_LE(std::abs(geometry.center().x() - screen.width() / 2), 1);
     EXPECT_LE(std::abs(geometry.center().y() - screen.height() / 2), 1);

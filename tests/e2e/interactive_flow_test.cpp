@@ -23,7 +23,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using testing::awaitTask;
 
-class RequestFlowTest : public testing::LinkTest {
+class InteractiveFlowTest : public testing::LinkTest {
 protected:
     QStringList relinkedPaths() const
     {
@@ -34,7 +34,7 @@ protected:
     }
 };
 
-TEST_F(RequestFlowTest, ALinkThatDoesNotResolveAsksForTheFileOpensTheAnswerAndRemembersIt)
+TEST_F(InteractiveFlowTest, ALinkThatDoesNotResolveAsksForTheFileOpensTheAnswerAndRemembersIt)
 {
     settings::setOpenFilesWith(QStringLiteral("openInExplorer"));
     const QString original = makeFile(QStringLiteral("users/user2/Projects/plan.txt"));
@@ -62,7 +62,7 @@ TEST_F(RequestFlowTest, ALinkThatDoesNotResolveAsksForTheFileOpensTheAnswerAndRe
     EXPECT_EQ(picker->fileRequests().size(), 1);
 }
 
-TEST_F(RequestFlowTest, ACancelledPickerOpensNothingAndSaysSo)
+TEST_F(InteractiveFlowTest, ACancelledPickerOpensNothingAndSaysSo)
 {
     const QString original = makeFile(QStringLiteral("users/user2/gone.txt"));
     const QString link = awaitTask(link::createRemoteUri(original, false));
@@ -128,7 +128,7 @@ QCoro::Task<> pushBatches(platform::MethodChannel* host, QList<QStringList> batc
     }
 }
 
-TEST_F(RequestFlowTest, HandOversArrivingDuringStartUpAreEachHandledOnceInOrder)
+TEST_F(InteractiveFlowTest, HandOversArrivingDuringStartUpAreEachHandledOnceInOrder)
 {
     const QString a = makeFile(QStringLiteral("users/user2/a.txt"));
     const QString b = makeFile(QStringLiteral("users/user2/b.txt"));
