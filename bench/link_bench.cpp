@@ -68,6 +68,15 @@ void BM_CreateLocalPathFromRemoteUriMadeHere(benchmark::State& state)
 }
 BENCHMARK(BM_CreateLocalPathFromRemoteUriMadeHere)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The history entry every resolved link leaves: the part of the resolve above that is storage.
+void BM_SaveOpenedRemoteUri(benchmark::State& state)
+{
+    const QString path = makeFile(QStringLiteral("shared/Team Notes/plan #2.txt"));
+    const QString link = QCoro::waitFor(link::createRemoteUri(path, false, {false, CloudDrivePathMap{}, false, {}}));
+    for (auto _ : state) link::saveOpenedRemoteUri(path, link, false);
+}
+BENCHMARK(BM_SaveOpenedRemoteUri)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 }  // namespace
 
 int main(int argc, char** argv)
