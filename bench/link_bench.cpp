@@ -34,7 +34,8 @@ QString makeFile(const QString& relative)
 
 void BM_CreateRemoteUriWithGivenDrives(benchmark::State& state)
 {
-    const QString driveRoot = gRoot + QStringLiteral("/home/Library/CloudStorage/GoogleDrive-someone@example.com/My Drive");
+    const QString driveRoot =
+        gRoot + QStringLiteral("/home/Library/CloudStorage/GoogleDrive-someone@example.com/My Drive");
     const QString path = makeFile(QStringLiteral(
         "home/Library/CloudStorage/GoogleDrive-someone@example.com/My Drive/Projects/Q3/report final.pdf"));
     link::CreateOptions options;
@@ -66,7 +67,10 @@ void BM_CreateLocalPathFromRemoteUriMadeHere(benchmark::State& state)
     if (!result.found || result.localPath != path)
         state.SkipWithError("the link did not resolve to its path");
 }
-BENCHMARK(BM_CreateLocalPathFromRemoteUriMadeHere)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CreateLocalPathFromRemoteUriMadeHere)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // The history entry every resolved link leaves: the part of the resolve above that is storage.
 void BM_SaveOpenedRemoteUri(benchmark::State& state)
@@ -88,8 +92,8 @@ int main(int argc, char** argv)
     paths->setHomeFolderOfUser(QStringLiteral("someone"), gRoot + QStringLiteral("/home"));
     auto& registry = platform::PluginRegistry::instance();
     registry.set<platform::PathService>(paths);
-    registry.set<platform::PlatformProfile>(
-        std::make_shared<platform::PlatformProfile>(platform::PlatformProfile{platform::OsFamily::linuxDesktop, 6, {}}));
+    registry.set<platform::PlatformProfile>(std::make_shared<platform::PlatformProfile>(
+        platform::PlatformProfile{platform::OsFamily::linuxDesktop, 6, {}}));
     qputenv("USER", "someone");
     settings::useStoreFile(gRoot + QStringLiteral("/settings.ini"));
     QCoro::waitFor(HistoryStore::create());

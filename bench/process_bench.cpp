@@ -62,10 +62,8 @@ std::optional<Sample> runOnce(const QStringList& argv, FakeNotificationServer& s
 {
     std::vector<QByteArray> storage;
     std::vector<char*> args;
-    for (const QString& a : argv)
-        storage.push_back(a.toLocal8Bit());
-    for (QByteArray& a : storage)
-        args.push_back(a.data());
+    for (const QString& a : argv) storage.push_back(a.toLocal8Bit());
+    for (QByteArray& a : storage) args.push_back(a.data());
     args.push_back(nullptr);
 
     const qsizetype before = server.notifications.size();
@@ -141,8 +139,7 @@ template <class F>
 double medianOf(const std::vector<Sample>& samples, F field)
 {
     std::vector<double> values;
-    for (const Sample& s : samples)
-        values.push_back(static_cast<double>(field(s)));
+    for (const Sample& s : samples) values.push_back(static_cast<double>(field(s)));
     return values.empty() ? 0 : median(values);
 }
 

@@ -19,9 +19,9 @@
 namespace orvelle {
 namespace {
 
+using testing::awaitTask;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::awaitTask;
 
 class InteractiveFlowTest : public testing::LinkTest {
 protected:
@@ -53,7 +53,8 @@ TEST_F(InteractiveFlowTest, ALinkThatDoesNotResolveAsksForTheFileOpensTheAnswerA
               QStringLiteral("Could not find ") + home + QStringLiteral("/Projects/plan.txt. Please select the file."));
     EXPECT_THAT(fileManager->shownItems, ElementsAre(moved));
     EXPECT_THAT(notificationTitles(), ElementsAre(QStringLiteral("Success")));
-    EXPECT_THAT(relinkedPaths(), ElementsAre(home + QStringLiteral("/Projects -> ") + home + QStringLiteral("/Archive")));
+    EXPECT_THAT(relinkedPaths(),
+                ElementsAre(home + QStringLiteral("/Projects -> ") + home + QStringLiteral("/Archive")));
 
     // The next click on the same link goes to the new place without asking.
     awaitTask(parser::parseArgs({link}));
@@ -159,8 +160,9 @@ TEST_F(InteractiveFlowTest, HandOversArrivingDuringStartUpAreEachHandledOnceInOr
         << windows->steps.join(QLatin1Char(' ')).toStdString();
 
     EXPECT_EQ(clipboard->history(), (QStringList{linkA, linkB, linkC}));
-    EXPECT_THAT(notificationTitles(), ElementsAre(QStringLiteral("Web link created"), QStringLiteral("Web link created"),
-                                                  QStringLiteral("Web link created")));
+    EXPECT_THAT(notificationTitles(),
+                ElementsAre(QStringLiteral("Web link created"), QStringLiteral("Web link created"),
+                            QStringLiteral("Web link created")));
     // A headless process: the window was never shown, and it ends once nothing is waiting.
     EXPECT_THAT(windows->steps, ElementsAre(QStringLiteral("ensureInitialized"), QStringLiteral("waitUntilReadyToShow"),
                                             QStringLiteral("setTitleBarStyle"), QStringLiteral("destroy")));

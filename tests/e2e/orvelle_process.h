@@ -17,11 +17,11 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <signal.h>
-#include <string>
+#include <csignal>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace orvelle::e2e {
 
@@ -159,8 +159,7 @@ protected:
     {
         QStringList files;
         QDirIterator it(dataHome(), {QStringLiteral("log_*.log")}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            files << it.next();
+        while (it.hasNext()) files << it.next();
         files.sort();
         QString text;
         for (const QString& path : files) {

@@ -49,8 +49,7 @@ protected:
             std::make_shared<platform::PlatformProfile>(platform::PlatformProfile::current()));
         testing::awaitTask(HistoryStore::create());
         QStringList links;
-        for (const CreatedLink& link : historyStore->createdLinks())
-            links << link.createdLink.value_or(QString());
+        for (const CreatedLink& link : historyStore->createdLinks()) links << link.createdLink.value_or(QString());
         historyStore.reset();
         return links;
     }
@@ -123,7 +122,8 @@ TEST_F(OrvelleRunTest, TheLanguageSettingChangesTheNotification)
     writeSettings("localeLanguage=es\n");
     const OrvelleRun run = runOrvelle({makeFile(QStringLiteral("nota.txt"))});
     expectCleanExit(run);
-    EXPECT_THAT(titlesAndBodies(), ElementsAre(QStringLiteral("Enlace web creado | Enlace copiado en el portapapeles")));
+    EXPECT_THAT(titlesAndBodies(),
+                ElementsAre(QStringLiteral("Enlace web creado | Enlace copiado en el portapapeles")));
 }
 
 TEST_F(OrvelleRunTest, ALinkThatResolvesIsShownInTheFileManager)
@@ -179,8 +179,7 @@ TEST_F(OrvelleRunTest, UnknownOptionsAndForcedCrashesAreLoggedAndEndQuietly)
         std::string logged;
     };
     const Case cases[] = {
-        {{QStringLiteral("--no-such-option"), makeFile(QStringLiteral("a.txt"))},
-         "Error during _parseArgs with "},
+        {{QStringLiteral("--no-such-option"), makeFile(QStringLiteral("a.txt"))}, "Error during _parseArgs with "},
         {{QStringLiteral("--forceCrash")}, "Error during _parseArgs with Forced crash for testing"},
     };
     for (const Case& c : cases) {

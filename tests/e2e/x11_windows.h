@@ -34,7 +34,8 @@ public:
         if (!screen_)
             return found;
         const xcb_atom_t pidAtom = atom("_NET_WM_PID");
-        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, screen_->root), nullptr);
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, screen_->root), nullptr);
         if (!tree)
             return found;
         const xcb_window_t* children = xcb_query_tree_children(tree);
@@ -56,7 +57,8 @@ public:
     // Position on the screen and size (no window manager reparents on the test display).
     QRect geometry(xcb_window_t window)
     {
-        xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
+        xcb_get_geometry_reply_t* reply =
+            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
         if (!reply)
             return {};
         const QRect rect(reply->x, reply->y, reply->width, reply->height);
@@ -91,8 +93,8 @@ public:
 private:
     xcb_atom_t atom(const char* name)
     {
-        xcb_intern_atom_reply_t* reply =
-            xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection_, xcb_intern_atom(connection_, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
         const xcb_atom_t result = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
         free(reply);
         return result;
@@ -101,8 +103,8 @@ private:
     std::vector<quint32> cardinals(xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
     {
         std::vector<quint32> values;
-        xcb_get_property_reply_t* reply =
-            xcb_get_property_reply(connection_, xcb_get_property(connection_, 0, window, property, type, 0, 32), nullptr);
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, window, property, type, 0, 32), nullptr);
         if (reply && reply->format == 32) {
             const auto* data = static_cast<const quint32*>(xcb_get_property_value(reply));
             values.assign(data, data + xcb_get_property_value_length(reply) / 4);
