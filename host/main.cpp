@@ -10,6 +10,7 @@
 #endif
 
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 
 int main(int argc, char* argv[])
@@ -28,7 +29,7 @@ int main(int argc, char* argv[])
     QApplication::setDesktopFileName(QStringLiteral("orvelle"));
 
     auto messenger = std::make_shared<orvelle::platform::BinaryMessenger>();
-    auto* window = new orvelle::host::MainWindow(*messenger);
+    QPointer<orvelle::host::MainWindow> window = new orvelle::host::MainWindow(*messenger);
 
     auto& registry = orvelle::platform::PluginRegistry::instance();
     orvelle::platform::RegisterGeneratedPlugins(registry);
@@ -47,6 +48,9 @@ int main(int argc, char* argv[])
     arguments.removeFirst();
     QTimer::singleShot(0, &application, [arguments] { orvelle::main(arguments); });
     const int status = QApplication::exec();
+    // Runs that end before the window's turn (the installer hooks, a failed parse) never
+    // destroyed it.
+    delete window.data();
     orvelle::platform::PluginRegistry::instance().clear();
     return status;
 }

@@ -54,14 +54,22 @@ public:
     }
 
     QList<Notification> notifications;
+    // Every method called on the server, in order: a run that must not touch the service
+    // leaves this empty.
+    QStringList calls;
     QStringList capabilities{QStringLiteral("actions"), QStringLiteral("body")};
 
 public Q_SLOTS:
-    QStringList GetCapabilities() { return capabilities; }
+    QStringList GetCapabilities()
+    {
+        calls << QStringLiteral("GetCapabilities");
+        return capabilities;
+    }
 
     uint Notify(const QString& appName, uint replacesId, const QString& appIcon, const QString& summary,
                 const QString& body, const QStringList& actions, const QVariantMap& hints, int expireTimeout)
     {
+        calls << QStringLiteral("Notify");
         Notification notification{
             message().service(), ++lastId_, appName, replacesId, appIcon, summary, body, actions, hints,
             expireTimeout,       false};
@@ -72,6 +80,7 @@ public Q_SLOTS:
 
     void CloseNotification(uint id)
     {
+        calls << QStringLiteral("CloseNotification");
         for (Notification& notification : notifications) {
             if (notification.id == id)
                 notification.closeRequested = true;
@@ -81,6 +90,7 @@ public Q_SLOTS:
 
     QString GetServerInformation(QString& vendor, QString& version, QString& specVersion)
     {
+        calls << QStringLiteral("GetServerInformation");
         vendor = QStringLiteral("Orvelle tests");
         version = QStringLiteral("1");
         specVersion = QStringLiteral("1.2");

@@ -1,0 +1,232 @@
+// Whole-process benchmark of the headless runs: `orvelle <file>` and `orvelle <link>` against a
+// bare Qt program that puts a text on the clipboard and sends one notification. All three run
+// alternately against the same fake desktop services (a notification server and a file manager
+// on a private session bus, on the display the caller provides).
+//
+// What counts is what the user waits for: from the moment the process is started until its
+// notification reaches the notification server (each program copies before it notifies). The
+// time until the process has ended and its peak memory (resident set, of the process itself;
+// the helper that keeps orvelle's notification up afterwards is not counted) are printed too.
+#include "fake_file_manager_service.h"
+#include "fake_notification_server.h"
+#include "private_session_bus.h"
+#include "services/link_codec.h"
+
+#include <QCoreApplication>
+#include <QDBusConnectionInterface>
+#include <QDBusServiceWatcher>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+using orvelle::e2e::FakeFileManagerService;
+using orvelle::testing::FakeNotificationServer;
+
+namespace {
+
+constexpr int kRounds = 21;
+constexpr int kWarmUps = 2;
+constexpr int kBoundMs = 30000;
+
+struct Sample {
+    double toNotificationMs = 0;
+    double toExitMs = 0;
+    long peakKb = 0;
+};
+
+struct Program {
+    QString name;
+    QStringList argv;
+    std::vector<Sample> samples;
+};
+
+// Runs one program to its end while the event loop keeps serving the fake services.
+std::optional<Sample> runOnce(const QStringList& argv, FakeNotificationServer& server, QDBusConnection& observer)
+{
+    std::vector<QByteArray> storage;
+    std::vector<char*> args;
+    for (const QString& a : argv) storage.push_back(a.toLocal8Bit());
+    for (QByteArray& a : storage) args.push_back(a.data());
+    args.push_back(nullptr);
+
+    const qsizetype before = server.notifications.size();
+    QElapsedTimer clock;
+    std::optional<double> notifiedAt;
+    QMetaObject::Connection seen = QObject::connect(&server, &FakeNotificationServer::notified, [&] {
+        if (!notifiedAt)
+            notifiedAt = clock.nsecsElapsed() / 1e6;
+    });
+
+    pid_t pid = 0;
+    clock.start();
+    if (posix_spawn(&pid, args.front(), nullptr, nullptr, args.data(), environ) != 0) {
+        QObject::disconnect(seen);
+        return std::nullopt;
+    }
+    const int pidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    QEventLoop loop;
+    QSocketNotifier exited(pidFd, QSocketNotifier::Read);
+    QObject::connect(&exited, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kBoundMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    exited.setEnabled(false);
+    ::close(pidFd);
+
+    int status = 0;
+    rusage usage{};
+    if (::wait4(pid, &status, WNOHANG, &usage) != pid) {
+        ::kill(pid, SIGKILL);
+        ::wait4(pid, &status, 0, &usage);
+        QObject::disconnect(seen);
+        std::fprintf(stderr, "%s did not end within %d ms\n", args.front(), kBoundMs);
+        return std::nullopt;
+    }
+    const double toExit = clock.nsecsElapsed() / 1e6;
+
+    // The notification may come from a helper that is still on its way.
+    if (!notifiedAt) {
+        QEventLoop wait;
+        QObject::connect(&server, &FakeNotificationServer::notified, &wait, &QEventLoop::quit);
+        QTimer::singleShot(kBoundMs, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
+    QObject::disconnect(seen);
+    if (!notifiedAt || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || server.notifications.size() != before + 1) {
+        std::fprintf(stderr, "%s: no clean run (status %d, %lld notifications)\n", args.front(), status,
+                     static_cast<long long>(server.notifications.size() - before));
+        return std::nullopt;
+    }
+
+    // Take the notification down so that a keeper it left leaves before the next run.
+    const auto notification = server.notifications.constLast();
+    if (observer.interface()->isServiceRegistered(notification.sender).value()) {
+        QDBusServiceWatcher watcher(notification.sender, observer, QDBusServiceWatcher::WatchForUnregistration);
+        QEventLoop gone;
+        QObject::connect(&watcher, &QDBusServiceWatcher::serviceUnregistered, &gone, &QEventLoop::quit);
+        QTimer::singleShot(kBoundMs, &gone, &QEventLoop::quit);
+        server.dismiss(notification);
+        if (observer.interface()->isServiceRegistered(notification.sender).value())
+            gone.exec();
+    }
+    return Sample{*notifiedAt, toExit, usage.ru_maxrss};
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+template <class F>
+double medianOf(const std::vector<Sample>& samples, F field)
+{
+    std::vector<double> values;
+    for (const Sample& s : samples) values.push_back(static_cast<double>(field(s)));
+    return values.empty() ? 0 : median(values);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s <orvelle> <baseline>\n", argv[0]);
+        return 2;
+    }
+    QCoreApplication application(argc, argv);
+    const QString orvelle = QString::fromLocal8Bit(argv[1]);
+    const QString baseline = QString::fromLocal8Bit(argv[2]);
+
+    // A user of its own: settings, database and log land in a temporary home.
+    QTemporaryDir dir;
+    const QString home = dir.filePath(QStringLiteral("home"));
+    QDir().mkpath(home + QStringLiteral("/.config/Orvelle"));
+    QFile settings(home + QStringLiteral("/.config/Orvelle/Orvelle.conf"));
+    if (!settings.open(QIODevice::WriteOnly))
+        return 1;
+    settings.write("[General]\nopenFilesWith=openInExplorer\n");
+    settings.close();
+    qputenv("HOME", home.toLocal8Bit());
+    qputenv("USER", "benchuser");
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", dir.filePath(QStringLiteral("cache")).toLocal8Bit());
+    qunsetenv("QT_QPA_PLATFORM");
+
+    const QString file = home + QStringLiteral("/Documents/Q3 report.txt");
+    QDir().mkpath(QFileInfo(file).path());
+    QFile content(file);
+    if (!content.open(QIODevice::WriteOnly))
+        return 1;
+    content.write("x");
+    content.close();
+    // Made on this machine for a path outside the home: its payload is the path itself.
+    const QString target = dir.filePath(QStringLiteral("shared/plan.txt"));
+    QDir().mkpath(QFileInfo(target).path());
+    QFile(target).open(QIODevice::WriteOnly);
+    const QString link = orvelle::link::buildLink({{QStringLiteral("p"), orvelle::link::encodePayload(target)}});
+
+    orvelle::testing::PrivateSessionBus bus;  // also the session bus of every program started
+    if (!bus.isUp())
+        return 1;
+    QDBusConnection observer = bus.connect(QStringLiteral("observer"));
+    FakeNotificationServer server(bus.connect(QStringLiteral("notifications")));
+    FakeFileManagerService fileManager(bus.connect(QStringLiteral("filemanager")));
+    if (!server.start() || !fileManager.start())
+        return 1;
+
+    std::vector<Program> programs{
+        {QStringLiteral("baseline"), {baseline, link}, {}},
+        {QStringLiteral("orvelle <file>"), {orvelle, file}, {}},
+        {QStringLiteral("orvelle <link>"), {orvelle, link}, {}},
+    };
+    for (int round = 0; round < kRounds + kWarmUps; ++round) {
+        for (Program& program : programs) {
+            const std::optional<Sample> sample = runOnce(program.argv, server, observer);
+            if (!sample)
+                return 1;
+            if (round >= kWarmUps)
+                program.samples.push_back(*sample);
+        }
+    }
+
+    const Program& base = programs.front();
+    const double baseNotify = medianOf(base.samples, [](const Sample& s) { return s.toNotificationMs; });
+    const double baseExit = medianOf(base.samples, [](const Sample& s) { return s.toExitMs; });
+    const double basePeak = medianOf(base.samples, [](const Sample& s) { return s.peakKb; });
+    std::printf("%d rounds, run alternately; medians\n", kRounds);
+    std::printf("%-16s %14s %8s %12s %8s %14s %8s\n", "program", "notified (ms)", "ratio", "exited (ms)", "ratio",
+                "peak RSS (KB)", "ratio");
+    bool withinGoal = true;
+    for (const Program& program : programs) {
+        const double notify = medianOf(program.samples, [](const Sample& s) { return s.toNotificationMs; });
+        const double exit = medianOf(program.samples, [](const Sample& s) { return s.toExitMs; });
+        const double peak = medianOf(program.samples, [](const Sample& s) { return s.peakKb; });
+        std::printf("%-16s %14.1f %8.2f %12.1f %8.2f %14.0f %8.2f\n", qPrintable(program.name), notify,
+                    notify / baseNotify, exit, exit / baseExit, peak, peak / basePeak);
+        if (&program != &base && (notify / baseNotify > 1.25 || peak / basePeak > 1.2))
+            withinGoal = false;
+    }
+    std::printf("goal (time to notification <= 1.25x, peak memory <= 1.2x the baseline): %s\n",
+                withinGoal ? "met" : "MISSED");
+    // A missed goal is a finding to report, not a broken benchmark.
+    return 0;
+}

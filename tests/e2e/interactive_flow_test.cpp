@@ -1,0 +1,175 @@
+// The parts of a request no outside program can answer: the user at the picker, and host
+// hand-overs racing the start-up. Driven through the same entry points the binary uses.
+#include "app.h"
+#include "link_fixture.h"
+#include "main.h"
+#include "platform/runtime/method_channel.h"
+#include "platform/window_manager.h"
+#include "services/link.h"
+#include "services/link_mac.h"
+#include "services/parser.h"
+#include "services/requests.h"
+#include "services/settings.h"
+
+#include <QTest>
+#include <QTimer>
+
+#include <gmock/gmock.h>
+
+namespace orvelle {
+namespace {
+
+using testing::awaitTask;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class InteractiveFlowTest : public testing::LinkTest {
+protected:
+    QStringList relinkedPaths() const
+    {
+        QStringList pairs;
+        for (const RelinkedPath& path : historyStore->relinkedPaths())
+            pairs << path.src.value_or(QString()) + QStringLiteral(" -> ") + path.dst.value_or(QString());
+        return pairs;
+    }
+};
+
+TEST_F(InteractiveFlowTest, ALinkThatDoesNotResolveAsksForTheFileOpensTheAnswerAndRemembersIt)
+{
+    settings::setOpenFilesWith(QStringLiteral("openInExplorer"));
+    const QString original = makeFile(QStringLiteral("users/user2/Projects/plan.txt"));
+    const QString link = awaitTask(link::createRemoteUri(original, false));
+    ASSERT_TRUE(QFile::remove(original));
+    const QString moved = makeFile(QStringLiteral("users/user2/Archive/plan.txt"));
+    picker->queueAnswer(moved);
+
+    awaitTask(parser::parseArgs({link}));
+    EXPECT_EQ(AppState::appMode, AppMode::resolveLinkFail);
+    EXPECT_EQ(AppState::resolvedPath, original);
+    EXPECT_FALSE(awaitTask(app::showAppWindow()));
+
+    ASSERT_EQ(picker->fileRequests().size(), 1);
+    EXPECT_EQ(picker->fileRequests().first().title,
+              QStringLiteral("Could not find ") + home + QStringLiteral("/Projects/plan.txt. Please select the file."));
+    EXPECT_THAT(fileManager->shownItems, ElementsAre(moved));
+    EXPECT_THAT(notificationTitles(), ElementsAre(QStringLiteral("Success")));
+    EXPECT_THAT(relinkedPaths(),
+                ElementsAre(home + QStringLiteral("/Projects -> ") + home + QStringLiteral("/Archive")));
+
+    // The next click on the same link goes to the new place without asking.
+    awaitTask(parser::parseArgs({link}));
+    EXPECT_EQ(AppState::appMode, AppMode::resolveLinkSuccess);
+    EXPECT_EQ(AppState::resolvedPath, moved);
+    EXPECT_EQ(picker->fileRequests().size(), 1);
+}
+
+TEST_F(InteractiveFlowTest, ACancelledPickerOpensNothingAndSaysSo)
+{
+    const QString original = makeFile(QStringLiteral("users/user2/gone.txt"));
+    const QString link = awaitTask(link::createRemoteUri(original, false));
+    ASSERT_TRUE(QFile::remove(original));
+
+    awaitTask(parser::parseArgs({link}));
+    ASSERT_EQ(AppState::appMode, AppMode::resolveLinkFail);
+    EXPECT_FALSE(awaitTask(app::showAppWindow()));  // no scripted answer: the user cancels
+
+    EXPECT_EQ(picker->fileRequests().size(), 1);
+    EXPECT_THAT(fileManager->shownItems, IsEmpty());
+    EXPECT_THAT(runner->calls(), IsEmpty());
+    EXPECT_THAT(notificationTitles(), ElementsAre(QStringLiteral("Ups something went wrong")));
+    EXPECT_THAT(relinkedPaths(), IsEmpty());
+}
+
+// The host's window as start-up drives it; whatever the host does while the core waits for the
+// window to initialise happens inside ensureInitialized.
+class RecordingWindowManager : public platform::WindowManager {
+public:
+    std::function<QCoro::Task<>()> duringStartUp;
+    QStringList steps;
+
+    QCoro::Task<> ensureInitialized() override
+    {
+        steps << QStringLiteral("ensureInitialized");
+        if (duringStartUp) {
+            auto work = duringStartUp();
+            co_await std::move(work);
+        }
+    }
+    void waitUntilReadyToShow(std::function<void()> callback) override
+    {
+        steps << QStringLiteral("waitUntilReadyToShow");
+        QTimer::singleShot(0, QCoreApplication::instance(), std::move(callback));
+    }
+    void setTitleBarStyle(TitleBarStyle, bool) override { steps << QStringLiteral("setTitleBarStyle"); }
+    QCoro::Task<> setMinimumSize(QSize) override { return record(QStringLiteral("setMinimumSize")); }
+    QCoro::Task<> setSize(QSize) override { return record(QStringLiteral("setSize")); }
+    QCoro::Task<> center() override { return record(QStringLiteral("center")); }
+    QCoro::Task<> show() override { return record(QStringLiteral("show")); }
+    QCoro::Task<> focus() override { return record(QStringLiteral("focus")); }
+    QCoro::Task<> setPreventClose(bool) override { return record(QStringLiteral("setPreventClose")); }
+    QCoro::Task<> setSkipTaskbar(bool) override { return record(QStringLiteral("setSkipTaskbar")); }
+    QCoro::Task<> destroy() override { return record(QStringLiteral("destroy")); }
+
+private:
+    QCoro::Task<> record(QString step)
+    {
+        steps << step;
+        co_return;
+    }
+};
+
+// The host hands batches over as the system delivers them, one message each.
+QCoro::Task<> pushBatches(platform::MethodChannel* host, QList<QStringList> batches)
+{
+    for (const QStringList& batch : batches) {
+        QVariantMap arguments;
+        arguments.insert(QStringLiteral("urls"), batch);
+        auto call = host->invokeMethod(QStringLiteral("setCurrentFiles"), arguments);
+        co_await std::move(call);
+    }
+}
+
+TEST_F(InteractiveFlowTest, HandOversArrivingDuringStartUpAreEachHandledOnceInOrder)
+{
+    const QString a = makeFile(QStringLiteral("users/user2/a.txt"));
+    const QString b = makeFile(QStringLiteral("users/user2/b.txt"));
+    const QString c = makeFile(QStringLiteral("users/user2/c.txt"));
+    const QString linkA = awaitTask(link::createRemoteUri(a, false));
+    const QString linkB = awaitTask(link::createRemoteUri(b, false));
+    const QString linkC = awaitTask(link::createRemoteUri(c, false));
+
+    auto messenger = std::make_shared<platform::BinaryMessenger>();
+    platform::PluginRegistry::instance().set<platform::BinaryMessenger>(messenger);
+    platform::MethodChannel host(QStringLiteral("orvelle/files"), *messenger, platform::BinaryMessenger::Side::host);
+    // The process was opened with a.txt: the host answers the start-up's question with it...
+    host.setMethodCallHandler([a](platform::MethodCall call) -> QCoro::Task<platform::MethodChannel::Result> {
+        const QStringList files{a};
+        if (call.method == QLatin1String("getCurrentFiles"))
+            co_return QVariant(files);
+        co_return platform::NotImplemented{};
+    });
+    // ...and, while start-up is still busy, delivers it once more as a message, followed by two
+    // new hand-overs.
+    auto windows = std::make_shared<RecordingWindowManager>();
+    const QList<QStringList> batches{{a}, {b}, {c}};
+    windows->duringStartUp = [&host, batches] { return pushBatches(&host, batches); };
+    platform::PluginRegistry::instance().set<platform::WindowManager>(windows);
+
+    run({});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windows->steps.contains(QStringLiteral("destroy")); }, 20000))
+        << windows->steps.join(QLatin1Char(' ')).toStdString();
+
+    EXPECT_EQ(clipboard->history(), (QStringList{linkA, linkB, linkC}));
+    EXPECT_THAT(notificationTitles(),
+                ElementsAre(QStringLiteral("Web link created"), QStringLiteral("Web link created"),
+                            QStringLiteral("Web link created")));
+    // A headless process: the window was never shown, and it ends once nothing is waiting.
+    EXPECT_THAT(windows->steps, ElementsAre(QStringLiteral("ensureInitialized"), QStringLiteral("waitUntilReadyToShow"),
+                                            QStringLiteral("setTitleBarStyle"), QStringLiteral("destroy")));
+    EXPECT_TRUE(requests::idle());
+    EXPECT_TRUE(isProcessEnding());
+    EXPECT_EQ(link_mac::hostFiles(), std::optional<QStringList>(QStringList{c}));
+}
+
+}  // namespace
+}  // namespace orvelle
