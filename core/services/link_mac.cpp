@@ -2,6 +2,7 @@
 
 #include "app.h"
 #include "platform/app_links.h"
+#include "platform/platform_profile.h"
 #include "platform/runtime/method_channel.h"
 #include "platform/runtime/plugin_registry.h"
 #include "services/failure.h"
@@ -88,7 +89,11 @@ QCoro::Task<std::optional<QStringList>> getMacStartFiles()
 
 QCoro::Task<QStringList> handleMacOSArgs()
 {
-    co_await QCoro::sleepFor(std::chrono::milliseconds(state().startDelayMs));
+    // A Mac host may still be collecting the documents the system opened us with. On Linux
+    // everything arrives as the program's arguments, so waiting would only slow every run.
+    const auto profile = platform::PluginRegistry::instance().find<platform::PlatformProfile>();
+    if (!profile || profile->isMac())
+        co_await QCoro::sleepFor(std::chrono::milliseconds(state().startDelayMs));
     QStringList result;
     auto links = platform::PluginRegistry::instance().find<platform::AppLinks>();
     const std::optional<QString> initial = links ? links->initialLink() : std::nullopt;
