@@ -66,6 +66,7 @@ public:
     PrivateBus& operator=(const PrivateBus&) = delete;
 
     bool isRunning() const { return !address_.isEmpty(); }
+    QString address() const { return address_; }
 
     // A connection of its own on the private bus, one per name.
     QDBusConnection connect(const QString& name)
