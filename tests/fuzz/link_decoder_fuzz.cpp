@@ -184,6 +184,7 @@ Desktop& desktop()
 struct Expected {
     QString payload;
     bool inParent = false;
+    bool climbs = false;  // holds a ".." segment, which the decoder refuses
 };
 
 std::optional<Expected> expectedPayload(const QString& link, const QString& input)
@@ -206,6 +207,8 @@ std::optional<Expected> expectedPayload(const QString& link, const QString& inpu
     // Whatever decodes must encode back to a link that decodes to the same text.
     check(link::decodePayload(link::encodePayload(expected.payload)) == expected.payload,
           "payload does not survive a round trip", input, expected.payload);
+    for (const QStringView segment : QStringView(expected.payload).split(QLatin1Char('/')))
+        expected.climbs = expected.climbs || segment == QLatin1String("..");
     const qsizetype marker = expected.payload.lastIndexOf(QLatin1String(link::kInParentMarker));
     if (marker >= 0) {
         expected.payload.truncate(marker);
@@ -243,10 +246,16 @@ void checkResult(const QString& link, const link::LocalFromRemoteResult& result)
     check(!result.localPath.contains(QChar(0)), "NUL in a result path", link, result.localPath);
     const link::LocalFromRemoteResult unreadable;
     const std::optional<Expected> expected = expectedPayload(link, link);
-    if (result == unreadable)
-        return;  // always an acceptable answer: a payload may be refused for its content
+    if (result == unreadable) {
+        // In this desktop USER is set and the store works, so a readable payload is refused only
+        // for climbing out of its folder; anything else is an error the catch-all swallowed.
+        // An empty payload is readable and gives the same answer.
+        check(!expected || expected->climbs || (expected->payload.isEmpty() && !expected->inParent),
+              "a readable link failed", link, expected ? expected->payload : QString());
+        return;
+    }
     check(expected.has_value(), "an unreadable link gave a result", link, link::toString(result));
-    check(!result.localPath.isEmpty(), "empty path with a flag set", link, link::toString(result));
+    check(!expected->climbs, "a payload with \"..\" was resolved", link, link::toString(result));
     check(result.inParent == expected->inParent, "open-in-parent flag differs from the payload", link,
           link::toString(result));
 
