@@ -2,7 +2,8 @@
 #   make run ARGS="$HOME/notes.txt"    build a Release build and run orvelle with ARGS
 #   make test                          sanitized Debug build and the whole test suite
 #   make bench                         build and run the benchmarks
-.PHONY: run test bench deps configure-release configure-debug clean
+#   make fuzz                          build the fuzz targets with clang and fuzz for FUZZ_SECONDS
+.PHONY: run test bench fuzz deps configure-release configure-debug clean
 
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -31,6 +32,22 @@ bench: deps
 	cmake --build build/bench -j $(JOBS)
 	@for b in $$(find build/bench/bench -maxdepth 1 -type f -perm -u+x -name 'orvelle_bench_*' | sort); do \
 	  echo "== $$b"; scripts/test-session "$$b" || exit 1; done
+
+# libFuzzer needs clang; the whole build/fuzz tree is compiled by it with coverage hooks and
+# sanitizers. New inputs found on the way land in build/fuzz/corpus, never in the checked-in
+# corpus: minimise them into it with -merge=1 by hand.
+FUZZ_SECONDS ?= 60
+FUZZ_CORPUS = tests/fuzz/corpus/link_decoder
+fuzz: deps
+	cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DORVELLE_BUILD_TESTS=OFF -DORVELLE_BUILD_FUZZ=ON $(CMAKE_FLAGS)
+	cmake --build build/fuzz -j $(JOBS) --target orvelle_link_decoder_fuzz
+	mkdir -p build/fuzz/corpus/link_decoder build/fuzz/findings
+	@# -jobs runs the fuzzer in a child that logs to fuzz-0.log in the working folder.
+	cd build/fuzz && { tests/fuzz/orvelle_link_decoder_fuzz corpus/link_decoder $(CURDIR)/$(FUZZ_CORPUS) \
+	  -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 -max_len=4096 \
+	  -jobs=1 -workers=1 -artifact_prefix=findings/ $(FUZZ_ARGS); status=$$?; \
+	  tail -n 30 fuzz-0.log; exit $$status; }
 
 clean:
 	rm -rf build

@@ -204,16 +204,18 @@ bool isOrvelleUri(const QString& text)
 
 QString httpsForm(const QString& link)
 {
-    static const QString customPrefix = QLatin1String(kCustomSchemePrefix) + QLatin1Char('/');
-    QString result = link;
-    const qsizetype at = result.indexOf(customPrefix);
-    if (at >= 0) {
-        result.replace(at, customPrefix.size(), httpsPrefix());
-    } else if (result.startsWith(QLatin1String(kCustomSchemePrefix) + QLatin1Char('?'))) {
-        // The scheme form may carry its query without the slash; it is the same link.
-        result.replace(0, qsizetype(qstrlen(kCustomSchemePrefix)), httpsPrefix());
-    }
-    return result;
+    // Only the scheme form's own beginning is replaced: the same text further on belongs to the
+    // query, which the history must keep exactly as it was clicked.
+    const QLatin1String customPrefix(kCustomSchemePrefix);
+    if (!link.startsWith(customPrefix))
+        return link;
+    const QStringView after = QStringView(link).mid(customPrefix.size());
+    if (after.startsWith(QLatin1Char('/')))
+        return httpsPrefix() + after.mid(1).toString();
+    // The scheme form may carry its query without the slash; it is the same link.
+    if (after.startsWith(QLatin1Char('?')))
+        return httpsPrefix() + after.toString();
+    return link;
 }
 
 }  // namespace orvelle::link

@@ -60,7 +60,8 @@ QHash<QString, QString> parseQuery(const QString& link);
 // A plain prefix test for the two forms of a link.
 bool isOrvelleUri(const QString& text);
 
-// The https form of a link: the first "orvelle://link/" becomes the https beginning.
+// The https form of a link: a leading "orvelle://link/" (or "orvelle://link?") becomes the
+// https beginning; the rest of the text, query included, is kept as it is.
 QString httpsForm(const QString& link);
 
 }  // namespace orvelle::link

@@ -124,6 +124,10 @@ TEST(LinkCodecTest, BothFormsAreLinksAndHistoryKeepsTheHttpsForm)
     EXPECT_EQ(httpsForm("orvelle://link/?p=AAAA"), https + "?p=AAAA");
     EXPECT_EQ(httpsForm("orvelle://link?p=AAAA"), https + "?p=AAAA");
     EXPECT_EQ(httpsForm(https + "?p=AAAA"), https + "?p=AAAA");
+    // The scheme's text inside a query is data, never a second beginning.
+    EXPECT_EQ(httpsForm("orvelle://link?p=AAAA&f=orvelle://link/x"), https + "?p=AAAA&f=orvelle://link/x");
+    EXPECT_EQ(httpsForm(https + "?f=orvelle://link/x&p=AAAA"), https + "?f=orvelle://link/x&p=AAAA");
+    EXPECT_EQ(httpsForm("orvelle://linked/?p=AAAA"), "orvelle://linked/?p=AAAA");
 }
 
 }  // namespace
