@@ -103,6 +103,12 @@ QCoro::Task<> windowReady()
         co_return;
     }
 
+    if (!windows->canShowWindows()) {
+        // Without a display the window would wait, unseen, for a user who cannot close it.
+        logError(QStringLiteral("No display to show the window on, exiting"));
+        co_await finishWithoutWindow(windows);
+        co_return;
+    }
     requests::release();
     link_mac::setupMacOSLinkSub();
     const QSize size(800, 650);

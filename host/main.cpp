@@ -19,10 +19,16 @@ int main(int argc, char* argv[])
     // A finished run leaves its notification with a copy of this program in keeper mode.
     if (orvelle::platform::isNotificationKeeperInvocation(argc, argv))
         return orvelle::platform::runNotificationKeeper(argc, argv);
-    // Most runs are headless; without a display server they still have their work to do.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Most runs are headless; a run that cannot reach a display server still does its work on
+    // the offscreen platform instead of aborting.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        QByteArray platforms;
+        if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            platforms += "wayland;";
+        if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+            platforms += "xcb;";
+        qputenv("QT_QPA_PLATFORM", platforms + "offscreen");
+    }
 #endif
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvelle"));

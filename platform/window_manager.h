@@ -16,6 +16,8 @@ public:
     virtual ~WindowManager() = default;
 
     virtual QCoro::Task<> ensureInitialized() = 0;
+    // False when the process runs without a display (the offscreen fallback of a headless run).
+    virtual bool canShowWindows() const { return true; }
     // Calls back once, on the event loop, when the window can be shown.
     virtual void waitUntilReadyToShow(std::function<void()> callback) = 0;
     virtual void setTitleBarStyle(TitleBarStyle style, bool windowButtonVisible) = 0;

@@ -14,6 +14,11 @@ QCoro::Task<> QtWindowManager::ensureInitialized()
     co_return;
 }
 
+bool QtWindowManager::canShowWindows() const
+{
+    return QGuiApplication::platformName() != QLatin1String("offscreen");
+}
+
 void QtWindowManager::waitUntilReadyToShow(std::function<void()> callback)
 {
     // The window exists from the start; "ready" is the next turn of the event loop, after the

@@ -14,6 +14,7 @@ public:
     explicit QtWindowManager(QWidget* window);
 
     QCoro::Task<> ensureInitialized() override;
+    bool canShowWindows() const override;
     void waitUntilReadyToShow(std::function<void()> callback) override;
     void setTitleBarStyle(TitleBarStyle style, bool windowButtonVisible) override;
     QCoro::Task<> setMinimumSize(QSize size) override;

@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -99,6 +100,9 @@ protected:
         file.write("[General]\n" + iniBody);
     }
 
+    // Variables a test sets differently for the runs it starts.
+    QHash<QString, QString> environmentOverrides;
+
     QProcessEnvironment environment() const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -111,6 +115,8 @@ protected:
         env.insert(QStringLiteral("XDG_CACHE_HOME"), dir_.filePath(QStringLiteral("cache")));
         env.insert(QStringLiteral("XDG_STATE_HOME"), dir_.filePath(QStringLiteral("state")));
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_->address());
+        for (auto it = environmentOverrides.cbegin(); it != environmentOverrides.cend(); ++it)
+            env.insert(it.key(), it.value());
         return env;
     }
 

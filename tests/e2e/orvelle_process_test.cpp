@@ -104,6 +104,19 @@ TEST_F(OrvelleRunTest, OnePathMakesOneLinkNotifiesAndEnds)
     EXPECT_THAT(fileManager->calls, IsEmpty());
 }
 
+TEST_F(OrvelleRunTest, AnUnreachableDisplayDoesNotStopTheWork)
+{
+    environmentOverrides.insert(QStringLiteral("DISPLAY"), QStringLiteral(":987"));
+    const QString file = makeFile(QStringLiteral("Documents/plan.txt"));
+    expectCleanExit(runOrvelle({file}));
+    EXPECT_THAT(titlesAndBodies(), ElementsAre(QStringLiteral("Web link created | Link copied to clipboard")));
+    EXPECT_EQ(createdLinks().size(), 1);
+
+    // The window cannot be shown anywhere: the run says so and ends instead of waiting unseen.
+    expectCleanExit(runOrvelle({}));
+    EXPECT_THAT(logText(), HasSubstr("[E] No display to show the window on, exiting"));
+}
+
 TEST_F(OrvelleRunTest, ThreePathsWithOneMissingCopyTwoLinksAndCountTheFailure)
 {
     const QString a = makeFile(QStringLiteral("a.txt"));
