@@ -178,6 +178,8 @@ QCoro::Task<> run(QStringList arguments)
     }
     if (error)
         co_await failure::handle(QStringLiteral("initToasts"), error);
+    else if (AppState::appMode != AppMode::launchUI)
+        toast::prepareForHeadlessRun();
 
     windows->waitUntilReadyToShow([] { windowReady(); });
 }

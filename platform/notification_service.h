@@ -41,6 +41,9 @@ public:
     // Completes once the service has taken the notification; it stays up after this process
     // ends and its click still reaches Orvelle.
     virtual QCoro::Task<> show(int id, QString title, QString body, std::optional<QString> payload) = 0;
+    // This run will end right after its notification: whatever has to outlive it may get ready
+    // now, while the run still works. Never fails.
+    virtual void prepareForShortRun() {}
 };
 
 }  // namespace orvelle::platform

@@ -127,6 +127,12 @@ QCoro::Task<> _showNotificationOnMac(QString title, QString body, std::optional<
     co_await notificationService()->show(id, std::move(title), std::move(body), std::move(payload));
 }
 
+void prepareForHeadlessRun()
+{
+    if (auto service = platform::PluginRegistry::instance().find<platform::NotificationService>())
+        service->prepareForShortRun();
+}
+
 QCoro::Task<> showSuccessCreateLinkToast()
 {
     if (!settings::getShowNotificationOnCreate())

@@ -27,6 +27,9 @@ using NotificationCallback = std::function<void(const NotificationEvent&)>;
 // process, before any headless work; a failure reaches the caller.
 QCoro::Task<> initToasts();
 
+// A headless run: lets the notification service get ready while the run's work goes on.
+void prepareForHeadlessRun();
+
 // Installs the callback that receives clicks with a payload; a click that launched this
 // process is handed to it at once (the first time only). Replaces an earlier callback.
 QCoro::Task<> registerNotificationCallback(NotificationCallback callback);

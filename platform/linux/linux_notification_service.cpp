@@ -16,6 +16,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -105,7 +107,22 @@ LinuxNotificationService::LinuxNotificationService(Options options) : options_(s
         options_.processStays = anyWindowVisible;
 }
 
-LinuxNotificationService::~LinuxNotificationService() = default;
+LinuxNotificationService::~LinuxNotificationService()
+{
+    if (preparedKeeper_ >= 0)
+        ::close(preparedKeeper_);
+}
+
+void LinuxNotificationService::prepareForShortRun()
+{
+    if (preparedKeeper_ >= 0 || options_.processStays())
+        return;
+    try {
+        preparedKeeper_ = spawnKeeper(options_.keeperProgram);
+    } catch (const std::exception&) {
+        // Started again, and its failure reported, when the notification is shown.
+    }
+}
 
 FreedesktopNotifications& LinuxNotificationService::direct()
 {
@@ -169,7 +186,7 @@ QCoro::Task<> LinuxNotificationService::showThroughKeeper(QString title, QString
     request.launchProgram = options_.launchProgram;
     request.lifetime = options_.keeperLifetime;
 
-    const int fd = spawnKeeper(options_.keeperProgram);
+    const int fd = preparedKeeper_ >= 0 ? std::exchange(preparedKeeper_, -1) : spawnKeeper(options_.keeperProgram);
     sendRequest(fd, request.encode());
     QLocalSocket socket;
     if (!socket.setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadOnly)) {

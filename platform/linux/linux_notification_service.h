@@ -42,6 +42,8 @@ public:
     QCoro::Task<> initialize(ClickHandler onClick) override;
     QCoro::Task<NotificationLaunch> launchDetails() override;
     QCoro::Task<> show(int id, QString title, QString body, std::optional<QString> payload) override;
+    // Starts the keeper early, so that it has loaded by the time the notification is ready.
+    void prepareForShortRun() override;
 
     // The options of the installed application: this executable keeps and is launched.
     static Options defaultOptions();
@@ -55,6 +57,8 @@ private:
     ClickHandler onClick_;
     std::unique_ptr<FreedesktopNotifications> direct_;
     QHash<uint, std::optional<QString>> directPayloads_;
+    // A keeper started ahead of its request; one that never gets one leaves when we do.
+    int preparedKeeper_ = -1;
 };
 
 // Whether some top-level window of this application is visible.

@@ -11,6 +11,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -195,6 +196,50 @@ TEST_F(LinuxNotificationsTest, AHeadlessRunsNotificationOutlivesTheRunAndItsClic
     EXPECT_TRUE(waitUntilGone(notification.sender));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !launched().isEmpty(); }, kWaitMs));
     EXPECT_EQ(launched(), QStringLiteral("--notification-payload=action=navigateSettings\n"));
+}
+
+// Processes started from this program path, by their command line.
+int runningFrom(const QString& program)
+{
+    int count = 0;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile cmdline(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().startsWith(program.toUtf8() + '\0'))
+            ++count;
+    }
+    return count;
+}
+
+TEST_F(LinuxNotificationsTest, AKeeperStartedAheadPostsTheNotificationOrLeavesWithTheRun)
+{
+    ASSERT_TRUE(server_->start());
+    // Keepers of this test alone, told apart from those of tests running beside it by the path.
+    QTemporaryDir programs;
+    const QString keeper = programs.filePath(QStringLiteral("orvelle"));
+    ASSERT_TRUE(QFile::link(QStringLiteral(ORVELLE_BINARY), keeper));
+    LinuxNotificationService::Options ahead = options(false);
+    ahead.keeperProgram = keeper;
+    {
+        LinuxNotificationService service(ahead);
+        service.prepareForShortRun();
+        service.prepareForShortRun();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return runningFrom(keeper) == 1; }, kWaitMs));
+        QCoro::waitFor(service.show(0, QStringLiteral("t"), QStringLiteral("b"), kPayload));
+        // The notification came from the keeper started ahead, not from a second one.
+        EXPECT_EQ(runningFrom(keeper), 1);
+        ASSERT_EQ(server_->notifications.size(), 1);
+        server_->dismiss(lastNotification());
+        EXPECT_TRUE(waitUntilGone(lastNotification().sender));
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runningFrom(keeper) == 0; }, kWaitMs));
+    {
+        // Nothing to show after all: the waiting keeper ends with the run.
+        LinuxNotificationService service(ahead);
+        service.prepareForShortRun();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return runningFrom(keeper) == 1; }, kWaitMs));
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runningFrom(keeper) == 0; }, kWaitMs));
+    EXPECT_EQ(server_->notifications.size(), 1);
 }
 
 TEST_F(LinuxNotificationsTest, AKeeperLeavesWhenItsNotificationIsClosedWithoutStartingAnything)
