@@ -26,18 +26,6 @@ void startUpdateCheck()
     updater::update();  // not waited for
 }
 
-QCoro::Task<> notifyOpenResult(const link::OpenRemoteUriResult& result)
-{
-    if (!result.success)
-        co_await toast::showFailedOpenLinkToast();
-    else if (result.downloadFallback)
-        co_await toast::showForceOverwriteOpenInAppToast();
-    else if (result.extensionBlocked)
-        co_await toast::showExecutableFileExtensionOpenInAppToast(result.fileName.value_or(QString()));
-    else
-        co_await toast::showSuccessOpenLinkToast();
-}
-
 QCoro::Task<> createLinkWork()
 {
     if (AppState::pathToUriList.size() < 2) {
@@ -67,7 +55,7 @@ QCoro::Task<> resolveLinkSuccessWork()
     const link::OpenRemoteUriResult result = co_await link::openRemoteUri(AppState::resolvedPath, AppState::openInParent);
     if (result.success)
         tellTerminal(AppState::resolvedPath);
-    co_await notifyOpenResult(result);
+    co_await link::notifyOpenResult(result);
 }
 
 QCoro::Task<> resolveLinkFailWork()

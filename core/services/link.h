@@ -59,6 +59,8 @@ struct OpenRemoteUriResult {
 // Shows the target as the settings say, revealing instead of opening files in a download
 // folder or with a blocked extension.
 QCoro::Task<OpenRemoteUriResult> openRemoteUri(QString path, bool inParent);
+// The notification that tells the user what openRemoteUri did.
+QCoro::Task<> notifyOpenResult(OpenRemoteUriResult result);
 
 // Lets the user point to the target of a link that did not resolve, opens it and remembers
 // the choice.

@@ -51,17 +51,19 @@ QString extensionOf(const QString& path)
     return dot > 0 ? name.mid(dot) : QString();
 }
 
-QCoro::Task<> notifyOpenResult(const OpenRemoteUriResult& result)
+}  // namespace
+
+QCoro::Task<> notifyOpenResult(OpenRemoteUriResult result)
 {
-    if (result.downloadFallback)
+    if (!result.success)
+        co_await toast::showFailedOpenLinkToast();
+    else if (result.downloadFallback)
         co_await toast::showForceOverwriteOpenInAppToast();
     else if (result.extensionBlocked)
         co_await toast::showExecutableFileExtensionOpenInAppToast(result.fileName.value_or(QString()));
     else
         co_await toast::showSuccessOpenLinkToast();
 }
-
-}  // namespace
 
 QCoro::Task<OpenRemoteUriResult> openRemoteUri(QString path, bool inParent)
 {
