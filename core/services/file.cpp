@@ -2,7 +2,10 @@
 
 #include "background.h"
 #include "cloud_drive.h"
+#include "failure.h"
 #include "file_platform.h"
+#include "logger.h"
+#include "stack_trace.h"
 #include "platform/platform_profile.h"
 #include "platform/runtime/plugin_registry.h"
 
@@ -122,22 +125,44 @@ QCoro::Task<QStringList> getVolumeFolders()
     co_return volumes;
 }
 
+namespace {
+
+// The three open actions never fail towards their caller: whatever goes wrong is logged in the
+// action's own words and answered false.
+QCoro::Task<bool> answerFalseOnFailure(QString operation, QCoro::Task<bool> action)
+{
+    std::exception_ptr error;
+    try {
+        co_return co_await std::move(action);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    logError(operation + QStringLiteral(" error: ") + failure::describe(error) + QStringLiteral(", ") +
+             StackTrace::capture().toString());
+    co_return false;
+}
+
+}  // namespace
+
 QCoro::Task<bool> openFileOnSystem(QString path)
 {
     auto action = isMac() ? openFileOnSystemMac(path) : openFileOnSystemLinux(path);
-    co_return co_await action;
+    auto guarded = answerFalseOnFailure(QStringLiteral("openFileOnSystem"), std::move(action));
+    co_return co_await guarded;
 }
 
 QCoro::Task<bool> openFolderOnSystem(QString path, bool inParent)
 {
     auto action = isMac() ? openFolderOnSystemMac(path, inParent) : openFolderOnSystemLinux(path, inParent);
-    co_return co_await action;
+    auto guarded = answerFalseOnFailure(QStringLiteral("openFolderOnSystem"), std::move(action));
+    co_return co_await guarded;
 }
 
 QCoro::Task<bool> openFileWithOpenWith(QString path)
 {
     auto action = isMac() ? openFileWithOpenWithMac(path) : openFileWithOpenWithLinux(path);
-    co_return co_await action;
+    auto guarded = answerFalseOnFailure(QStringLiteral("openFileWithOpenWith"), std::move(action));
+    co_return co_await guarded;
 }
 
 QCoro::Task<OpenerAnswer> openFileInApp(QString path)

@@ -1,14 +1,12 @@
 // The file actions on a Linux desktop: the file manager over D-Bus, the desktop portal's
 // application chooser, xdg-open where neither answers. Compiled everywhere, like the Mac half.
 
-#include "failure.h"
 #include "file_platform.h"
 #include "logger.h"
 #include "platform/file_manager.h"
 #include "platform/file_picker.h"
 #include "platform/process_runner.h"
 #include "platform/runtime/plugin_registry.h"
-#include "stack_trace.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -66,11 +64,6 @@ QCoro::Task<bool> showInFileManager(QString path, bool revealInParent)
     auto fallback = xdgOpen(target);
     const platform::ProcessResult result = co_await fallback;
     co_return launched(result);
-}
-
-QString errorLine(const QString& operation, const std::exception_ptr& error, const StackTrace& trace)
-{
-    return operation + QStringLiteral(" error: ") + failure::describe(error) + QStringLiteral(", ") + trace.toString();
 }
 
 // The string type of desktop entries escapes \s, \n, \t, \r and \\.
@@ -268,85 +261,64 @@ std::optional<QStringList> desktopEntryCommand(const QString& entryText, const Q
 
 QCoro::Task<bool> openFileOnSystemLinux(QString path)
 {
-    std::exception_ptr error;
-    try {
-        auto show = showInFileManager(path, true);
-        co_return co_await show;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    logError(errorLine(QStringLiteral("openFileOnSystem"), error, StackTrace::capture()));
-    co_return false;
+    auto show = showInFileManager(path, true);
+    co_return co_await show;
 }
 
 QCoro::Task<bool> openFolderOnSystemLinux(QString path, bool inParent)
 {
-    std::exception_ptr error;
-    try {
-        auto probe = folderExists(path);
-        if (!co_await probe)
-            co_return false;
-        auto show = showInFileManager(path, inParent);
-        co_return co_await show;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    logError(errorLine(QStringLiteral("openFolderOnSystem"), error, StackTrace::capture()));
-    co_return false;
+    auto probe = folderExists(path);
+    if (!co_await probe)
+        co_return false;
+    auto show = showInFileManager(path, inParent);
+    co_return co_await show;
 }
 
 QCoro::Task<bool> openFileWithOpenWithLinux(QString path)
 {
     using Outcome = platform::OpenWithChooser::Outcome;
-    std::exception_ptr error;
-    try {
-        if (auto chooser = platform::PluginRegistry::instance().find<platform::OpenWithChooser>()) {
-            auto choose = chooser->openFile(path);
-            const Outcome outcome = co_await choose;
-            switch (outcome) {
-                case Outcome::opened:
-                    co_return true;
-                case Outcome::cancelled:
-                    logError(QStringLiteral("failed to open path ") + path +
-                             QStringLiteral(" because of picker error"));
-                    co_return false;
-                case Outcome::failed:
-                    logError(QStringLiteral("failed to open path ") + path +
-                             QStringLiteral(" with the desktop's application chooser"));
-                    co_return false;
-                case Outcome::unavailable:
-                    break;
-            }
+    if (auto chooser = platform::PluginRegistry::instance().find<platform::OpenWithChooser>()) {
+        auto choose = chooser->openFile(path);
+        const Outcome outcome = co_await choose;
+        switch (outcome) {
+            case Outcome::opened:
+                co_return true;
+            case Outcome::cancelled:
+                logError(QStringLiteral("failed to open path ") + path +
+                         QStringLiteral(" because of picker error"));
+                co_return false;
+            case Outcome::failed:
+                logError(QStringLiteral("failed to open path ") + path +
+                         QStringLiteral(" with the desktop's application chooser"));
+                co_return false;
+            case Outcome::unavailable:
+                break;
         }
-
-        // No portal on this desktop: the user picks an installed application's entry.
-        auto picker = platform::service<platform::FilePicker>();
-        const platform::FilePickerRequest request{QStringLiteral("Please select the application."),
-                                                  QStringLiteral("/usr/share/applications"),
-                                                  {QStringLiteral("desktop")}};
-        auto pick = picker->pickFile(request);
-        const std::optional<QString> picked = co_await pick;
-        if (!picked || picked->isEmpty()) {
-            logError(QStringLiteral("failed to open path ") + path + QStringLiteral(" because of picker error"));
-            co_return false;
-        }
-        const QString appPath = *picked;
-        logInfo(QStringLiteral("selected appPath: ") + appPath);
-
-        QFile entry(appPath);
-        std::optional<QStringList> command;
-        if (entry.open(QIODevice::ReadOnly))
-            command = desktopEntryCommand(QString::fromUtf8(entry.readAll()), appPath, path);
-        const bool started =
-            command && platform::service<platform::ProcessRunner>()->startDetached(command->first(), command->mid(1));
-        if (!started)
-            logError(QStringLiteral("failed to open path ") + path + QStringLiteral(" with app ") + appPath);
-        co_return started;
-    } catch (...) {
-        error = std::current_exception();
     }
-    logError(errorLine(QStringLiteral("openFileWithOpenWith"), error, StackTrace::capture()));
-    co_return false;
+
+    // No portal on this desktop: the user picks an installed application's entry.
+    auto picker = platform::service<platform::FilePicker>();
+    const platform::FilePickerRequest request{QStringLiteral("Please select the application."),
+                                              QStringLiteral("/usr/share/applications"),
+                                              {QStringLiteral("desktop")}};
+    auto pick = picker->pickFile(request);
+    const std::optional<QString> picked = co_await pick;
+    if (!picked || picked->isEmpty()) {
+        logError(QStringLiteral("failed to open path ") + path + QStringLiteral(" because of picker error"));
+        co_return false;
+    }
+    const QString appPath = *picked;
+    logInfo(QStringLiteral("selected appPath: ") + appPath);
+
+    QFile entry(appPath);
+    std::optional<QStringList> command;
+    if (entry.open(QIODevice::ReadOnly))
+        command = desktopEntryCommand(QString::fromUtf8(entry.readAll()), appPath, path);
+    const bool started =
+        command && platform::service<platform::ProcessRunner>()->startDetached(command->first(), command->mid(1));
+    if (!started)
+        logError(QStringLiteral("failed to open path ") + path + QStringLiteral(" with app ") + appPath);
+    co_return started;
 }
 
 QCoro::Task<OpenerAnswer> openFileInAppLinux(QString path)

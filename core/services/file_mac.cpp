@@ -1,14 +1,12 @@
 // Finder and "open": the file actions on a Mac. Compiled everywhere so that the scripts and
 // argument lists are tested on every build machine.
 
-#include "failure.h"
 #include "file_platform.h"
 #include "logger.h"
 #include "platform/file_picker.h"
 #include "platform/platform_profile.h"
 #include "platform/process_runner.h"
 #include "platform/runtime/plugin_registry.h"
-#include "stack_trace.h"
 
 namespace orvelle::file {
 
@@ -24,11 +22,6 @@ QCoro::Task<bool> runScript(QString script)
     auto run = runner->run(kOsascript, arguments);
     const platform::ProcessResult result = co_await run;
     co_return result.succeeded();
-}
-
-QString errorLine(const QString& operation, const std::exception_ptr& error, const StackTrace& trace)
-{
-    return operation + QStringLiteral(" error: ") + failure::describe(error) + QStringLiteral(", ") + trace.toString();
 }
 
 }  // namespace
@@ -64,76 +57,55 @@ QString openWithScript(const QString& applicationPath, const QString& path)
 
 QCoro::Task<bool> openFileOnSystemMac(QString path)
 {
-    std::exception_ptr error;
-    try {
-        auto reveal = runScript(revealScript(path));
-        if (!co_await reveal)
-            co_return false;
-        auto activate = runScript(activateFinderScript());
-        co_return co_await activate;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    logError(errorLine(QStringLiteral("openFileOnSystem"), error, StackTrace::capture()));
-    co_return false;
+    auto reveal = runScript(revealScript(path));
+    if (!co_await reveal)
+        co_return false;
+    auto activate = runScript(activateFinderScript());
+    co_return co_await activate;
 }
 
 QCoro::Task<bool> openFolderOnSystemMac(QString path, bool inParent)
 {
-    std::exception_ptr error;
-    try {
-        auto probe = folderExists(path);
-        if (!co_await probe)
-            co_return false;
-        auto show = runScript(inParent ? revealScript(path) : openFolderScript(path));
-        if (!co_await show)
-            co_return false;
-        auto activate = runScript(activateFinderScript());
-        co_return co_await activate;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    logError(errorLine(QStringLiteral("openFolderOnSystem"), error, StackTrace::capture()));
-    co_return false;
+    auto probe = folderExists(path);
+    if (!co_await probe)
+        co_return false;
+    auto show = runScript(inParent ? revealScript(path) : openFolderScript(path));
+    if (!co_await show)
+        co_return false;
+    auto activate = runScript(activateFinderScript());
+    co_return co_await activate;
 }
 
 QCoro::Task<bool> openFileWithOpenWithMac(QString path)
 {
-    std::exception_ptr error;
-    try {
-        auto picker = platform::service<platform::FilePicker>();
-        const platform::FilePickerRequest request{
-            QStringLiteral("Please select the application."), QStringLiteral("/Applications"), {QStringLiteral("app")}};
-        auto pick = picker->pickFile(request);
-        const std::optional<QString> picked = co_await pick;
-        if (!picked || picked->isEmpty()) {
-            logError(QStringLiteral("failed to open path ") + path + QStringLiteral(" because of picker error"));
-            co_return false;
-        }
-        const QString appPath = *picked;
-        logInfo(QStringLiteral("selected appPath: ") + appPath);
-
-        // From macOS 13 on the file goes through "open -a"; older systems take the Finder script.
-        const int osMajor = platform::service<platform::PlatformProfile>()->osMajorVersion;
-        bool opened = false;
-        if (osMajor < 13) {
-            auto run = runScript(openWithScript(appPath, path));
-            opened = co_await run;
-        } else {
-            auto runner = platform::service<platform::ProcessRunner>();
-            const QStringList arguments{QStringLiteral("-a"), appPath, asArgument(path)};
-            auto run = runner->run(kOpen, arguments);
-            const platform::ProcessResult result = co_await run;
-            opened = result.succeeded();
-        }
-        if (!opened)
-            logError(QStringLiteral("failed to open path ") + path + QStringLiteral(" with app ") + appPath);
-        co_return opened;
-    } catch (...) {
-        error = std::current_exception();
+    auto picker = platform::service<platform::FilePicker>();
+    const platform::FilePickerRequest request{
+        QStringLiteral("Please select the application."), QStringLiteral("/Applications"), {QStringLiteral("app")}};
+    auto pick = picker->pickFile(request);
+    const std::optional<QString> picked = co_await pick;
+    if (!picked || picked->isEmpty()) {
+        logError(QStringLiteral("failed to open path ") + path + QStringLiteral(" because of picker error"));
+        co_return false;
     }
-    logError(errorLine(QStringLiteral("openFileWithOpenWith"), error, StackTrace::capture()));
-    co_return false;
+    const QString appPath = *picked;
+    logInfo(QStringLiteral("selected appPath: ") + appPath);
+
+    // From macOS 13 on the file goes through "open -a"; older systems take the Finder script.
+    const int osMajor = platform::service<platform::PlatformProfile>()->osMajorVersion;
+    bool opened = false;
+    if (osMajor < 13) {
+        auto run = runScript(openWithScript(appPath, path));
+        opened = co_await run;
+    } else {
+        auto runner = platform::service<platform::ProcessRunner>();
+        const QStringList arguments{QStringLiteral("-a"), appPath, asArgument(path)};
+        auto run = runner->run(kOpen, arguments);
+        const platform::ProcessResult result = co_await run;
+        opened = result.succeeded();
+    }
+    if (!opened)
+        logError(QStringLiteral("failed to open path ") + path + QStringLiteral(" with app ") + appPath);
+    co_return opened;
 }
 
 QCoro::Task<OpenerAnswer> openFileInAppMac(QString path)
