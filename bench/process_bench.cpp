@@ -28,6 +28,8 @@
 #include <optional>
 #include <vector>
 
+#include <xcb/xcb.h>
+
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -184,6 +186,15 @@ int main(int argc, char* argv[])
     QFile(target).open(QIODevice::WriteOnly);
     const QString link = orvelle::link::buildLink({{QStringLiteral("p"), orvelle::link::encodePayload(target)}});
 
+    // A desktop's display server runs on while programs come and go; a bare test server resets
+    // itself whenever its last client leaves, and the next program would pay for that. Staying
+    // connected keeps every run on a server that is already up.
+    xcb_connection_t* display = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(display)) {
+        std::fprintf(stderr, "no display to run the programs on\n");
+        return 1;
+    }
+
     orvelle::testing::PrivateSessionBus bus;  // also the session bus of every program started
     if (!bus.isUp())
         return 1;
@@ -227,6 +238,7 @@ int main(int argc, char* argv[])
     }
     std::printf("goal (time to notification <= 1.25x, peak memory <= 1.2x the baseline): %s\n",
                 withinGoal ? "met" : "MISSED");
+    xcb_disconnect(display);
     // A missed goal is a finding to report, not a broken benchmark.
     return 0;
 }

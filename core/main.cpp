@@ -2,19 +2,20 @@
 
 #include "app.h"
 #include "models/app_state.h"
+#include "orvelle/build_settings.h"
+#include "platform/clipboard.h"
 #include "platform/diagnostics.h"
 #include "platform/runtime/plugin_registry.h"
 #include "platform/window_manager.h"
+#include "services/failure.h"
 #include "services/history_store.h"
 #include "services/link_mac.h"
-#include "services/parser.h"
-#include "services/requests.h"
-#include "services/toast.h"
-#include "orvelle/build_settings.h"
-#include "services/failure.h"
 #include "services/logger.h"
+#include "services/parser.h"
 #include "services/reporting.h"
+#include "services/requests.h"
 #include "services/settings.h"
+#include "services/toast.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -75,6 +76,9 @@ QCoro::Task<> finishWithoutWindow(std::shared_ptr<platform::WindowManager> windo
     // A headless process ends only when no hand-over is left waiting.
     requests::release();
     co_await requests::drained();
+    // What the run copied has to stay pasteable once it is gone.
+    if (auto clipboard = platform::PluginRegistry::instance().find<platform::Clipboard>())
+        co_await clipboard->settle();
     co_await windows->destroy();
     exitProcess();
 }
@@ -109,6 +113,7 @@ QCoro::Task<> windowReady()
         co_await finishWithoutWindow(windows);
         co_return;
     }
+    toast::prepareForWindowRun();
     requests::release();
     link_mac::setupMacOSLinkSub();
     const QSize size(800, 650);

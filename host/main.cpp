@@ -4,8 +4,11 @@
 #include "platform/runtime/method_channel.h"
 #include "platform/runtime/plugin_registry.h"
 #include "platform/runtime/qt_window_manager.h"
+#include "services/parser.h"
 
 #if defined(Q_OS_LINUX)
+#include "platform/linux/dbus_file_manager.h"
+#include "platform/linux/linux_notification_service.h"
 #include "platform/linux/notification_keeper.h"
 #endif
 
@@ -16,9 +19,14 @@
 int main(int argc, char* argv[])
 {
 #if defined(Q_OS_LINUX)
-    // A finished run leaves its notification with a copy of this program in keeper mode.
-    if (orvelle::platform::isNotificationKeeperInvocation(argc, argv))
-        return orvelle::platform::runNotificationKeeper(argc, argv);
+    {
+        // A run that makes or opens a link ends with a notification, which a keeper process
+        // posts and holds: it loads while the application does.
+        QStringList request;
+        for (int i = 1; i < argc; ++i) request.append(QString::fromLocal8Bit(argv[i]));
+        if (orvelle::parser::asksForHeadlessWork(request))
+            orvelle::platform::startNotificationKeeperAhead();
+    }
     // Most runs are headless; a run that cannot reach a display server still does its work on
     // the offscreen platform instead of aborting.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -33,6 +41,9 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvelle"));
     QApplication::setDesktopFileName(QStringLiteral("orvelle"));
+#if defined(Q_OS_LINUX)
+    orvelle::platform::connectSessionBusAhead();
+#endif
 
     auto messenger = std::make_shared<orvelle::platform::BinaryMessenger>();
     QPointer<orvelle::host::MainWindow> window = new orvelle::host::MainWindow(*messenger);

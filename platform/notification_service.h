@@ -44,6 +44,8 @@ public:
     // This run will end right after its notification: whatever has to outlive it may get ready
     // now, while the run still works. Never fails.
     virtual void prepareForShortRun() {}
+    // This run stays after all (it shows its window): what was got ready for a short one goes.
+    virtual void dropShortRunPreparation() {}
 };
 
 }  // namespace orvelle::platform

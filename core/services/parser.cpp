@@ -51,7 +51,8 @@ bool flagValue(const QStringList& arguments, const QString& name)
 
 Options parseOptions(const QStringList& arguments)
 {
-    const QStringList valueOptions = {"squirrel-install", "squirrel-updated", "squirrel-uninstall", "squirrel-obsolete"};
+    const QStringList valueOptions = {"squirrel-install", "squirrel-updated", "squirrel-uninstall",
+                                      "squirrel-obsolete"};
     const QStringList flags = {"squirrel-firstrun", "update-integrations", "remove-integrations", "forceCrash"};
 
     QCommandLineParser parser;
@@ -81,6 +82,21 @@ Options parseOptions(const QStringList& arguments)
     options.positional = parser.positionalArguments();
     return options;
 }
+
+}  // namespace
+
+bool asksForHeadlessWork(const QStringList& arguments)
+{
+    try {
+        const Options options = parseOptions(arguments);
+        return !options.positional.isEmpty() && !options.forceCrash && !options.squirrelInstall &&
+               !options.squirrelFirstrun && !options.squirrelUpdated && !options.squirrelUninstall;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+namespace {
 
 // The file-manager integrations have nothing to register on the desktops we run on.
 QCoro::Task<> runIntegrationsStep()

@@ -133,6 +133,12 @@ void prepareForHeadlessRun()
         service->prepareForShortRun();
 }
 
+void prepareForWindowRun()
+{
+    if (auto service = platform::PluginRegistry::instance().find<platform::NotificationService>())
+        service->dropShortRunPreparation();
+}
+
 QCoro::Task<> showSuccessCreateLinkToast()
 {
     if (!settings::getShowNotificationOnCreate())

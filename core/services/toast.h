@@ -29,6 +29,8 @@ QCoro::Task<> initToasts();
 
 // A headless run: lets the notification service get ready while the run's work goes on.
 void prepareForHeadlessRun();
+// A run that shows its window: what was got ready for a headless one is let go.
+void prepareForWindowRun();
 
 // Installs the callback that receives clicks with a payload; a click that launched this
 // process is handed to it at once (the first time only). Replaces an earlier callback.

@@ -9,12 +9,15 @@
 #include <QFile>
 #include <QObject>
 #include <QRandomGenerator>
+#include <QThreadPool>
 #include <QUrl>
 #include <QVariantMap>
 
 #include <optional>
 
 namespace orvelle::platform {
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -58,8 +61,10 @@ Q_SIGNALS:
     void answered(uint code);
 };
 
+DBusFileManager::DBusFileManager() : bus_([] { return QDBusConnection::sessionBus(); }), timeout_(10s) {}
+
 DBusFileManager::DBusFileManager(QDBusConnection bus, std::chrono::milliseconds timeout)
-    : bus_(std::move(bus)), timeout_(timeout)
+    : bus_([bus] { return bus; }), timeout_(timeout)
 {
 }
 
@@ -77,27 +82,34 @@ QCoro::Task<bool> DBusFileManager::showFolders(QStringList paths)
 
 QCoro::Task<bool> DBusFileManager::call(QString method, QStringList paths)
 {
-    if (!bus_.isConnected())
+    QDBusConnection bus = bus_();
+    if (!bus.isConnected())
         co_return false;
     QStringList uris;
     for (const QString& path : paths) uris << QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
     QDBusMessage message =
         QDBusMessage::createMethodCall(kFileManagerService, kFileManagerPath, kFileManagerService, method);
     message << uris << QString();
-    QDBusPendingCall pending = bus_.asyncCall(message, toDBusTimeout(timeout_));
+    QDBusPendingCall pending = bus.asyncCall(message, toDBusTimeout(timeout_));
     co_await pending;
     co_return !pending.isError();
 }
 
+PortalOpenWithChooser::PortalOpenWithChooser()
+    : bus_([] { return QDBusConnection::sessionBus(); }), callTimeout_(10s), choiceTimeout_(10min)
+{
+}
+
 PortalOpenWithChooser::PortalOpenWithChooser(QDBusConnection bus, std::chrono::milliseconds callTimeout,
                                              std::chrono::milliseconds choiceTimeout)
-    : bus_(std::move(bus)), callTimeout_(callTimeout), choiceTimeout_(choiceTimeout)
+    : bus_([bus] { return bus; }), callTimeout_(callTimeout), choiceTimeout_(choiceTimeout)
 {
 }
 
 QCoro::Task<OpenWithChooser::Outcome> PortalOpenWithChooser::openFile(QString path)
 {
-    if (!bus_.isConnected())
+    QDBusConnection bus = bus_();
+    if (!bus.isConnected())
         co_return Outcome::unavailable;
 
     // The portal takes the file as an open descriptor, so a sandboxed or remote chooser gets
@@ -109,25 +121,25 @@ QCoro::Task<OpenWithChooser::Outcome> PortalOpenWithChooser::openFile(QString pa
     file.close();
 
     const QString token = QStringLiteral("orvelle%1").arg(QRandomGenerator::global()->generate());
-    QString sender = bus_.baseService();
+    QString sender = bus.baseService();
     sender.remove(0, 1).replace(QLatin1Char('.'), QLatin1Char('_'));
     QString requestPath = kPortalPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
 
     PortalResponse response;
     // Subscribed before the call, as the portal may answer before its reply arrives.
-    bus_.connect(kPortalService, requestPath, kRequestInterface, QStringLiteral("Response"), &response,
-                 SLOT(onResponse(uint, QVariantMap)));
+    bus.connect(kPortalService, requestPath, kRequestInterface, QStringLiteral("Response"), &response,
+                SLOT(onResponse(uint, QVariantMap)));
 
     QDBusMessage message =
         QDBusMessage::createMethodCall(kPortalService, kPortalPath, kOpenUriInterface, QStringLiteral("OpenFile"));
     QVariantMap options{{QStringLiteral("ask"), true}, {QStringLiteral("handle_token"), token}};
     message << QString() << QVariant::fromValue(descriptor) << options;
-    QDBusPendingCall pending = bus_.asyncCall(message, toDBusTimeout(callTimeout_));
+    QDBusPendingCall pending = bus.asyncCall(message, toDBusTimeout(callTimeout_));
     co_await pending;
 
     auto disconnect = [&](const QString& objectPath) {
-        bus_.disconnect(kPortalService, objectPath, kRequestInterface, QStringLiteral("Response"), &response,
-                        SLOT(onResponse(uint, QVariantMap)));
+        bus.disconnect(kPortalService, objectPath, kRequestInterface, QStringLiteral("Response"), &response,
+                       SLOT(onResponse(uint, QVariantMap)));
     };
 
     const QDBusMessage reply = pending.reply();
@@ -142,8 +154,8 @@ QCoro::Task<OpenWithChooser::Outcome> PortalOpenWithChooser::openFile(QString pa
         if (!handle.isEmpty() && handle != requestPath && !response.response) {
             disconnect(requestPath);
             requestPath = handle;
-            bus_.connect(kPortalService, requestPath, kRequestInterface, QStringLiteral("Response"), &response,
-                         SLOT(onResponse(uint, QVariantMap)));
+            bus.connect(kPortalService, requestPath, kRequestInterface, QStringLiteral("Response"), &response,
+                        SLOT(onResponse(uint, QVariantMap)));
         }
     }
 
@@ -163,6 +175,11 @@ QCoro::Task<OpenWithChooser::Outcome> PortalOpenWithChooser::openFile(QString pa
         default:
             co_return Outcome::failed;
     }
+}
+
+void connectSessionBusAhead()
+{
+    QThreadPool::globalInstance()->start([] { QDBusConnection::sessionBus(); });
 }
 
 }  // namespace orvelle::platform

@@ -5,14 +5,16 @@
 #include <QDBusConnection>
 
 #include <chrono>
+#include <functional>
 
 namespace orvelle::platform {
 
 // org.freedesktop.FileManager1, served by Nautilus, Dolphin, Nemo, Thunar and others.
 class DBusFileManager : public FileManager {
 public:
-    explicit DBusFileManager(QDBusConnection bus = QDBusConnection::sessionBus(),
-                             std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // On the session bus, connected when first used: most runs never reveal a file.
+    DBusFileManager();
+    DBusFileManager(QDBusConnection bus, std::chrono::milliseconds timeout);
 
     QCoro::Task<bool> showItems(QStringList paths) override;
     QCoro::Task<bool> showFolders(QStringList paths) override;
@@ -20,23 +22,28 @@ public:
 private:
     QCoro::Task<bool> call(QString method, QStringList paths);
 
-    QDBusConnection bus_;
+    std::function<QDBusConnection()> bus_;
     std::chrono::milliseconds timeout_;
 };
 
 // org.freedesktop.portal.OpenURI.OpenFile with "ask": the desktop's own application chooser.
 class PortalOpenWithChooser : public OpenWithChooser {
 public:
-    explicit PortalOpenWithChooser(QDBusConnection bus = QDBusConnection::sessionBus(),
-                                   std::chrono::milliseconds callTimeout = std::chrono::seconds(10),
-                                   std::chrono::milliseconds choiceTimeout = std::chrono::minutes(10));
+    // On the session bus, connected when first used.
+    PortalOpenWithChooser();
+    PortalOpenWithChooser(QDBusConnection bus, std::chrono::milliseconds callTimeout,
+                          std::chrono::milliseconds choiceTimeout);
 
     QCoro::Task<Outcome> openFile(QString path) override;
 
 private:
-    QDBusConnection bus_;
+    std::function<QDBusConnection()> bus_;
     std::chrono::milliseconds callTimeout_;
     std::chrono::milliseconds choiceTimeout_;
 };
+
+// Connects to the session bus on a pool thread. Connecting takes a few round trips to the bus
+// daemon; started while the application loads, the first call on the bus finds it ready.
+void connectSessionBusAhead();
 
 }  // namespace orvelle::platform

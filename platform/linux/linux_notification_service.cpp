@@ -4,14 +4,15 @@
 #include "notification_keeper.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroLocalSocket>
+#include <QCoro/QCoroTimer>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QLocalSocket>
 #include <QWindow>
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,53 +20,62 @@
 #include <utility>
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
+
+extern char** environ;
 
 namespace orvelle::platform {
 namespace {
 
-// Starts the keeper outside this process's session, so that neither the end of this run nor a
-// closed terminal takes it along, and returns this side of the socket that is the keeper's
-// standard input and output. The keeper is a grandchild: no zombie is left behind here.
-int spawnKeeper(const QString& program)
+// Starts the keeper in a session of its own, so that neither the end of this run nor a closed
+// terminal takes it along, and returns this side of the socket that is the keeper's standard
+// input and output. posix_spawn does not copy this process's memory on the way, which a fork
+// of a loaded application would; a keeper still running when we end is adopted by init.
+Keeper spawnKeeper(const QByteArray& program)
 {
     int channel[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0)
         throw NotificationServiceUnavailable("cannot start the notification keeper: no socket");
-    const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    // Everything the child needs is prepared before fork: after it, only async-signal-safe calls.
-    const std::string path = QFile::encodeName(program).toStdString();
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    posix_spawn_file_actions_adddup2(&actions, channel[1], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, channel[1], STDOUT_FILENO);
+    // A keeper that held on to our stderr would keep whoever reads it waiting for its end.
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     std::string argument = kNotificationKeeperArgument;
-    char* argv[] = {const_cast<char*>(path.c_str()), argument.data(), nullptr};
-
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::setsid();
-        const pid_t keeper = ::fork();
-        if (keeper != 0)
-            ::_exit(keeper < 0 ? 1 : 0);
-        ::dup2(channel[1], STDIN_FILENO);
-        ::dup2(channel[1], STDOUT_FILENO);
-        // A keeper that held on to our stderr would keep whoever reads it waiting for its end.
-        if (devNull >= 0)
-            ::dup2(devNull, STDERR_FILENO);
-        ::close_range(3, ~0U, 0);
-        ::execv(argv[0], argv);
-        ::_exit(127);
-    }
+    QByteArray path = program;
+    char* argv[] = {path.data(), argument.data(), nullptr};
+    pid_t keeper = 0;
+    const int failed = ::posix_spawn(&keeper, path.constData(), &actions, &attributes, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     ::close(channel[1]);
-    if (devNull >= 0)
-        ::close(devNull);
-    if (child < 0) {
+    if (failed != 0) {
         ::close(channel[0]);
-        throw NotificationServiceUnavailable("cannot start the notification keeper: fork failed");
+        throw NotificationServiceUnavailable("cannot start the notification keeper: " +
+                                             std::string(std::strerror(failed)));
     }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return channel[0];
+    return {channel[0], keeper};
+}
+
+// A keeper started before the service existed, waiting to be adopted.
+Keeper keeperStartedAhead;
+
+// Closing the channel before a request ends the keeper; it is reaped off the event loop.
+void letGo(Keeper& keeper)
+{
+    if (keeper.channel < 0)
+        return;
+    ::close(std::exchange(keeper.channel, -1));
+    std::thread([pid = keeper.pid] { ::waitpid(pid, nullptr, 0); }).detach();
 }
 
 void sendRequest(int fd, const QByteArray& bytes)
@@ -82,6 +92,30 @@ void sendRequest(int fd, const QByteArray& bytes)
     ::shutdown(fd, SHUT_WR);
 }
 
+// The keeper's one-line answer, or what came before it gave up; closes the channel. A keeper
+// started ahead answers within a few milliseconds, so a short poll is all the waiting there is.
+QCoro::Task<QByteArray> readAnswer(int fd, std::chrono::milliseconds timeout)
+{
+    QByteArray answer;
+    const QDeadlineTimer deadline(timeout);
+    while (!answer.contains('\n')) {
+        char buffer[512];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0) {
+            answer.append(buffer, n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || deadline.hasExpired())
+            break;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    }
+    ::close(fd);
+    const qsizetype end = answer.indexOf('\n');
+    co_return (end < 0 ? answer : answer.left(end)).trimmed();
+}
+
 }  // namespace
 
 bool anyWindowVisible()
@@ -95,8 +129,8 @@ bool anyWindowVisible()
 LinuxNotificationService::Options LinuxNotificationService::defaultOptions()
 {
     Options options;
-    options.keeperProgram = QCoreApplication::applicationFilePath();
-    options.launchProgram = options.keeperProgram;
+    options.keeperProgram = QFile::decodeName(installedKeeperProgram());
+    options.launchProgram = QCoreApplication::applicationFilePath();
     options.processStays = anyWindowVisible;
     return options;
 }
@@ -109,19 +143,28 @@ LinuxNotificationService::LinuxNotificationService(Options options) : options_(s
 
 LinuxNotificationService::~LinuxNotificationService()
 {
-    if (preparedKeeper_ >= 0)
-        ::close(preparedKeeper_);
+    // Still without a request: it leaves when its channel closes with this process.
+    if (preparedKeeper_.channel >= 0)
+        ::close(preparedKeeper_.channel);
 }
 
 void LinuxNotificationService::prepareForShortRun()
 {
-    if (preparedKeeper_ >= 0 || options_.processStays())
+    if (preparedKeeper_.channel < 0)
+        preparedKeeper_ = std::exchange(keeperStartedAhead, Keeper{});
+    if (preparedKeeper_.channel >= 0 || options_.processStays())
         return;
     try {
-        preparedKeeper_ = spawnKeeper(options_.keeperProgram);
+        preparedKeeper_ = spawnKeeper(QFile::encodeName(options_.keeperProgram));
     } catch (const std::exception&) {
         // Started again, and its failure reported, when the notification is shown.
     }
+}
+
+void LinuxNotificationService::dropShortRunPreparation()
+{
+    letGo(preparedKeeper_);
+    letGo(keeperStartedAhead);
 }
 
 FreedesktopNotifications& LinuxNotificationService::direct()
@@ -146,10 +189,10 @@ FreedesktopNotifications& LinuxNotificationService::direct()
 QCoro::Task<> LinuxNotificationService::initialize(ClickHandler onClick)
 {
     // The freedesktop service asks no permission and has no foreground presentation to choose:
-    // all there is to do is to listen for clicks. A missing server is not an error here; the
-    // first notification finds out and reports it.
+    // all there is to do is to listen for clicks, which only come for notifications this
+    // process posts itself, so the bus is reached then. A missing server is not an error here;
+    // the first notification finds out and reports it.
     onClick_ = std::move(onClick);
-    direct();
     co_return;
 }
 
@@ -186,20 +229,13 @@ QCoro::Task<> LinuxNotificationService::showThroughKeeper(QString title, QString
     request.launchProgram = options_.launchProgram;
     request.lifetime = options_.keeperLifetime;
 
-    const int fd = preparedKeeper_ >= 0 ? std::exchange(preparedKeeper_, -1) : spawnKeeper(options_.keeperProgram);
+    if (preparedKeeper_.channel < 0)
+        preparedKeeper_ = std::exchange(keeperStartedAhead, Keeper{});
+    const int fd = preparedKeeper_.channel >= 0 ? std::exchange(preparedKeeper_, Keeper{}).channel
+                                                : spawnKeeper(QFile::encodeName(options_.keeperProgram)).channel;
     sendRequest(fd, request.encode());
-    QLocalSocket socket;
-    if (!socket.setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadOnly)) {
-        ::close(fd);
-        throw NotificationServiceUnavailable("cannot talk to the notification keeper");
-    }
-    const QDeadlineTimer deadline(options_.keeperAnswerTimeout);
-    while (!socket.canReadLine() && !deadline.hasExpired()) {
-        if (!co_await qCoro(socket).waitForReadyRead(std::chrono::milliseconds(deadline.remainingTime())))
-            break;
-    }
-    const QByteArray answer = socket.canReadLine() ? socket.readLine().trimmed() : socket.readAll().trimmed();
-    socket.abort();
+    auto reading = readAnswer(fd, options_.keeperAnswerTimeout);
+    const QByteArray answer = co_await reading;
 
     const qsizetype space = answer.indexOf(' ');
     const QByteArray kind = space < 0 ? answer : answer.left(space);
@@ -211,6 +247,27 @@ QCoro::Task<> LinuxNotificationService::showThroughKeeper(QString title, QString
     if (kind == kKeeperUnavailable)
         throw NotificationServiceUnavailable(detail);
     throw NotificationServiceUnavailable("the notification keeper did not answer");
+}
+
+QByteArray installedKeeperProgram()
+{
+    // Before the application object exists, so from the kernel rather than from Qt.
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    QByteArray folder = n > 0 ? QByteArray(self, n) : QByteArray();
+    folder.truncate(std::max<qsizetype>(0, folder.lastIndexOf('/')));
+    return folder + '/' + kNotificationKeeperProgram;
+}
+
+void startNotificationKeeperAhead()
+{
+    if (keeperStartedAhead.channel >= 0)
+        return;
+    try {
+        keeperStartedAhead = spawnKeeper(installedKeeperProgram());
+    } catch (const std::exception&) {
+        // The service starts one again when it needs one, and reports what goes wrong then.
+    }
 }
 
 }  // namespace orvelle::platform

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QStringList>
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -14,14 +16,20 @@ namespace orvelle::platform {
 
 class FreedesktopNotifications;
 
+// A started keeper: our end of its standard input and output, and its process.
+struct Keeper {
+    int channel = -1;
+    pid_t pid = 0;
+};
+
 // Notifications through the desktop's org.freedesktop.Notifications service.
 //
 // A server ties a notification to the connection that posted it: GNOME takes it down when the
 // sender leaves the bus, and every server tells only the sender about a click. A run that ends
-// right after notifying therefore hands each notification to a detached keeper (this
-// executable in its keeper mode), which posts it, owns it and on a click starts Orvelle with
-// the payload. A process that keeps running, the one with the window, posts by itself and
-// hands its clicks straight to the click handler.
+// right after notifying therefore hands each notification to a detached keeper (a small
+// executable of its own, installed beside the application's), which posts it, owns it and on a click starts Orvelle
+// with the payload. A process that keeps running, the one with the window, posts by itself and hands its clicks
+// straight to the click handler.
 class LinuxNotificationService : public NotificationService {
 public:
     struct Options {
@@ -42,10 +50,12 @@ public:
     QCoro::Task<> initialize(ClickHandler onClick) override;
     QCoro::Task<NotificationLaunch> launchDetails() override;
     QCoro::Task<> show(int id, QString title, QString body, std::optional<QString> payload) override;
-    // Starts the keeper early, so that it has loaded by the time the notification is ready.
+    // Starts the keeper early (or adopts the one started ahead of the application), so that it
+    // has loaded by the time the notification is ready.
     void prepareForShortRun() override;
+    void dropShortRunPreparation() override;
 
-    // The options of the installed application: this executable keeps and is launched.
+    // The options of the installed application: the keeper beside it keeps, it is launched.
     static Options defaultOptions();
 
 private:
@@ -58,10 +68,18 @@ private:
     std::unique_ptr<FreedesktopNotifications> direct_;
     QHash<uint, std::optional<QString>> directPayloads_;
     // A keeper started ahead of its request; one that never gets one leaves when we do.
-    int preparedKeeper_ = -1;
+    Keeper preparedKeeper_;
 };
 
 // Whether some top-level window of this application is visible.
 bool anyWindowVisible();
+
+// The keeper installed beside this executable.
+QByteArray installedKeeperProgram();
+
+// For a run that will most likely end right after its notification: starts the keeper before
+// the application object exists, so that it loads while the application does. The service
+// adopts it; a run that turns out to stay drops it. Never fails.
+void startNotificationKeeperAhead();
 
 }  // namespace orvelle::platform

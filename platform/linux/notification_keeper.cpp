@@ -99,9 +99,8 @@ QCoro::Task<> closeAndLeave(FreedesktopNotifications* client, uint id)
     QCoreApplication::exit(0);
 }
 
-QCoro::Task<> keep(KeeperRequest request)
+QCoro::Task<> keep(KeeperRequest request, FreedesktopNotifications* client)
 {
-    auto* client = new FreedesktopNotifications(QDBusConnection::sessionBus(), qApp);
     uint id = 0;
     QByteArray failure;
     try {
@@ -181,14 +180,17 @@ int runNotificationKeeper(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGHUP, SIG_IGN);
     armHardStop(kMaxKeeperLifetime);
+    QCoreApplication application(argc, argv);
+    // Connected and listening while the run still works: once its request comes, posting it is
+    // a single call.
+    auto* client = new FreedesktopNotifications(QDBusConnection::sessionBus(), &application);
     const std::optional<KeeperRequest> request = KeeperRequest::decode(readStandardInput());
     if (!request) {
         answerParent(QByteArray(kKeeperFailed) + " unreadable request");
         return 1;
     }
     armHardStop(request->lifetime);
-    QCoreApplication application(argc, argv);
-    QTimer::singleShot(0, &application, [&request] { keep(*request); });
+    QTimer::singleShot(0, &application, [&request, client] { keep(*request, client); });
     return QCoreApplication::exec();
 }
 

@@ -9,7 +9,9 @@
 
 namespace orvelle::platform {
 
-// The first argument that turns this executable into a notification keeper.
+// The keeper's executable, installed beside the application's.
+inline constexpr const char* kNotificationKeeperProgram = "orvelle-notification-keeper";
+// The first argument of every keeper start; the keeper refuses to run without it.
 inline constexpr const char* kNotificationKeeperArgument = "--notification-keeper";
 // How a click on a kept notification hands its payload to the Orvelle it starts.
 inline constexpr const char* kNotificationPayloadArgumentPrefix = "--notification-payload=";
@@ -22,7 +24,7 @@ struct KeeperRequest {
     QString title;
     QString body;
     std::optional<QString> payload;
-    // Started on a click, with the payload argument; normally this executable.
+    // Started on a click, with the payload argument; normally the application.
     QString launchProgram;
     std::chrono::milliseconds lifetime = kMaxKeeperLifetime;
 
@@ -39,7 +41,7 @@ bool isNotificationKeeperInvocation(int argc, char** argv);
 
 // The keeper: reads one request from standard input, posts the notification, answers on standard
 // output and then owns the notification until it is clicked, closed, its server leaves or the
-// lifetime ends. Runs before and instead of the application; returns the exit status.
+// lifetime ends. The whole of the keeper's executable; returns the exit status.
 int runNotificationKeeper(int argc, char** argv);
 
 // Removes the payload argument of a click-started run from the arguments (the core never sees

@@ -12,6 +12,7 @@
 #include <xcb/xcb.h>
 #endif
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -57,6 +58,7 @@ PersistentClipboard::Options PersistentClipboard::defaultOptions()
     options.clipboardManagerRuns = x11ClipboardManagerRuns;
     options.findProgram = [](const QString& name) { return QStandardPaths::findExecutable(name); };
     options.environmentVariable = [](const char* name) { return qEnvironmentVariable(name); };
+    options.ownsClipboard = [] { return QGuiApplication::clipboard()->ownsClipboard(); };
     return options;
 }
 
@@ -115,18 +117,53 @@ QCoro::Task<> PersistentClipboard::setText(QString text)
         keepInProcess(text);
         co_return;
     }
-    const QByteArray bytes = text.toUtf8();
-    QStringList failures;
-    for (const Helper& helper : helpers) {
-        auto serving = serveThrough(helper, bytes);
-        const QString failure = co_await serving;
-        if (failure.isEmpty())
-            co_return;
-        failures.append(failure);
-    }
-    diagnostics::warn(QStringLiteral("The copied text stays on the clipboard only while this run lasts: ") +
-                      failures.join(QStringLiteral("; ")));
     keepInProcess(text);
+    handOver(helpers, text, ++latestCopy_);
+}
+
+QCoro::Task<> PersistentClipboard::settle()
+{
+    while (settledCopy_ < latestCopy_) {
+        QTimer pause;
+        pause.setSingleShot(true);
+        pause.start(options_.takeOverPollInterval);
+        co_await pause;
+    }
+}
+
+QCoro::Task<> PersistentClipboard::handOver(QList<Helper> helpers, QString text, quint64 copy)
+{
+    // One helper at a time, and only for the latest text: an older one would take the
+    // clipboard back from a newer one.
+    while (handingOver_) {
+        QTimer pause;
+        pause.setSingleShot(true);
+        pause.start(options_.takeOverPollInterval);
+        co_await pause;
+    }
+    if (copy == latestCopy_) {
+        handingOver_ = true;
+        const QByteArray bytes = text.toUtf8();
+        QStringList failures;
+        bool served = false;
+        for (const Helper& helper : helpers) {
+            auto serving = serveThrough(helper, bytes);
+            const QString failure = co_await serving;
+            if (failure.isEmpty()) {
+                served = true;
+                break;
+            }
+            failures.append(failure);
+        }
+        if (!served) {
+            diagnostics::warn(QStringLiteral("The copied text stays on the clipboard only while this run lasts: ") +
+                              failures.join(QStringLiteral("; ")));
+            if (copy == latestCopy_)
+                keepInProcess(text);
+        }
+        handingOver_ = false;
+    }
+    settledCopy_ = std::max(settledCopy_, copy);
 }
 
 QCoro::Task<QString> PersistentClipboard::serveThrough(Helper helper, QByteArray text)
@@ -171,7 +208,7 @@ QCoro::Task<QString> PersistentClipboard::serveThrough(Helper helper, QByteArray
             // The helper reported success; there is just no way to look.
             co_return QString();
         }
-        if (pasted.succeeded() && pasted.standardOutput == text)
+        if (pasted.succeeded() && pasted.standardOutput == text && !options_.ownsClipboard())
             co_return QString();
         if (std::chrono::steady_clock::now() >= deadline) {
             // Someone else's text: the helper never got the clipboard.

@@ -18,8 +18,10 @@ namespace orvelle::platform {
 // CLIPBOARD_MANAGER), the process owns the text itself: Qt hands it to the manager when the
 // application object is destroyed at the normal end of the process. Otherwise a helper program
 // that outlives us takes the text on its standard input and serves it until another client
-// takes the clipboard (xclip on X11, wl-copy on Wayland). Without a display (Qt's offscreen
-// platform) and without any helper, the text stays with this process.
+// takes the clipboard (xclip on X11, wl-copy on Wayland). Starting a helper takes a while, so
+// the process owns the text first and the helper takes over in the background; the run waits
+// for that (settle) only before it ends. Without a display (Qt's offscreen platform) and
+// without any helper, the text stays with this process.
 class PersistentClipboard : public Clipboard {
 public:
     // A program that serves the clipboard after we end, and the one that reads it back.
@@ -42,7 +44,9 @@ public:
         std::chrono::milliseconds helperTimeout = std::chrono::seconds(5);
         // How long after that a paste may still miss the text before we give up on the helper.
         std::chrono::milliseconds takeOverTimeout = std::chrono::seconds(3);
-        std::chrono::milliseconds takeOverPollInterval = std::chrono::milliseconds(20);
+        std::chrono::milliseconds takeOverPollInterval = std::chrono::milliseconds(5);
+        // Whether this process still owns the clipboard: a paste of our own text proves nothing.
+        std::function<bool()> ownsClipboard;
     };
 
     static Options defaultOptions();
@@ -51,21 +55,28 @@ public:
 
     explicit PersistentClipboard(std::shared_ptr<ProcessRunner> runner, Options options = defaultOptions());
 
-    // Completes when a paste gets the text: the helper serves it, or this process owns it.
+    // Completes at once: this process owns the text until a helper has taken it over.
     QCoro::Task<> setText(QString text) override;
     QString text() const override;
+    // Completes when the helper serves the text, or when it is clear that none will.
+    QCoro::Task<> settle() override;
 
     // The helpers that fit this desktop, best first, whether installed or not; empty without a
     // display server (the text then stays with this process).
     QList<Helper> helpersToTry() const;
 
 private:
+    QCoro::Task<> handOver(QList<Helper> helpers, QString text, quint64 copy);
     // Empty when the helper serves the text; otherwise why not.
     QCoro::Task<QString> serveThrough(Helper helper, QByteArray text);
     void keepInProcess(const QString& text);
 
     std::shared_ptr<ProcessRunner> runner_;
     Options options_;
+    // Copies are numbered; the helper serves the latest one.
+    quint64 latestCopy_ = 0;
+    quint64 settledCopy_ = 0;
+    bool handingOver_ = false;
 };
 
 }  // namespace orvelle::platform

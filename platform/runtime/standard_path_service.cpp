@@ -36,6 +36,11 @@ QString StandardPathService::homeFolderOfUser(const QString& userName) const
 {
     if (userName.isEmpty())
         return {};
+    // The account this session runs as lives where the session says; asking the account
+    // database would load its modules into every run for an answer we already have.
+    const QString home = QDir::homePath();
+    if (userName == qEnvironmentVariable("USER") && home != QDir::rootPath())
+        return home;
     long size = sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
     passwd entry{};

@@ -11,9 +11,9 @@
 #include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gmock/gmock.h>
@@ -60,7 +60,7 @@ protected:
     LinuxNotificationService::Options options(bool processStays)
     {
         LinuxNotificationService::Options options;
-        options.keeperProgram = QStringLiteral(ORVELLE_BINARY);
+        options.keeperProgram = QStringLiteral(NOTIFICATION_KEEPER);
         options.launchProgram = launcher();
         options.keeperLifetime = 60s;
         QDBusConnection connection = client_;
@@ -174,8 +174,8 @@ TEST_F(LinuxNotificationsTest, AHeadlessRunsNotificationOutlivesTheRunAndItsClic
 {
     ASSERT_TRUE(server_->start());
     QProcess run;
-    run.start(QStringLiteral(NOTIFICATION_POSTER), {QStringLiteral(ORVELLE_BINARY), launcher(), QStringLiteral("60000"),
-                                                    QStringLiteral("Executable file detected"),
+    run.start(QStringLiteral(NOTIFICATION_POSTER), {QStringLiteral(NOTIFICATION_KEEPER), launcher(),
+                                                    QStringLiteral("60000"), QStringLiteral("Executable file detected"),
                                                     QStringLiteral("setup.exe cannot be opened directly"), kPayload});
     // Waited for on the event loop: the server lives in this process and has to answer.
     QSignalSpy finished(&run, &QProcess::finished);
@@ -215,8 +215,8 @@ TEST_F(LinuxNotificationsTest, AKeeperStartedAheadPostsTheNotificationOrLeavesWi
     ASSERT_TRUE(server_->start());
     // Keepers of this test alone, told apart from those of tests running beside it by the path.
     QTemporaryDir programs;
-    const QString keeper = programs.filePath(QStringLiteral("orvelle"));
-    ASSERT_TRUE(QFile::link(QStringLiteral(ORVELLE_BINARY), keeper));
+    const QString keeper = programs.filePath(QStringLiteral("orvelle-notification-keeper"));
+    ASSERT_TRUE(QFile::link(QStringLiteral(NOTIFICATION_KEEPER), keeper));
     LinuxNotificationService::Options ahead = options(false);
     ahead.keeperProgram = keeper;
     {

@@ -59,6 +59,7 @@ protected:
         options.environmentVariable = [this](const char* name) { return environment[name]; };
         options.takeOverTimeout = 200ms;
         options.takeOverPollInterval = 5ms;
+        options.ownsClipboard = [this] { return ownsClipboard; };
         return PersistentClipboard(runner, options);
     }
 
@@ -67,6 +68,9 @@ protected:
     std::shared_ptr<RecordingProcessRunner> runner = std::make_shared<RecordingProcessRunner>();
     std::map<std::string, QString> environment{{"DISPLAY", ":7"}};
     QStringList warnings;
+    // Whether a helper has taken the clipboard from this process (the offscreen platform of
+    // these tests has no other clients).
+    bool ownsClipboard = false;
 };
 
 TEST_F(PersistentClipboardTest, TheHelperFollowsTheDisplayServerQtTalksTo)
@@ -104,6 +108,9 @@ TEST_F(PersistentClipboardTest, XclipGetsTheTextOnItsInputAndTheCopyEndsOnceAPas
     runner->queueResult(output(link.toUtf8()));
     auto clipboard = make("xcb");
     orvelle::testing::awaitTask(clipboard.setText(link));
+    // A paste gets the text at once, while the helper is still on its way.
+    EXPECT_EQ(inProcessText(), link);
+    orvelle::testing::awaitTask(clipboard.settle());
 
     ASSERT_EQ(runner->calls().size(), 3);
     const auto& copy = runner->calls()[0];
@@ -114,8 +121,43 @@ TEST_F(PersistentClipboardTest, XclipGetsTheTextOnItsInputAndTheCopyEndsOnceAPas
         EXPECT_EQ(paste.arguments, (QStringList{"-selection", "clipboard", "-out"}));
         EXPECT_FALSE(paste.arguments.join(' ').contains("link"));
     }
-    // The helper owns the clipboard; taking it back here would end the helper.
-    EXPECT_EQ(inProcessText(), "before");
+    EXPECT_TRUE(warnings.isEmpty());
+}
+
+TEST_F(PersistentClipboardTest, APasteOfOurOwnTextIsNoProofThatTheHelperTookIt)
+{
+    ownsClipboard = true;
+    runner->queueExitCode(0);
+    for (int i = 0; i < 1000; ++i) runner->queueResult(output("text"));
+    auto clipboard = make("xcb");
+    orvelle::testing::awaitTask(clipboard.setText("text"));
+    orvelle::testing::awaitTask(clipboard.settle());
+
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].contains("did not take the clipboard in time")) << warnings[0].toStdString();
+}
+
+TEST_F(PersistentClipboardTest, OnlyTheLatestCopyIsHandedToAHelper)
+{
+    // The first helper is slow to take the clipboard; two more copies come meanwhile.
+    runner->queueExitCode(0);
+    runner->queueResult(output("before"));
+    runner->queueResult(output("first"));
+    runner->queueExitCode(0);
+    runner->queueResult(output("third"));
+    auto clipboard = make("xcb");
+    orvelle::testing::awaitTask(clipboard.setText("first"));
+    orvelle::testing::awaitTask(clipboard.setText("second"));
+    orvelle::testing::awaitTask(clipboard.setText("third"));
+    EXPECT_EQ(inProcessText(), "third");
+    orvelle::testing::awaitTask(clipboard.settle());
+
+    QList<QByteArray> served;
+    for (const auto& call : runner->calls()) {
+        if (call.arguments.contains("-in"))
+            served.append(call.standardInput.value_or(QByteArray()));
+    }
+    EXPECT_EQ(served, (QList<QByteArray>{"first", "third"}));
     EXPECT_TRUE(warnings.isEmpty());
 }
 
@@ -127,6 +169,7 @@ TEST_F(PersistentClipboardTest, OnWaylandWlCopyServesAndXclipStandsInWhenItFails
     runner->queueResult(output("text"));
     auto clipboard = make("wayland");
     orvelle::testing::awaitTask(clipboard.setText("text"));
+    orvelle::testing::awaitTask(clipboard.settle());
 
     ASSERT_EQ(runner->calls().size(), 3);
     EXPECT_EQ(runner->calls()[0].program, "/usr/bin/wl-copy");
@@ -163,6 +206,7 @@ TEST_F(PersistentClipboardTest, WithoutAWorkingHelperTheTextStaysInProcessWithAW
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         auto clipboard = make("xcb", false, c.installed);
         orvelle::testing::awaitTask(clipboard.setText("text"));
+        orvelle::testing::awaitTask(clipboard.settle());
 
         EXPECT_EQ(inProcessText(), "text") << c.name;
         EXPECT_EQ(clipboard.text(), "text") << c.name;
@@ -177,9 +221,9 @@ TEST_F(PersistentClipboardTest, AHelperWhoseClipboardCannotBeReadBackIsTrustedWi
     for (int i = 0; i < 1000; ++i) runner->queueExitCode(1);
     auto clipboard = make("xcb");
     orvelle::testing::awaitTask(clipboard.setText("text"));
+    orvelle::testing::awaitTask(clipboard.settle());
 
     EXPECT_GT(runner->calls().size(), 2);
-    EXPECT_EQ(inProcessText(), "before");
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings[0].contains("cannot read the clipboard")) << warnings[0].toStdString();
 }
@@ -317,6 +361,8 @@ protected:
     }
 
     QString documentPath(const QString& name) const { return home_.filePath("Documents/" + name); }
+    // The run's own home is its user's, so its links name the file under the home placeholder.
+    static QString portablePath(const QString& name) { return "{user}/Documents/" + name; }
 
 private:
     QTemporaryDir home_;
@@ -327,11 +373,11 @@ private:
 TEST_F(ClipboardAfterTheRunTest, AFinishedRunsLinkStillPastesAndTheNextCopyReplacesItsHelper)
 {
     copyLinkOf("plan-first.txt");
-    EXPECT_EQ(linkedPath(paste()), documentPath("plan-first.txt"));
+    EXPECT_EQ(linkedPath(paste()), portablePath("plan-first.txt"));
     EXPECT_EQ(helpersServing(), 1);
 
     copyLinkOf("notes-second.txt");
-    EXPECT_EQ(linkedPath(paste()), documentPath("notes-second.txt"));
+    EXPECT_EQ(linkedPath(paste()), portablePath("notes-second.txt"));
     // The first helper lost the clipboard and left: helpers do not pile up.
     EXPECT_TRUE(QTest::qWaitFor([&] { return helpersServing() == 1; }, 10000)) << helpersServing();
 }
@@ -350,7 +396,7 @@ TEST_F(ClipboardAfterTheRunTest, AClipboardManagerTakesTheLinkAtTheEndOfTheRunAn
 
     copyLinkOf("plan-managed.txt");
     EXPECT_TRUE(waitFor("saved"));
-    EXPECT_EQ(linkedPath(paste()), documentPath("plan-managed.txt"));
+    EXPECT_EQ(linkedPath(paste()), portablePath("plan-managed.txt"));
     EXPECT_EQ(helpersServing(), 0);
     manager.kill();
     manager.waitForFinished(5000);

@@ -1,8 +1,10 @@
 #include "platform/runtime/qprocess_runner.h"
 #include "platform/runtime/qt_file_picker.h"
 #include "platform/runtime/qt_url_opener.h"
+#include "platform/runtime/standard_path_service.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -59,6 +61,26 @@ TEST(QProcessRunner, ATimeLimitStopsTheProgram)
     const auto result = QCoro::waitFor(runner.run("/bin/sleep", {"30"}, options));
     EXPECT_TRUE(result.timedOut);
     EXPECT_FALSE(result.succeeded());
+}
+
+TEST(StandardPathService, OurOwnHomeComesFromTheSessionOthersFromTheAccountDatabase)
+{
+    const bool hadUser = qEnvironmentVariableIsSet("USER");
+    const QByteArray user = qgetenv("USER");
+    QTemporaryDir home;
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("USER", "someone-without-an-account");
+    qputenv("HOME", home.path().toLocal8Bit());
+    platform::StandardPathService paths;
+    EXPECT_EQ(paths.homeFolderOfUser(QStringLiteral("someone-without-an-account")), QDir::homePath());
+    // Another name is looked up: root has an account on every system we run on.
+    EXPECT_EQ(paths.homeFolderOfUser(QStringLiteral("root")), QStringLiteral("/root"));
+    EXPECT_TRUE(paths.homeFolderOfUser(QStringLiteral("nobody-at-all-here")).isEmpty());
+    if (hadUser)
+        qputenv("USER", user);
+    else
+        qunsetenv("USER");
+    qputenv("HOME", savedHome);
 }
 
 TEST(QtUrlOpener, OpensOnlyWebAddresses)

@@ -13,16 +13,13 @@
 namespace orvelle {
 namespace {
 
-using ::testing::HasSubstr;
 using testing::awaitTask;
+using ::testing::HasSubstr;
 
 class ParserTest : public testing::LinkTest {
 protected:
     void parse(QStringList arguments) { awaitTask(parser::parseArgs(std::move(arguments))); }
-    static QString payloadOf(const QString& link)
-    {
-        return link::decodePayload(link::parseQuery(link).value("p"));
-    }
+    static QString payloadOf(const QString& link) { return link::decodePayload(link::parseQuery(link).value("p")); }
 };
 
 TEST_F(ParserTest, RequestsWithoutWorkOpenTheWindow)
@@ -59,6 +56,25 @@ TEST_F(ParserTest, InstallerHooksEndTheRequest)
         EXPECT_EQ(AppState::appMode, AppMode::installOrUpdate);
         EXPECT_THAT(logText().toStdString(), HasSubstr(line));
     }
+}
+
+TEST(HeadlessWorkTest, OnlyPathsAndLinksOutsideTheHooksAskForIt)
+{
+    const std::pair<QStringList, bool> cases[] = {
+        {{}, false},
+        {{"--squirrel-firstrun"}, false},
+        {{"--squirrel-install", "1.0"}, false},
+        {{"--squirrel-updated=1.0", "/tmp/a"}, false},
+        {{"--forceCrash", "/tmp/a"}, false},
+        {{"--unknown", "/tmp/a"}, false},
+        {{"-ToastActivated"}, false},
+        {{"/tmp/a"}, true},
+        {{"/tmp/a", "--no-forceCrash"}, false},
+        {{"--update-integrations", "https://orvelle.app/link?p=L3RtcA%3D%3D"}, true},
+        {{"/tmp/a<|>/tmp/b<|>1"}, true},
+    };
+    for (const auto& [arguments, headless] : cases)
+        EXPECT_EQ(parser::asksForHeadlessWork(arguments), headless) << arguments.join(' ').toStdString();
 }
 
 TEST_F(ParserTest, OnePathMakesOneStoredLink)
@@ -163,8 +179,7 @@ protected:
     QStringList notificationTexts() const
     {
         QStringList texts;
-        for (const auto& shown : notifications->shown)
-            texts << shown.title + " | " + shown.body;
+        for (const auto& shown : notifications->shown) texts << shown.title + " | " + shown.body;
         return texts;
     }
 };

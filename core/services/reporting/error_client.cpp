@@ -5,9 +5,6 @@
 #include <QCoro/QCoroSignal>
 #include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTimer>
 #include <QUuid>
 
@@ -102,13 +99,15 @@ ErrorClient::ErrorClient(ClientOptions options, QObject* parent)
         logWarning(QStringLiteral("Error reporting is off: the configured reporting endpoint is not a valid DSN"));
         return;
     }
-    network_ = new QNetworkAccessManager(this);
 }
 
 ErrorClient::~ErrorClient()
 {
     if (terminateClient == this)
         terminateClient = nullptr;
+    // Requests still under way end with the transport; their answers find nobody to tell.
+    alive_.reset();
+    transport_.reset();
 }
 
 Event ErrorClient::newEvent(Level level) const
@@ -223,29 +222,47 @@ void ErrorClient::sendNext()
             setOutcome(item.eventId, Delivery::dropped);
             continue;
         }
-        QNetworkRequest request(dsn_->envelopeUrl);
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-sentry-envelope"));
-        request.setRawHeader(QByteArrayLiteral("X-Sentry-Auth"), authHeader(*dsn_, kClientName));
-        request.setTransferTimeout(static_cast<int>(options_.requestTimeout.count()));
-        // The key goes to the configured endpoint only, never to where a redirect points.
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        QNetworkReply* reply = network_->post(request, bytes);
+        Transport* http = transport();
+        if (!http) {
+            setOutcome(item.eventId, item.path.isEmpty() ? Delivery::dropped : Delivery::kept);
+            continue;
+        }
+        TransportRequest request;
+        request.url = dsn_->envelopeUrl;
+        request.headers = {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/x-sentry-envelope")},
+                           {QByteArrayLiteral("X-Sentry-Auth"), authHeader(*dsn_, kClientName)}};
+        request.body = bytes;
+        request.timeout = options_.requestTimeout;
+        // The key goes to the configured endpoint only: the transport follows no redirect.
         inFlight_ = true;
-        connect(reply, &QNetworkReply::finished, this, [this, reply, item] { onReplyFinished(reply, item); });
+        http->post(std::move(request),
+                   [this, alive = std::weak_ptr<const bool>(alive_), item](const TransportReply& reply) {
+                       if (!alive.expired())
+                           onReplyFinished(reply, item);
+                   });
     }
     if (!inFlight_ && queue_.empty())
         Q_EMIT idle();
 }
 
-void ErrorClient::onReplyFinished(QNetworkReply* reply, const Queued& item)
+Transport* ErrorClient::transport()
 {
-    reply->deleteLater();
+    if (transport_ || transportFailed_)
+        return transport_.get();
+    try {
+        transport_ = loadHttpTransport();
+    } catch (const std::exception& error) {
+        transportFailed_ = true;
+        logWarning(QStringLiteral("Error reports stay in the outbox: ") + QString::fromStdString(error.what()));
+    }
+    return transport_.get();
+}
+
+void ErrorClient::onReplyFinished(const TransportReply& reply, const Queued& item)
+{
     inFlight_ = false;
-    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
-    const auto delay =
-        rateLimitDelay(status, reply->rawHeader(QByteArrayLiteral("X-Sentry-Rate-Limits")),
-                       reply->rawHeader(QByteArrayLiteral("Retry-After")), QDateTime::currentDateTimeUtc());
+    const int status = reply.status;
+    const auto delay = rateLimitDelay(status, reply.rateLimits, reply.retryAfter, QDateTime::currentDateTimeUtc());
     if (delay.count() > 0)
         suspendFor(delay);
 
@@ -261,7 +278,7 @@ void ErrorClient::onReplyFinished(QNetworkReply* reply, const Queued& item)
         outcome = Delivery::rejected;
     } else if (status != 429) {
         logInfo(QStringLiteral("Error report %1 is kept for a later try: %2")
-                    .arg(item.eventId, status ? QStringLiteral("HTTP status %1").arg(status) : reply->errorString()));
+                    .arg(item.eventId, status ? QStringLiteral("HTTP status %1").arg(status) : reply.error));
         // The rest would only run into the same wall, one timeout after the other; they wait
         // in the outbox for the next start instead. Reports captured later still get a try.
         std::deque<Queued> rest;

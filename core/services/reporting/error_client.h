@@ -8,6 +8,7 @@
 #include "envelope.h"
 #include "event.h"
 #include "outbox.h"
+#include "transport.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -18,9 +19,6 @@
 #include <deque>
 #include <memory>
 #include <optional>
-
-class QNetworkAccessManager;
-class QNetworkReply;
 
 namespace orvelle::reporting {
 
@@ -101,13 +99,17 @@ private:
     QString submit(Event event, const QList<Attachment>& attachments, bool networkAllowed);
     void setOutcome(const QString& eventId, Delivery outcome);
     void sendNext();
-    void onReplyFinished(QNetworkReply* reply, const Queued& item);
+    void onReplyFinished(const TransportReply& reply, const Queued& item);
+    // The transport, loaded with the first send; none when it cannot be loaded.
+    Transport* transport();
     void suspendFor(std::chrono::seconds delay);
 
     ClientOptions options_;
     std::optional<Dsn> dsn_;
     Outbox outbox_;
-    QNetworkAccessManager* network_ = nullptr;
+    std::unique_ptr<Transport> transport_;
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
+    bool transportFailed_ = false;
     std::deque<Queued> queue_;
     bool inFlight_ = false;
     QDateTime suspendedUntil_;
