@@ -19,14 +19,6 @@
 int main(int argc, char* argv[])
 {
 #if defined(Q_OS_LINUX)
-    {
-        // A run that makes or opens a link ends with a notification, which a keeper process
-        // posts and holds: it loads while the application does.
-        QStringList request;
-        for (int i = 1; i < argc; ++i) request.append(QString::fromLocal8Bit(argv[i]));
-        if (orvelle::parser::asksForHeadlessWork(request))
-            orvelle::platform::startNotificationKeeperAhead();
-    }
     // Most runs are headless; a run that cannot reach a display server still does its work on
     // the offscreen platform instead of aborting.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -43,6 +35,15 @@ int main(int argc, char* argv[])
     QApplication::setDesktopFileName(QStringLiteral("orvelle"));
 #if defined(Q_OS_LINUX)
     orvelle::platform::connectSessionBusAhead();
+    {
+        // A run that makes or opens a link ends with a notification, which a keeper process
+        // posts and holds: it loads while the run works. Started earlier, it would slow down
+        // the application's own start, which keeps both processors busy.
+        QStringList request;
+        for (int i = 1; i < argc; ++i) request.append(QString::fromLocal8Bit(argv[i]));
+        if (orvelle::parser::asksForHeadlessWork(request))
+            orvelle::platform::startNotificationKeeperAhead();
+    }
 #endif
 
     auto messenger = std::make_shared<orvelle::platform::BinaryMessenger>();

@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroTimer>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QWindow>
@@ -129,7 +128,7 @@ bool anyWindowVisible()
 LinuxNotificationService::Options LinuxNotificationService::defaultOptions()
 {
     Options options;
-    options.keeperProgram = QFile::decodeName(installedKeeperProgram());
+    options.keeperProgram = installedKeeperProgram();
     options.launchProgram = QCoreApplication::applicationFilePath();
     options.processStays = anyWindowVisible;
     return options;
@@ -249,14 +248,9 @@ QCoro::Task<> LinuxNotificationService::showThroughKeeper(QString title, QString
     throw NotificationServiceUnavailable("the notification keeper did not answer");
 }
 
-QByteArray installedKeeperProgram()
+QString installedKeeperProgram()
 {
-    // Before the application object exists, so from the kernel rather than from Qt.
-    char self[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    QByteArray folder = n > 0 ? QByteArray(self, n) : QByteArray();
-    folder.truncate(std::max<qsizetype>(0, folder.lastIndexOf('/')));
-    return folder + '/' + kNotificationKeeperProgram;
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(kNotificationKeeperProgram);
 }
 
 void startNotificationKeeperAhead()
@@ -264,7 +258,7 @@ void startNotificationKeeperAhead()
     if (keeperStartedAhead.channel >= 0)
         return;
     try {
-        keeperStartedAhead = spawnKeeper(installedKeeperProgram());
+        keeperStartedAhead = spawnKeeper(QFile::encodeName(installedKeeperProgram()));
     } catch (const std::exception&) {
         // The service starts one again when it needs one, and reports what goes wrong then.
     }

@@ -75,10 +75,10 @@ private:
 bool anyWindowVisible();
 
 // The keeper installed beside this executable.
-QByteArray installedKeeperProgram();
+QString installedKeeperProgram();
 
-// For a run that will most likely end right after its notification: starts the keeper before
-// the application object exists, so that it loads while the application does. The service
+// For a run that will most likely end right after its notification: starts the keeper as soon
+// as the application object exists, so that it loads while the run does its work. The service
 // adopts it; a run that turns out to stay drops it. Never fails.
 void startNotificationKeeperAhead();
 

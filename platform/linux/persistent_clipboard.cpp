@@ -80,6 +80,8 @@ PersistentClipboard::Helper PersistentClipboard::wlCopy()
 PersistentClipboard::PersistentClipboard(std::shared_ptr<ProcessRunner> runner, Options options)
     : runner_(std::move(runner)), options_(std::move(options))
 {
+    handOverTimer_.setSingleShot(true);
+    QObject::connect(&handOverTimer_, &QTimer::timeout, [this] { startHandOver(); });
 }
 
 QList<PersistentClipboard::Helper> PersistentClipboard::helpersToTry() const
@@ -118,11 +120,23 @@ QCoro::Task<> PersistentClipboard::setText(QString text)
         co_return;
     }
     keepInProcess(text);
-    handOver(helpers, text, ++latestCopy_);
+    pending_ = PendingCopy{helpers, text, ++latestCopy_};
+    handOverTimer_.start(options_.handOverDelay);
+}
+
+void PersistentClipboard::startHandOver()
+{
+    handOverTimer_.stop();
+    if (!pending_)
+        return;
+    PendingCopy copy = std::move(*pending_);
+    pending_.reset();
+    handOver(std::move(copy.helpers), std::move(copy.text), copy.number);
 }
 
 QCoro::Task<> PersistentClipboard::settle()
 {
+    startHandOver();
     while (settledCopy_ < latestCopy_) {
         QTimer pause;
         pause.setSingleShot(true);

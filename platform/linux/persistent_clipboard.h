@@ -4,10 +4,12 @@
 #include "platform/process_runner.h"
 
 #include <QStringList>
+#include <QTimer>
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace orvelle::platform {
 
@@ -18,10 +20,11 @@ namespace orvelle::platform {
 // CLIPBOARD_MANAGER), the process owns the text itself: Qt hands it to the manager when the
 // application object is destroyed at the normal end of the process. Otherwise a helper program
 // that outlives us takes the text on its standard input and serves it until another client
-// takes the clipboard (xclip on X11, wl-copy on Wayland). Starting a helper takes a while, so
-// the process owns the text first and the helper takes over in the background; the run waits
-// for that (settle) only before it ends. Without a display (Qt's offscreen platform) and
-// without any helper, the text stays with this process.
+// takes the clipboard (xclip on X11, wl-copy on Wayland). Starting a helper costs the machine
+// a program start while the run is still busy with what the user waits for, so the process
+// owns the text first: a run that ends hands it over when it is done (settle), one that stays
+// a moment after the copy. Without a display (Qt's offscreen platform) and without any helper,
+// the text stays with this process.
 class PersistentClipboard : public Clipboard {
 public:
     // A program that serves the clipboard after we end, and the one that reads it back.
@@ -47,6 +50,8 @@ public:
         std::chrono::milliseconds takeOverPollInterval = std::chrono::milliseconds(5);
         // Whether this process still owns the clipboard: a paste of our own text proves nothing.
         std::function<bool()> ownsClipboard;
+        // How long after a copy a process that stays hands the text over by itself.
+        std::chrono::milliseconds handOverDelay = std::chrono::milliseconds(250);
     };
 
     static Options defaultOptions();
@@ -58,7 +63,8 @@ public:
     // Completes at once: this process owns the text until a helper has taken it over.
     QCoro::Task<> setText(QString text) override;
     QString text() const override;
-    // Completes when the helper serves the text, or when it is clear that none will.
+    // Hands the text over now, and completes when the helper serves it or when it is clear
+    // that none will.
     QCoro::Task<> settle() override;
 
     // The helpers that fit this desktop, best first, whether installed or not; empty without a
@@ -66,6 +72,13 @@ public:
     QList<Helper> helpersToTry() const;
 
 private:
+    struct PendingCopy {
+        QList<Helper> helpers;
+        QString text;
+        quint64 number = 0;
+    };
+
+    void startHandOver();
     QCoro::Task<> handOver(QList<Helper> helpers, QString text, quint64 copy);
     // Empty when the helper serves the text; otherwise why not.
     QCoro::Task<QString> serveThrough(Helper helper, QByteArray text);
@@ -74,6 +87,8 @@ private:
     std::shared_ptr<ProcessRunner> runner_;
     Options options_;
     // Copies are numbered; the helper serves the latest one.
+    std::optional<PendingCopy> pending_;
+    QTimer handOverTimer_;
     quint64 latestCopy_ = 0;
     quint64 settledCopy_ = 0;
     bool handingOver_ = false;

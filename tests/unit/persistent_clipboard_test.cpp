@@ -60,6 +60,7 @@ protected:
         options.takeOverTimeout = 200ms;
         options.takeOverPollInterval = 5ms;
         options.ownsClipboard = [this] { return ownsClipboard; };
+        options.handOverDelay = handOverDelay;
         return PersistentClipboard(runner, options);
     }
 
@@ -71,6 +72,8 @@ protected:
     // Whether a helper has taken the clipboard from this process (the offscreen platform of
     // these tests has no other clients).
     bool ownsClipboard = false;
+    // Long enough that only settle() starts a helper, unless a test says otherwise.
+    std::chrono::milliseconds handOverDelay = 1h;
 };
 
 TEST_F(PersistentClipboardTest, TheHelperFollowsTheDisplayServerQtTalksTo)
@@ -137,28 +140,33 @@ TEST_F(PersistentClipboardTest, APasteOfOurOwnTextIsNoProofThatTheHelperTookIt)
     EXPECT_TRUE(warnings[0].contains("did not take the clipboard in time")) << warnings[0].toStdString();
 }
 
-TEST_F(PersistentClipboardTest, OnlyTheLatestCopyIsHandedToAHelper)
+TEST_F(PersistentClipboardTest, TheHandOverWaitsForTheEndOfTheRunAndTakesOnlyTheLatestCopy)
 {
-    // The first helper is slow to take the clipboard; two more copies come meanwhile.
-    runner->queueExitCode(0);
-    runner->queueResult(output("before"));
-    runner->queueResult(output("first"));
     runner->queueExitCode(0);
     runner->queueResult(output("third"));
     auto clipboard = make("xcb");
-    orvelle::testing::awaitTask(clipboard.setText("first"));
-    orvelle::testing::awaitTask(clipboard.setText("second"));
-    orvelle::testing::awaitTask(clipboard.setText("third"));
+    for (const char* text : {"first", "second", "third"}) orvelle::testing::awaitTask(clipboard.setText(text));
+    // Nothing started while the run is busy.
+    EXPECT_TRUE(runner->calls().isEmpty());
     EXPECT_EQ(inProcessText(), "third");
     orvelle::testing::awaitTask(clipboard.settle());
 
-    QList<QByteArray> served;
-    for (const auto& call : runner->calls()) {
-        if (call.arguments.contains("-in"))
-            served.append(call.standardInput.value_or(QByteArray()));
-    }
-    EXPECT_EQ(served, (QList<QByteArray>{"first", "third"}));
+    ASSERT_EQ(runner->calls().size(), 2);
+    EXPECT_EQ(runner->calls()[0].standardInput, std::optional(QByteArray("third")));
     EXPECT_TRUE(warnings.isEmpty());
+}
+
+TEST_F(PersistentClipboardTest, AProcessThatStaysHandsTheTextOverByItself)
+{
+    runner->queueExitCode(0);
+    runner->queueResult(output("text"));
+    handOverDelay = 10ms;
+    auto clipboard = make("xcb");
+    orvelle::testing::awaitTask(clipboard.setText("text"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runner->calls().size() == 2; }, 5000));
+    EXPECT_EQ(runner->calls()[0].standardInput, std::optional(QByteArray("text")));
+    orvelle::testing::awaitTask(clipboard.settle());
+    EXPECT_EQ(runner->calls().size(), 2);
 }
 
 TEST_F(PersistentClipboardTest, OnWaylandWlCopyServesAndXclipStandsInWhenItFails)
