@@ -65,7 +65,11 @@ int main(int argc, char* argv[])
     // The core's entry takes the request's arguments, without the program's name.
     arguments.removeFirst();
     QTimer::singleShot(0, &application, [arguments] { orvelle::main(arguments); });
-    const int status = QApplication::exec();
+    // The core's event loop, without QApplication::exec's first step: that makes the whole
+    // application visible to assistive technologies, which on Linux means a round of calls to
+    // the accessibility bus before anything else happens. A headless run has nothing to show
+    // them; the window manager does it when it shows the window.
+    const int status = QCoreApplication::exec();
     // Runs that end before the window's turn (the installer hooks, a failed parse) never
     // destroyed it.
     delete window.data();

@@ -1,9 +1,12 @@
 #include "qt_window_manager.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+
+#include <utility>
 
 namespace orvelle::platform {
 
@@ -61,8 +64,15 @@ QCoro::Task<> QtWindowManager::center()
 
 QCoro::Task<> QtWindowManager::show()
 {
-    if (window_)
+    if (window_) {
+#if QT_CONFIG(accessibility)
+        // The host's event loop leaves this to the first window that is shown.
+        static bool announced = false;
+        if (!std::exchange(announced, true))
+            QAccessible::setRootObject(qApp);
+#endif
         window_->show();
+    }
     co_return;
 }
 
