@@ -14,8 +14,8 @@
 #include <QMainWindow>
 #include <QWidget>
 
-#include <cstdio>
 #include <unistd.h>
+#include <cstdio>
 
 namespace orvelle::app {
 
@@ -52,7 +52,8 @@ QCoro::Task<> createLinkWork()
 
 QCoro::Task<> resolveLinkSuccessWork()
 {
-    const link::OpenRemoteUriResult result = co_await link::openRemoteUri(AppState::resolvedPath, AppState::openInParent);
+    const link::OpenRemoteUriResult result =
+        co_await link::openRemoteUri(AppState::resolvedPath, AppState::openInParent);
     if (result.success)
         tellTerminal(AppState::resolvedPath);
     co_await link::notifyOpenResult(result);
@@ -90,31 +91,31 @@ QCoro::Task<> guarded(QString operation, QCoro::Task<> work, bool notifyFailure)
 QCoro::Task<bool> showAppWindow()
 {
     // Arguments are named before the co_await: g++ 12 mishandles temporaries inside it.
-    QString operation = toString(AppState::appMode).section(QLatin1Char('.'), 1) +
-                        QStringLiteral(" handling in showAppWindow");
+    QString operation =
+        toString(AppState::appMode).section(QLatin1Char('.'), 1) + QStringLiteral(" handling in showAppWindow");
     switch (AppState::appMode) {
-    case AppMode::createLink: {
-        QCoro::Task<> work = createLinkWork();
-        co_await guarded(std::move(operation), std::move(work), false);
-        co_return false;
-    }
-    case AppMode::resolveLinkSuccess: {
-        QCoro::Task<> work = resolveLinkSuccessWork();
-        co_await guarded(std::move(operation), std::move(work), true);
-        co_return false;
-    }
-    case AppMode::resolveLinkFail: {
-        QCoro::Task<> work = resolveLinkFailWork();
-        co_await guarded(std::move(operation), std::move(work), true);
-        co_return false;
-    }
-    case AppMode::launchUI:
-        AppState::cloudDrivePaths = co_await cloud_drive::getCloudDrivePaths();
-        startUpdateCheck();
-        AppState::windowShown = true;
-        co_return true;
-    case AppMode::installOrUpdate:
-        co_return false;
+        case AppMode::createLink: {
+            QCoro::Task<> work = createLinkWork();
+            co_await guarded(std::move(operation), std::move(work), false);
+            co_return false;
+        }
+        case AppMode::resolveLinkSuccess: {
+            QCoro::Task<> work = resolveLinkSuccessWork();
+            co_await guarded(std::move(operation), std::move(work), true);
+            co_return false;
+        }
+        case AppMode::resolveLinkFail: {
+            QCoro::Task<> work = resolveLinkFailWork();
+            co_await guarded(std::move(operation), std::move(work), true);
+            co_return false;
+        }
+        case AppMode::launchUI:
+            AppState::cloudDrivePaths = co_await cloud_drive::getCloudDrivePaths();
+            startUpdateCheck();
+            AppState::windowShown = true;
+            co_return true;
+        case AppMode::installOrUpdate:
+            co_return false;
     }
     co_return false;
 }
@@ -152,7 +153,7 @@ void onNotificationClicked(const NotificationEvent& event)
 
 }  // namespace
 
-void startUserInterface()
+void frameWindow()
 {
     // The shell and its screens grow inside the host's main window; until then the window's
     // frame carries the product's name.
@@ -164,6 +165,13 @@ void startUserInterface()
             window->setCentralWidget(frame);
         }
     }
+    // A click that came before the window did is served now.
+    rebuildShell();
+}
+
+void startUserInterface()
+{
+    frameWindow();
     toast::NotificationCallback callback = onNotificationClicked;
     Reporting::runGuarded(toast::registerNotificationCallback(std::move(callback)));
 }

@@ -11,6 +11,9 @@ QCoro::Task<bool> showAppWindow();
 
 // Builds the user interface inside the host's window (shown only for interactive runs).
 void startUserInterface();
+// Builds it inside a window the host made after the start: the host makes its window when it is
+// first driven, which headless runs never do.
+void frameWindow();
 
 // A headless run started from a terminal also says there what it did.
 void tellTerminal(const QString& outcome);

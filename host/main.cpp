@@ -1,4 +1,5 @@
 #include "main.h"
+#include "file_channel.h"
 #include "main_window.h"
 #include "platform/runtime/generated_plugin_registrant.h"
 #include "platform/runtime/method_channel.h"
@@ -47,16 +48,19 @@ int main(int argc, char* argv[])
 #endif
 
     auto messenger = std::make_shared<orvelle::platform::BinaryMessenger>();
-    QPointer<orvelle::host::MainWindow> window = new orvelle::host::MainWindow(*messenger);
+    orvelle::host::FileChannel files(*messenger);
 
     auto& registry = orvelle::platform::PluginRegistry::instance();
     orvelle::platform::RegisterGeneratedPlugins(registry);
     registry.set<orvelle::platform::BinaryMessenger>(messenger);
-    registry.set<orvelle::platform::WindowManager>(std::make_shared<orvelle::platform::QtWindowManager>(window));
-
-    // The window is never shown for headless runs, so Qt's "last window closed" never fires:
-    // its destruction is the end of the process.
-    QObject::connect(window, &QObject::destroyed, &application, [] { QApplication::exit(0); });
+    // Made when the core first drives it: a headless run never does, and never pays for it.
+    QPointer<orvelle::host::MainWindow> window;
+    registry.set<orvelle::platform::WindowManager>(std::make_shared<orvelle::platform::QtWindowManager>([&window] {
+        window = new orvelle::host::MainWindow();
+        // Its destruction is the end of the process, also while it was never shown.
+        QObject::connect(window, &QObject::destroyed, qApp, [] { QApplication::exit(0); });
+        return window.data();
+    }));
 
     QStringList arguments = QApplication::arguments();
 #if defined(Q_OS_LINUX)
@@ -70,8 +74,8 @@ int main(int argc, char* argv[])
     // the accessibility bus before anything else happens. A headless run has nothing to show
     // them; the window manager does it when it shows the window.
     const int status = QCoreApplication::exec();
-    // Runs that end before the window's turn (the installer hooks, a failed parse) never
-    // destroyed it.
+    // A window made by a run that ended before destroying it (the installer hooks, a failed
+    // parse) goes before the services that drive it.
     delete window.data();
     orvelle::platform::PluginRegistry::instance().clear();
     return status;

@@ -1,31 +1,16 @@
 #pragma once
 
-#include "platform/runtime/method_channel.h"
-
 #include <QMainWindow>
-#include <QStringList>
-
-#include <memory>
-#include <optional>
 
 namespace orvelle::host {
 
-// The application's one window. It stays hidden until the core shows it, and it holds the host
-// end of the "orvelle/files" channel with the files handed to the application.
+// The application's one window. It is made when the core first needs it, which a headless run
+// never does, and stays hidden until the core shows it.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit MainWindow(platform::BinaryMessenger& messenger);
-
-    // A hand-over from the system: remembered for the core's "getCurrentFiles" and pushed to it.
-    void openFiles(const QStringList& files);
-
-    const std::optional<QStringList>& currentFiles() const { return currentFiles_; }
-
-private:
-    std::optional<QStringList> currentFiles_;
-    std::unique_ptr<platform::MethodChannel> channel_;
+    MainWindow() { setWindowTitle(QStringLiteral("Orvelle")); }
 };
 
 }  // namespace orvelle::host

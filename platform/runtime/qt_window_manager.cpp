@@ -10,7 +10,14 @@
 
 namespace orvelle::platform {
 
-QtWindowManager::QtWindowManager(QWidget* window) : window_(window) {}
+QtWindowManager::QtWindowManager(std::function<QWidget*()> makeWindow) : makeWindow_(std::move(makeWindow)) {}
+
+QWidget* QtWindowManager::window()
+{
+    if (!std::exchange(made_, true) && makeWindow_)
+        window_ = makeWindow_();
+    return window_;
+}
 
 QCoro::Task<> QtWindowManager::ensureInitialized()
 {
@@ -24,9 +31,9 @@ bool QtWindowManager::canShowWindows() const
 
 void QtWindowManager::waitUntilReadyToShow(std::function<void()> callback)
 {
-    // The window exists from the start; "ready" is the next turn of the event loop, after the
-    // current start-up step has finished.
-    QTimer::singleShot(0, window_.data(), std::move(callback));
+    // "Ready" is the next turn of the event loop, after the current start-up step has finished;
+    // the window is made when it is first driven.
+    QTimer::singleShot(0, qApp, std::move(callback));
 }
 
 void QtWindowManager::setTitleBarStyle(TitleBarStyle style, bool windowButtonVisible)
@@ -38,49 +45,50 @@ void QtWindowManager::setTitleBarStyle(TitleBarStyle style, bool windowButtonVis
 
 QCoro::Task<> QtWindowManager::setMinimumSize(QSize size)
 {
-    if (window_)
-        window_->setMinimumSize(size);
+    if (QWidget* shown = window())
+        shown->setMinimumSize(size);
     co_return;
 }
 
 QCoro::Task<> QtWindowManager::setSize(QSize size)
 {
-    if (window_)
-        window_->resize(size);
+    if (QWidget* shown = window())
+        shown->resize(size);
     co_return;
 }
 
 QCoro::Task<> QtWindowManager::center()
 {
-    if (!window_)
+    QWidget* shown = window();
+    if (!shown)
         co_return;
-    QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
+    QScreen* screen = shown->screen() ? shown->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         co_return;
-    QRect frame = window_->frameGeometry();
+    QRect frame = shown->frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());
-    window_->move(frame.topLeft());
+    shown->move(frame.topLeft());
 }
 
 QCoro::Task<> QtWindowManager::show()
 {
-    if (window_) {
+    if (QWidget* shown = window()) {
 #if QT_CONFIG(accessibility)
         // The host's event loop leaves this to the first window that is shown.
         static bool announced = false;
         if (!std::exchange(announced, true))
             QAccessible::setRootObject(qApp);
 #endif
-        window_->show();
+        shown->show();
     }
     co_return;
 }
 
 QCoro::Task<> QtWindowManager::focus()
 {
-    if (window_) {
-        window_->raise();
-        window_->activateWindow();
+    if (QWidget* shown = window()) {
+        shown->raise();
+        shown->activateWindow();
     }
     co_return;
 }
@@ -94,8 +102,9 @@ QCoro::Task<> QtWindowManager::setPreventClose(bool prevent)
 QCoro::Task<> QtWindowManager::setSkipTaskbar(bool skip)
 {
     // Changing the flag re-creates the native window; only do it when it really changes.
-    if (window_ && window_->windowFlags().testFlag(Qt::Tool) != skip)
-        window_->setWindowFlag(Qt::Tool, skip);
+    QWidget* shown = window();
+    if (shown && shown->windowFlags().testFlag(Qt::Tool) != skip)
+        shown->setWindowFlag(Qt::Tool, skip);
     co_return;
 }
 

@@ -4,14 +4,16 @@
 
 #include <QPointer>
 
+#include <functional>
+
 class QWidget;
 
 namespace orvelle::platform {
 
-// Drives the host's QMainWindow.
+// Drives the host's QMainWindow, which it asks the host to make the first time it needs it.
 class QtWindowManager : public WindowManager {
 public:
-    explicit QtWindowManager(QWidget* window);
+    explicit QtWindowManager(std::function<QWidget*()> makeWindow);
 
     QCoro::Task<> ensureInitialized() override;
     bool canShowWindows() const override;
@@ -29,6 +31,11 @@ public:
     bool preventClose() const { return preventClose_; }
 
 private:
+    // The window, made on the first call; none once it is gone.
+    QWidget* window();
+
+    std::function<QWidget*()> makeWindow_;
+    bool made_ = false;
     QPointer<QWidget> window_;
     bool preventClose_ = false;
 };

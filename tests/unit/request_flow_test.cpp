@@ -269,6 +269,21 @@ TEST_F(ModeHandlingTest, ABlockedExtensionClickOpensTheSettingsOnce)
     EXPECT_EQ(frame->property("selectedScreen").toString(), "settings");
 }
 
+TEST_F(ModeHandlingTest, AClickThatCameBeforeTheWindowIsServedOnceTheWindowIsFramed)
+{
+    notifications->launch.launchedByClick = true;
+    notifications->launch.payload = QString(toast::kNavigateSettingsPayload);
+    app::startUserInterface();
+    EXPECT_EQ(AppState::appAction, AppAction::navigateSettings);
+
+    QMainWindow window;
+    app::frameWindow();
+    auto* frame = window.findChild<QLabel*>("shellFrame");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->property("selectedScreen").toString(), "settings");
+    EXPECT_EQ(AppState::appAction, AppAction::none);
+}
+
 TEST(RequestQueueTest, UnitsRunOneAfterAnotherAndHoldingDefersThem)
 {
     requests::_resetForTests();

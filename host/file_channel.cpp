@@ -1,4 +1,4 @@
-#include "main_window.h"
+#include "file_channel.h"
 
 namespace orvelle::host {
 
@@ -18,20 +18,18 @@ QCoro::Task<> pushFiles(platform::MethodChannel* channel, QStringList files)
 
 }  // namespace
 
-MainWindow::MainWindow(platform::BinaryMessenger& messenger)
+FileChannel::FileChannel(platform::BinaryMessenger& messenger)
     : channel_(std::make_unique<platform::MethodChannel>(QStringLiteral("orvelle/files"), messenger,
-                                                        platform::BinaryMessenger::Side::host))
+                                                         platform::BinaryMessenger::Side::host))
 {
-    setWindowTitle(QStringLiteral("Orvelle"));
-    channel_->setMethodCallHandler(
-        [this](platform::MethodCall call) -> QCoro::Task<platform::MethodChannel::Result> {
-            if (call.method == QLatin1String("getCurrentFiles"))
-                co_return currentFiles_ ? QVariant(*currentFiles_) : QVariant();
-            co_return platform::NotImplemented{};
-        });
+    channel_->setMethodCallHandler([this](platform::MethodCall call) -> QCoro::Task<platform::MethodChannel::Result> {
+        if (call.method == QLatin1String("getCurrentFiles"))
+            co_return currentFiles_ ? QVariant(*currentFiles_) : QVariant();
+        co_return platform::NotImplemented{};
+    });
 }
 
-void MainWindow::openFiles(const QStringList& files)
+void FileChannel::openFiles(const QStringList& files)
 {
     currentFiles_ = files;
     // The host does not wait for the core's answer.
