@@ -30,6 +30,11 @@ using namespace std::chrono_literals;
 
 QCoro::Task<> main(QStringList arguments)
 {
+    // A run that makes or opens links ends with a notification; whatever has to outlive the run
+    // for it loads while the run works. Started before the application object, it would slow
+    // that down instead: building it keeps both processors busy.
+    if (parser::asksForHeadlessWork(arguments))
+        toast::prepareForHeadlessRun();
     try {
         co_await init();
     } catch (...) {

@@ -5,11 +5,8 @@
 #include "platform/runtime/method_channel.h"
 #include "platform/runtime/plugin_registry.h"
 #include "platform/runtime/qt_window_manager.h"
-#include "services/parser.h"
 
 #if defined(Q_OS_LINUX)
-#include "platform/linux/dbus_file_manager.h"
-#include "platform/linux/linux_notification_service.h"
 #include "platform/linux/notification_keeper.h"
 #endif
 
@@ -34,18 +31,6 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvelle"));
     QApplication::setDesktopFileName(QStringLiteral("orvelle"));
-#if defined(Q_OS_LINUX)
-    orvelle::platform::connectSessionBusAhead();
-    {
-        // A run that makes or opens a link ends with a notification, which a keeper process
-        // posts and holds: it loads while the run works. Started earlier, it would slow down
-        // the application's own start, which keeps both processors busy.
-        QStringList request;
-        for (int i = 1; i < argc; ++i) request.append(QString::fromLocal8Bit(argv[i]));
-        if (orvelle::parser::asksForHeadlessWork(request))
-            orvelle::platform::startNotificationKeeperAhead();
-    }
-#endif
 
     auto messenger = std::make_shared<orvelle::platform::BinaryMessenger>();
     orvelle::host::FileChannel files(*messenger);

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QObject>
 #include <QRandomGenerator>
-#include <QThreadPool>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -175,11 +174,6 @@ QCoro::Task<OpenWithChooser::Outcome> PortalOpenWithChooser::openFile(QString pa
         default:
             co_return Outcome::failed;
     }
-}
-
-void connectSessionBusAhead()
-{
-    QThreadPool::globalInstance()->start([] { QDBusConnection::sessionBus(); });
 }
 
 }  // namespace orvelle::platform

@@ -42,8 +42,4 @@ private:
     std::chrono::milliseconds choiceTimeout_;
 };
 
-// Connects to the session bus on a pool thread. Connecting takes a few round trips to the bus
-// daemon; started while the application loads, the first call on the bus finds it ready.
-void connectSessionBusAhead();
-
 }  // namespace orvelle::platform

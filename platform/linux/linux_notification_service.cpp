@@ -65,9 +65,6 @@ Keeper spawnKeeper(const QByteArray& program)
     return {channel[0], keeper};
 }
 
-// A keeper started before the service existed, waiting to be adopted.
-Keeper keeperStartedAhead;
-
 // Closing the channel before a request ends the keeper; it is reaped off the event loop.
 void letGo(Keeper& keeper)
 {
@@ -149,8 +146,6 @@ LinuxNotificationService::~LinuxNotificationService()
 
 void LinuxNotificationService::prepareForShortRun()
 {
-    if (preparedKeeper_.channel < 0)
-        preparedKeeper_ = std::exchange(keeperStartedAhead, Keeper{});
     if (preparedKeeper_.channel >= 0 || options_.processStays())
         return;
     try {
@@ -163,7 +158,6 @@ void LinuxNotificationService::prepareForShortRun()
 void LinuxNotificationService::dropShortRunPreparation()
 {
     letGo(preparedKeeper_);
-    letGo(keeperStartedAhead);
 }
 
 FreedesktopNotifications& LinuxNotificationService::direct()
@@ -228,8 +222,6 @@ QCoro::Task<> LinuxNotificationService::showThroughKeeper(QString title, QString
     request.launchProgram = options_.launchProgram;
     request.lifetime = options_.keeperLifetime;
 
-    if (preparedKeeper_.channel < 0)
-        preparedKeeper_ = std::exchange(keeperStartedAhead, Keeper{});
     const int fd = preparedKeeper_.channel >= 0 ? std::exchange(preparedKeeper_, Keeper{}).channel
                                                 : spawnKeeper(QFile::encodeName(options_.keeperProgram)).channel;
     sendRequest(fd, request.encode());
@@ -251,17 +243,6 @@ QCoro::Task<> LinuxNotificationService::showThroughKeeper(QString title, QString
 QString installedKeeperProgram()
 {
     return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(kNotificationKeeperProgram);
-}
-
-void startNotificationKeeperAhead()
-{
-    if (keeperStartedAhead.channel >= 0)
-        return;
-    try {
-        keeperStartedAhead = spawnKeeper(QFile::encodeName(installedKeeperProgram()));
-    } catch (const std::exception&) {
-        // The service starts one again when it needs one, and reports what goes wrong then.
-    }
 }
 
 }  // namespace orvelle::platform

@@ -77,9 +77,4 @@ bool anyWindowVisible();
 // The keeper installed beside this executable.
 QString installedKeeperProgram();
 
-// For a run that will most likely end right after its notification: starts the keeper as soon
-// as the application object exists, so that it loads while the run does its work. The service
-// adopts it; a run that turns out to stay drops it. Never fails.
-void startNotificationKeeperAhead();
-
 }  // namespace orvelle::platform
