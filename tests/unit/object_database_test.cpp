@@ -174,6 +174,20 @@ TEST_F(ObjectDatabaseTest, AnUnknownModelIsRefusedAndLeftInPlace)
     }
 }
 
+TEST_F(ObjectDatabaseTest, TheWriteAheadLogOutlivesTheConnectionEmptied)
+{
+    {
+        auto db = open();
+        Box<RelinkedPath> box(*db);
+        RelinkedPath path{0, QStringLiteral("/a"), QStringLiteral("/b")};
+        box.put(path);
+    }
+    // The next run writes into it instead of creating and syncing a new one.
+    EXPECT_TRUE(QFile::exists(file() + "-wal"));
+    auto db = open();
+    EXPECT_EQ(Box<RelinkedPath>(*db).count(), 1);
+}
+
 TEST_F(ObjectDatabaseTest, ACorruptFileIsMovedAsideAndAFreshOneStarted)
 {
     const auto damagePage = [this] {
@@ -185,6 +199,10 @@ TEST_F(ObjectDatabaseTest, ACorruptFileIsMovedAsideAndAFreshOneStarted)
                 paths.push_back({0, QStringLiteral("/src/%1/").arg(i) + QString(100, 'x'), QStringLiteral("/dst")});
             box.putMany(paths);
         }
+        // The write-ahead log kept between runs still holds the pages just written, and SQLite
+        // would read them from there: the damage is to a file whose log is gone.
+        QFile::remove(file() + "-wal");
+        QFile::remove(file() + "-shm");
         QFile f(file());
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         const qint64 pages = f.size() / 4096;
