@@ -8,6 +8,7 @@
 #include "platform/runtime/plugin_registry.h"
 #include "platform/window_manager.h"
 #include "services/failure.h"
+#include "services/file.h"
 #include "services/history_store.h"
 #include "services/link_mac.h"
 #include "services/logger.h"
@@ -23,10 +24,18 @@
 #include <QTimer>
 
 #include <chrono>
+#include <optional>
 
 namespace orvelle {
 
 using namespace std::chrono_literals;
+
+namespace {
+
+// The log's opening, started at the entry and awaited by the start-up.
+std::optional<QCoro::Task<>> logOpening;
+
+}  // namespace
 
 QCoro::Task<> main(QStringList arguments)
 {
@@ -35,6 +44,8 @@ QCoro::Task<> main(QStringList arguments)
     // that down instead: building it keeps both processors busy.
     if (parser::asksForHeadlessWork(arguments))
         toast::prepareForHeadlessRun();
+    // The log opens on its own thread; started here it is open by the time the database is.
+    logOpening.emplace(logger::initLogging());
     try {
         co_await init();
     } catch (...) {
@@ -58,6 +69,7 @@ QCoro::Task<> init()
 namespace {
 
 std::chrono::milliseconds watchdogDuration = 40s;
+
 bool processEnding = false;
 
 QCoro::Task<> watchdogFired()
@@ -154,9 +166,13 @@ QCoro::Task<> run(QStringList arguments)
     try {
         const QStringList handedOver = co_await link_mac::handleMacOSArgs();
         list += handedOver;
+        // A link will be opened: the way to the file manager is prepared while the run works.
+        if (AppState::openFilesWith != FileOpenType::openInApp && parser::asksToOpenLinks(list))
+            file::prepareForOpening();
         // The database and the log open side by side.
         QCoro::Task<> database = HistoryStore::create();
-        QCoro::Task<> log = logger::initLogging();
+        QCoro::Task<> log = logOpening ? std::move(*logOpening) : logger::initLogging();
+        logOpening.reset();
         co_await std::move(database);
         co_await std::move(log);
     } catch (...) {

@@ -14,6 +14,9 @@ public:
     virtual QCoro::Task<bool> showItems(QStringList paths) = 0;
     // Opens each folder. False: no file manager answered.
     virtual QCoro::Task<bool> showFolders(QStringList paths) = 0;
+    // Something will be shown or opened soon: whatever reaching the file manager takes may be
+    // done now, off the event loop. Never fails.
+    virtual void prepare() {}
 };
 
 // The desktop's "open with" chooser (portal org.freedesktop.portal.OpenURI with "ask").

@@ -5,9 +5,10 @@
 #include "failure.h"
 #include "file_platform.h"
 #include "logger.h"
-#include "stack_trace.h"
+#include "platform/file_manager.h"
 #include "platform/platform_profile.h"
 #include "platform/runtime/plugin_registry.h"
+#include "stack_trace.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -52,6 +53,12 @@ QStringList listFolders(const QString& folder)
 }
 
 }  // namespace
+
+void prepareForOpening()
+{
+    if (auto fileManager = platform::PluginRegistry::instance().find<platform::FileManager>())
+        fileManager->prepare();
+}
 
 QCoro::Task<bool> isLocalPath(QString path)
 {

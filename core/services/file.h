@@ -14,6 +14,9 @@ QCoro::Task<bool> fileExists(QString path);
 // True when a folder exists at the path.
 QCoro::Task<bool> folderExists(QString path);
 
+// A link is about to be opened: the way to the file manager is prepared while the run works.
+void prepareForOpening();
+
 // Whether the path names a file, judged by its name alone: it has an extension and is no
 // drive root. No disk access.
 bool isFile(const QString& path);

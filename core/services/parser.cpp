@@ -96,6 +96,16 @@ bool asksForHeadlessWork(const QStringList& arguments)
     }
 }
 
+bool asksToOpenLinks(const QStringList& arguments)
+{
+    if (!asksForHeadlessWork(arguments))
+        return false;
+    const QStringList positional = parseOptions(arguments).positional;
+    return std::any_of(positional.begin(), positional.end(), [](const QString& target) {
+        return link::isOrvelleUri(target.split(kFieldSeparator).value(0));
+    });
+}
+
 namespace {
 
 // The file-manager integrations have nothing to register on the desktops we run on.

@@ -16,6 +16,8 @@ QCoro::Task<> parseArgs(QStringList arguments, bool closeOnError = false);
 // Whether the arguments name paths or links to handle, the work of a run that usually ends
 // without a window. Judged from the options alone, before anything is loaded or looked at.
 bool asksForHeadlessWork(const QStringList& arguments);
+// Whether, in the same way, the arguments hold a link to open.
+bool asksToOpenLinks(const QStringList& arguments);
 
 // The parse itself; failures reach the caller.
 QCoro::Task<> _parseArgs(QStringList arguments);

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QObject>
 #include <QRandomGenerator>
+#include <QThreadPool>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -77,6 +78,11 @@ QCoro::Task<bool> DBusFileManager::showFolders(QStringList paths)
 {
     auto request = call(QStringLiteral("ShowFolders"), std::move(paths));
     co_return co_await request;
+}
+
+void DBusFileManager::prepare()
+{
+    QThreadPool::globalInstance()->start([bus = bus_] { bus(); });
 }
 
 QCoro::Task<bool> DBusFileManager::call(QString method, QStringList paths)

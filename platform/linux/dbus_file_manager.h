@@ -18,6 +18,8 @@ public:
 
     QCoro::Task<bool> showItems(QStringList paths) override;
     QCoro::Task<bool> showFolders(QStringList paths) override;
+    // Connects to the bus on a pool thread: it takes a few round trips to the bus daemon.
+    void prepare() override;
 
 private:
     QCoro::Task<bool> call(QString method, QStringList paths);

@@ -75,6 +75,11 @@ TEST(HeadlessWorkTest, OnlyPathsAndLinksOutsideTheHooksAskForIt)
     };
     for (const auto& [arguments, headless] : cases)
         EXPECT_EQ(parser::asksForHeadlessWork(arguments), headless) << arguments.join(' ').toStdString();
+
+    EXPECT_TRUE(parser::asksToOpenLinks({"https://orvelle.app/link?p=L3RtcA%3D%3D"}));
+    EXPECT_TRUE(parser::asksToOpenLinks({"orvelle://link?p=L3RtcA%3D%3D<|>/tmp/x<|>1"}));
+    EXPECT_FALSE(parser::asksToOpenLinks({"/tmp/a"}));
+    EXPECT_FALSE(parser::asksToOpenLinks({"--squirrel-install", "https://orvelle.app/link?p=L3RtcA%3D%3D"}));
 }
 
 TEST_F(ParserTest, OnePathMakesOneStoredLink)
