@@ -7,6 +7,7 @@
 #include "platform/diagnostics.h"
 #include "platform/runtime/plugin_registry.h"
 #include "platform/window_manager.h"
+#include "services/cloud_drive.h"
 #include "services/failure.h"
 #include "services/file.h"
 #include "services/history_store.h"
@@ -166,7 +167,10 @@ QCoro::Task<> run(QStringList arguments)
     try {
         const QStringList handedOver = co_await link_mac::handleMacOSArgs();
         list += handedOver;
-        // A link will be opened: the way to the file manager is prepared while the run works.
+        // What the request will need is looked up or reached while the database opens: the
+        // cloud drives for links to make, the file manager for links to open.
+        if (parser::asksToMakeLinks(list))
+            cloud_drive::discoverAhead();
         if (AppState::openFilesWith != FileOpenType::openInApp && parser::asksToOpenLinks(list))
             file::prepareForOpening();
         // The database and the log open side by side.

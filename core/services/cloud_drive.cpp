@@ -12,6 +12,8 @@ namespace orvelle::cloud_drive {
 namespace {
 
 std::optional<CloudDrivePathMap> cloudDrivePathsCache;
+// A discovery started ahead, taken by the next call.
+std::optional<QCoro::Task<CloudDrivePathMap>> discoveryAhead;
 
 bool isMac()
 {
@@ -30,11 +32,18 @@ QCoro::Task<CloudDrivePathMap> getCloudDrivePaths()
         CloudDrivePathMap cached = *cloudDrivePathsCache;
         co_return cached;
     }
-    auto discovery = _loadCloudDrivePaths();
+    QCoro::Task<CloudDrivePathMap> discovery = discoveryAhead ? std::move(*discoveryAhead) : _loadCloudDrivePaths();
+    discoveryAhead.reset();
     CloudDrivePathMap found = co_await discovery;
     if (!found.isEmpty())
         cloudDrivePathsCache = found;
     co_return found;
+}
+
+void discoverAhead()
+{
+    if (!discoveryAhead && !(cloudDrivePathsCache && !cloudDrivePathsCache->isEmpty()))
+        discoveryAhead.emplace(_loadCloudDrivePaths());
 }
 
 QCoro::Task<CloudDrivePathMap> _loadCloudDrivePaths()
@@ -89,6 +98,7 @@ QString getUserHomeFolder(const QString& username)
 void clearCache()
 {
     cloudDrivePathsCache.reset();
+    discoveryAhead.reset();
 }
 
 void setCacheForTests(CloudDrivePathMap drives)

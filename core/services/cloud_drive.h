@@ -13,6 +13,10 @@ namespace orvelle::cloud_drive {
 // rest of the process; while nothing is found, each call looks again. Never throws.
 QCoro::Task<CloudDrivePathMap> getCloudDrivePaths();
 
+// Starts a discovery now, off the event loop, for a run that will make links: the next
+// getCloudDrivePaths takes its result instead of looking again.
+void discoverAhead();
+
 // One discovery by this platform's rules; any failure gives an empty map.
 QCoro::Task<CloudDrivePathMap> _loadCloudDrivePaths();
 

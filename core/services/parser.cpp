@@ -96,14 +96,30 @@ bool asksForHeadlessWork(const QStringList& arguments)
     }
 }
 
-bool asksToOpenLinks(const QStringList& arguments)
+namespace {
+
+// How many of the request's targets are links, and how many paths.
+std::pair<qsizetype, qsizetype> countTargets(const QStringList& arguments)
 {
     if (!asksForHeadlessWork(arguments))
-        return false;
+        return {0, 0};
     const QStringList positional = parseOptions(arguments).positional;
-    return std::any_of(positional.begin(), positional.end(), [](const QString& target) {
+    const auto links = std::count_if(positional.begin(), positional.end(), [](const QString& target) {
         return link::isOrvelleUri(target.split(kFieldSeparator).value(0));
     });
+    return {links, positional.size() - links};
+}
+
+}  // namespace
+
+bool asksToOpenLinks(const QStringList& arguments)
+{
+    return countTargets(arguments).first > 0;
+}
+
+bool asksToMakeLinks(const QStringList& arguments)
+{
+    return countTargets(arguments).second > 0;
 }
 
 namespace {

@@ -2,6 +2,9 @@
 #include "platform/runtime/standard_path_service.h"
 #include "platform_fixture.h"
 
+#include <QDir>
+#include <QTest>
+
 #include <gmock/gmock.h>
 
 #include <stdexcept>
@@ -164,6 +167,16 @@ protected:
 
     QString system;
 };
+
+TEST_F(LinuxCloudDrives, ADiscoveryStartedAheadIsTakenByTheNextCall)
+{
+    QDir().mkpath(home() + "/Dropbox");
+    cloud_drive::discoverAhead();
+    QTest::qWait(300);
+    // Gone since the discovery ran: the next call answers with what that one found.
+    QDir(home() + "/Dropbox").removeRecursively();
+    EXPECT_EQ(discover(), (CloudDrivePathMap{{"Dropbox", {home() + "/Dropbox"}}}));
+}
 
 TEST_F(LinuxCloudDrives, DropboxAccountsFromInfoJsonBeforeTheHomeFolder)
 {

@@ -80,6 +80,9 @@ TEST(HeadlessWorkTest, OnlyPathsAndLinksOutsideTheHooksAskForIt)
     EXPECT_TRUE(parser::asksToOpenLinks({"orvelle://link?p=L3RtcA%3D%3D<|>/tmp/x<|>1"}));
     EXPECT_FALSE(parser::asksToOpenLinks({"/tmp/a"}));
     EXPECT_FALSE(parser::asksToOpenLinks({"--squirrel-install", "https://orvelle.app/link?p=L3RtcA%3D%3D"}));
+    EXPECT_TRUE(parser::asksToMakeLinks({"/tmp/a", "https://orvelle.app/link?p=L3RtcA%3D%3D"}));
+    EXPECT_FALSE(parser::asksToMakeLinks({"https://orvelle.app/link?p=L3RtcA%3D%3D"}));
+    EXPECT_FALSE(parser::asksToMakeLinks({"--squirrel-firstrun", "/tmp/a"}));
 }
 
 TEST_F(ParserTest, OnePathMakesOneStoredLink)
