@@ -43,7 +43,7 @@ using orvelle::testing::FakeNotificationServer;
 
 namespace {
 
-constexpr int kRounds = 21;
+constexpr int kRounds = 30;
 constexpr int kWarmUps = 2;
 constexpr int kBoundMs = 30000;
 
@@ -209,8 +209,12 @@ int main(int argc, char* argv[])
         {QStringLiteral("orvelle <file>"), {orvelle, file}, {}},
         {QStringLiteral("orvelle <link>"), {orvelle, link}, {}},
     };
+    // Each round starts with the next program, so that every program follows each of the others
+    // equally often: what one leaves behind (a clipboard helper, a kept notification going away,
+    // the disk catching up) then weighs on all of them alike.
     for (int round = 0; round < kRounds + kWarmUps; ++round) {
-        for (Program& program : programs) {
+        for (size_t i = 0; i < programs.size(); ++i) {
+            Program& program = programs[(i + static_cast<size_t>(round)) % programs.size()];
             const std::optional<Sample> sample = runOnce(program.argv, server, observer);
             if (!sample)
                 return 1;
