@@ -105,6 +105,7 @@ ObjectDatabase::ObjectDatabase(QString connectionName, QString filePath, const S
 
 ObjectDatabase::~ObjectDatabase()
 {
+    statements_.clear();
     if (db_.isValid())
         db_.close();
     db_ = QSqlDatabase();
@@ -322,23 +323,87 @@ void ObjectDatabase::checkStoredModel()
 // ---------------------------------------------------------------------------------------------
 // Statements and transactions
 
-QSqlQuery ObjectDatabase::run(const QString& sql, const QVariantList& values)
+ObjectDatabase::Statement::Statement(ObjectDatabase* owner, QSqlQuery* query, std::unique_ptr<QSqlQuery> oneOff)
+    : owner_(owner), query_(query), oneOff_(std::move(oneOff))
 {
-    QSqlQuery query(db_);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        fail(query.lastError(), sql);
-    for (qsizetype i = 0; i < values.size(); ++i) query.bindValue(static_cast<int>(i), values[i]);
-    if (!query.exec())
-        fail(query.lastError(), sql);
-    return query;
 }
 
-QSqlQuery ObjectDatabase::change(const QString& sql, const QVariantList& values)
+ObjectDatabase::Statement::Statement(Statement&& other) noexcept
+    : owner_(other.owner_), query_(std::exchange(other.query_, nullptr)), oneOff_(std::move(other.oneOff_))
 {
-    QSqlQuery query = run(sql, values);
+}
+
+ObjectDatabase::Statement::~Statement()
+{
+    if (!query_)
+        return;
+    query_->finish();
+    if (!oneOff_)
+        owner_->inUse_.erase(query_);
+}
+
+bool ObjectDatabase::Statement::next()
+{
+    return query_->next();
+}
+
+QVariant ObjectDatabase::Statement::value(int index) const
+{
+    return query_->value(index);
+}
+
+bool ObjectDatabase::Statement::isNull(int index) const
+{
+    return query_->isNull(index);
+}
+
+QVariant ObjectDatabase::Statement::lastInsertId() const
+{
+    return query_->lastInsertId();
+}
+
+int ObjectDatabase::Statement::numRowsAffected() const
+{
+    return query_->numRowsAffected();
+}
+
+void ObjectDatabase::Statement::finish()
+{
+    query_->finish();
+}
+
+ObjectDatabase::Statement ObjectDatabase::run(const QString& sql, const QVariantList& values)
+{
+    QSqlQuery* query = nullptr;
+    std::unique_ptr<QSqlQuery> oneOff;
+    auto& kept = statements_[sql];
+    if (kept && !inUse_.count(kept.get())) {
+        query = kept.get();
+    } else {
+        auto fresh = std::make_unique<QSqlQuery>(db_);
+        fresh->setForwardOnly(true);
+        if (!fresh->prepare(sql))
+            fail(fresh->lastError(), sql);
+        if (!kept)
+            kept = std::move(fresh);
+        else
+            oneOff = std::move(fresh);  // the same text again while the kept one is read
+        query = oneOff ? oneOff.get() : kept.get();
+    }
+    if (!oneOff)
+        inUse_.insert(query);
+    Statement statement(this, query, std::move(oneOff));
+    for (qsizetype i = 0; i < values.size(); ++i) query->bindValue(static_cast<int>(i), values[i]);
+    if (!query->exec())
+        fail(query->lastError(), sql);
+    return statement;
+}
+
+ObjectDatabase::Statement ObjectDatabase::change(const QString& sql, const QVariantList& values)
+{
+    Statement statement = run(sql, values);
     noteWrite();
-    return query;
+    return statement;
 }
 
 void ObjectDatabase::noteWrite()
@@ -423,13 +488,13 @@ qint64 BoxBase::putRecord(Record record)
     const QString verb = id == 0 ? QStringLiteral("INSERT") : QStringLiteral("INSERT OR REPLACE");
     const QString sql = QStringLiteral("%1 INTO %2 (%3) VALUES (%4)")
                             .arg(verb, quoted(entity_.name), columns.join(QLatin1String(", ")), placeholders);
-    QSqlQuery query = database_.change(sql, values);
+    auto query = database_.change(sql, values);
     return id == 0 ? query.lastInsertId().toLongLong() : id;
 }
 
 namespace {
 
-Record readRow(QSqlQuery& query, const SchemaEntity& entity)
+Record readRow(ObjectDatabase::Statement& query, const SchemaEntity& entity)
 {
     Record record;
     int column = 0;

@@ -13,6 +13,8 @@
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class QSqlQuery;
@@ -77,10 +79,36 @@ public:
         }
     }
 
-    // Prepares, binds in order and executes; throws StorageError with SQLite's message.
-    QSqlQuery run(const QString& sql, const QVariantList& values = {});
+    // A statement the connection keeps prepared, in use while this lives; it is reset when this
+    // goes, so that no read stays open and holds on to an old state of the file.
+    class Statement {
+    public:
+        Statement(Statement&& other) noexcept;
+        Statement& operator=(Statement&&) = delete;
+        ~Statement();
+
+        bool next();
+        QVariant value(int index) const;
+        bool isNull(int index) const;
+        QVariant lastInsertId() const;
+        int numRowsAffected() const;
+        // Done with the rows before the statement goes.
+        void finish();
+
+    private:
+        friend class ObjectDatabase;
+        Statement(ObjectDatabase* owner, QSqlQuery* query, std::unique_ptr<QSqlQuery> oneOff);
+
+        ObjectDatabase* owner_;
+        QSqlQuery* query_;
+        std::unique_ptr<QSqlQuery> oneOff_;  // when the kept one is still in use
+    };
+
+    // Prepares (once per text and connection), binds in order and executes; throws
+    // StorageError with SQLite's message.
+    Statement run(const QString& sql, const QVariantList& values = {});
     // As run(), for statements that change data: tells the commit listener.
-    QSqlQuery change(const QString& sql, const QVariantList& values = {});
+    Statement change(const QString& sql, const QVariantList& values = {});
 
     // Changes whenever another connection (in this or another process) commits.
     qint64 dataVersion();
@@ -101,6 +129,9 @@ private:
     QString filePath_;
     const Schema& model_;
     QSqlDatabase db_;
+    // Preparing a statement costs more than running most of ours: each text is prepared once.
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> statements_;
+    std::unordered_set<const QSqlQuery*> inUse_;
     int writeDepth_ = 0;
     bool wroteInTransaction_ = false;
     std::function<void()> commitListener_;

@@ -174,6 +174,40 @@ TEST_F(ObjectDatabaseTest, AnUnknownModelIsRefusedAndLeftInPlace)
     }
 }
 
+TEST_F(ObjectDatabaseTest, AKeptStatementServesANestedUseAndHoldsNoOldStateOnceDone)
+{
+    auto db = open();
+    Box<RelinkedPath> box(*db);
+    for (const char* src : {"/a", "/b"}) {
+        RelinkedPath path{0, QString::fromLatin1(src), QStringLiteral("/x")};
+        box.put(path);
+    }
+    const QString select = QStringLiteral("SELECT \"src\" FROM \"RelinkedPath\" ORDER BY \"id\"");
+    QStringList pairs;
+    {
+        auto outer = db->run(select);
+        while (outer.next()) {
+            // The same text while the first is still being read.
+            auto inner = db->run(select);
+            while (inner.next()) pairs << outer.value(0).toString() + inner.value(0).toString();
+        }
+    }
+    EXPECT_EQ(pairs, (QStringList{"/a/a", "/a/b", "/b/a", "/b/b"}));
+
+    // A commit of another connection is seen by the next read, whatever was read before.
+    {
+        auto read = db->run(select);
+        ASSERT_TRUE(read.next());
+    }
+    {
+        auto other = open();
+        RelinkedPath path{0, QStringLiteral("/c"), QStringLiteral("/x")};
+        Box<RelinkedPath>(*other).put(path);
+    }
+    // A statement left open mid-read would have kept this connection on the state before it.
+    EXPECT_EQ(box.count(), 3);
+}
+
 TEST_F(ObjectDatabaseTest, TheWriteAheadLogOutlivesTheConnectionEmptied)
 {
     {
