@@ -6,6 +6,7 @@
 #include "file_platform.h"
 #include "logger.h"
 #include "platform/file_manager.h"
+#include "platform/local_file_systems.h"
 #include "platform/platform_profile.h"
 #include "platform/runtime/plugin_registry.h"
 #include "stack_trace.h"
@@ -64,6 +65,10 @@ QCoro::Task<bool> isLocalPath(QString path)
 {
     if (path.isEmpty())
         co_return false;
+    // On this machine's own disks a look answers at once; the trip to a probe thread would cost
+    // more than the look.
+    if (platform::isOnLocalFileSystem(path))
+        co_return QFileInfo::exists(path);
     auto probe = background::run([path] { return QFileInfo::exists(path); });
     co_return co_await probe;
 }

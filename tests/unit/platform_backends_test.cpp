@@ -1,3 +1,4 @@
+#include "platform/local_file_systems.h"
 #include "platform/runtime/qprocess_runner.h"
 #include "platform/runtime/qt_file_picker.h"
 #include "platform/runtime/qt_url_opener.h"
@@ -80,6 +81,28 @@ TEST(StandardPathService, OurOwnHomeComesFromTheSessionOthersFromTheAccountDatab
     else
         qunsetenv("USER");
     qputenv("HOME", savedHome);
+}
+
+TEST(LocalFileSystems, OnlyPlainPathsOnThisMachinesOwnFileSystemsAreLookedAtInline)
+{
+    QTemporaryDir dir;
+    const QString folder = QDir(dir.path()).canonicalPath();
+    QDir().mkpath(folder + "/real/inner");
+    ASSERT_TRUE(QFile::link(folder + "/real", folder + "/link"));
+    const std::pair<QString, bool> cases[] = {
+        {folder + "/real/inner", true},
+        {folder + "/real/missing/deeper", true},  // nothing there: the look ends at once
+        {folder + "/link/inner", false},          // a link on the way could lead anywhere
+        {folder + "/link", false},
+        {folder + "/real/../real", false},
+        {"real/inner", false},
+        {"", false},
+        // The kernel's own views stand in for file systems that are not on a disk of ours.
+        {"/proc/self/status", false},
+        {"/sys/kernel", false},
+    };
+    for (const auto& [path, inline_] : cases)
+        EXPECT_EQ(platform::isOnLocalFileSystem(path), inline_) << path.toStdString();
 }
 
 TEST(QtUrlOpener, OpensOnlyWebAddresses)
