@@ -168,7 +168,10 @@ public:
                                   DBUS_INTERFACE_DBUS + "',member='NameOwnerChanged',arg0='" + kService + "'";
         dbus_bus_add_match(bus_, notifications.c_str(), nullptr);
         dbus_bus_add_match(bus_, owner.c_str(), nullptr);
-        dbus_connection_flush(bus_);
+        // Asked now, it also starts an activatable server; asked again when the request comes
+        // if nobody answered yet.
+        std::optional<Failure> failure;
+        readCapabilities(failure);
     }
 
     // Posts the notification; the answer for the run.
@@ -177,12 +180,9 @@ public:
         if (!bus_)
             return std::string(kKeeperUnavailable) + ' ' + connectFailure_;
         std::optional<Failure> failure;
-        // Also starts an activatable server, so the Notify that follows finds it running.
-        Message capabilities = call(
-            "GetCapabilities", [](DBusMessageIter*) {}, failure);
-        if (!capabilities)
+        if (!bodyIsMarkup_ && !readCapabilities(failure))
             return std::string(failure->kind) + ' ' + failure->reason;
-        const bool markup = advertises(capabilities.get(), "body-markup");
+        const bool markup = *bodyIsMarkup_;
 
         request_ = request;
         const std::string body = markup ? escapeMarkup(request.body) : request.body;
@@ -228,6 +228,17 @@ public:
     }
 
 private:
+    // Whether the server reads the body as markup. False when nobody answered.
+    bool readCapabilities(std::optional<Failure>& failure)
+    {
+        Message capabilities = call(
+            "GetCapabilities", [](DBusMessageIter*) {}, failure);
+        if (!capabilities)
+            return false;
+        bodyIsMarkup_ = advertises(capabilities.get(), "body-markup");
+        return true;
+    }
+
     template <class Append>
     Message call(const char* method, Append append, std::optional<Failure>& failure)
     {
@@ -395,6 +406,7 @@ private:
 
     DBusConnection* bus_ = nullptr;
     std::string connectFailure_;
+    std::optional<bool> bodyIsMarkup_;
     KeeperRequestData request_;
     dbus_uint32_t id_ = 0;
     std::string server_;
