@@ -43,7 +43,7 @@ QCoro::Task<> main(QStringList arguments)
     // A run that makes or opens links ends with a notification; whatever has to outlive the run
     // for it loads while the run works. Started before the application object, it would slow
     // that down instead: building it keeps both processors busy.
-    if (parser::asksForHeadlessWork(arguments))
+    if (parser::headlessWork(arguments).any())
         toast::prepareForHeadlessRun();
     // The log opens on its own thread; started here it is open by the time the database is.
     logOpening.emplace(logger::initLogging());
@@ -169,9 +169,10 @@ QCoro::Task<> run(QStringList arguments)
         list += handedOver;
         // What the request will need is looked up or reached while the database opens: the
         // cloud drives for links to make, the file manager for links to open.
-        if (parser::asksToMakeLinks(list))
+        const parser::HeadlessWork work = parser::headlessWork(list);
+        if (work.makesLinks)
             cloud_drive::discoverAhead();
-        if (AppState::openFilesWith != FileOpenType::openInApp && parser::asksToOpenLinks(list))
+        if (work.opensLinks && AppState::openFilesWith != FileOpenType::openInApp)
             file::prepareForOpening();
         // The database and the log open side by side.
         QCoro::Task<> database = HistoryStore::create();

@@ -17,6 +17,24 @@
 
 namespace orvelle::platform {
 
+std::string unescapeMountField(const std::string& field)
+{
+    std::string out;
+    for (size_t i = 0; i < field.size(); ++i) {
+        const bool escaped =
+            field[i] == '\\' && i + 3 < field.size() && field[i + 1] <= '3' &&
+            std::all_of(field.begin() + static_cast<long>(i) + 1, field.begin() + static_cast<long>(i) + 4,
+                        [](char c) { return c >= '0' && c <= '7'; });
+        if (escaped) {
+            out += static_cast<char>(((field[i + 1] - '0') << 6) | ((field[i + 2] - '0') << 3) | (field[i + 3] - '0'));
+            i += 3;
+        } else {
+            out += field[i];
+        }
+    }
+    return out;
+}
+
 #if defined(__linux__)
 namespace {
 
@@ -28,25 +46,6 @@ bool isLocalType(const std::string& type)
                                          "vfat",  "exfat", "ntfs3",   "hfsplus", "udf",      "iso9660", "squashfs",
                                          "tmpfs", "ramfs", "overlay", "zfs",     "bcachefs", "reiserfs"};
     return std::any_of(std::begin(kLocal), std::end(kLocal), [&type](const char* local) { return type == local; });
-}
-
-// The mount table escapes blanks, tabs, line breaks and backslashes as three octal digits.
-std::string unescape(const std::string& field)
-{
-    std::string out;
-    for (size_t i = 0; i < field.size(); ++i) {
-        const bool escaped =
-            field[i] == '\\' && i + 3 < field.size() &&
-            std::all_of(field.begin() + static_cast<long>(i) + 1, field.begin() + static_cast<long>(i) + 4,
-                        [](char c) { return c >= '0' && c <= '7'; });
-        if (escaped) {
-            out += static_cast<char>(((field[i + 1] - '0') << 6) | ((field[i + 2] - '0') << 3) | (field[i + 3] - '0'));
-            i += 3;
-        } else {
-            out += field[i];
-        }
-    }
-    return out;
 }
 
 struct Mount {
@@ -116,7 +115,7 @@ private:
             const size_t third = second == std::string::npos ? second : line.find(' ', second + 1);
             if (third == std::string::npos)
                 continue;
-            mounts_.push_back({unescape(line.substr(first + 1, second - first - 1)),
+            mounts_.push_back({unescapeMountField(line.substr(first + 1, second - first - 1)),
                                isLocalType(line.substr(second + 1, third - second - 1))});
         }
         return !mounts_.empty();

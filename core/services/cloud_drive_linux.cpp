@@ -3,6 +3,7 @@
 
 #include "background.h"
 #include "cloud_drive.h"
+#include "platform/local_file_systems.h"
 #include "platform/path_service.h"
 #include "platform/platform_profile.h"
 #include "platform/runtime/plugin_registry.h"
@@ -148,24 +149,9 @@ QHash<QString, QString> rcloneRemoteKeys(const LinuxLayout& layout)
     return keys;
 }
 
-// The mount table escapes blanks, tabs, line breaks and backslashes as three octal digits.
 QString unescapeMountField(const QString& field)
 {
-    QByteArray out;
-    const QByteArray bytes = field.toUtf8();
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (bytes.at(i) == '\\' && i + 3 < bytes.size()) {
-            bool ok = false;
-            const int value = bytes.mid(i + 1, 3).toInt(&ok, 8);
-            if (ok && value < 256) {
-                out += static_cast<char>(value);
-                i += 3;
-                continue;
-            }
-        }
-        out += bytes.at(i);
-    }
-    return QString::fromUtf8(out);
+    return QString::fromStdString(platform::unescapeMountField(field.toStdString()));
 }
 
 // Mounts of a whole rclone remote of a known provider. A mount of a sub-folder of a remote is

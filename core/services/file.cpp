@@ -6,6 +6,7 @@
 #include "file_platform.h"
 #include "logger.h"
 #include "platform/file_manager.h"
+#include "platform/file_picker.h"
 #include "platform/local_file_systems.h"
 #include "platform/platform_profile.h"
 #include "platform/runtime/plugin_registry.h"
@@ -61,35 +62,53 @@ void prepareForOpening()
         fileManager->prepare();
 }
 
-QCoro::Task<bool> isLocalPath(QString path)
+namespace {
+
+// One look at the path. On this machine's own disks it answers at once and is taken here: the
+// trip to a probe thread would cost more than the look.
+QCoro::Task<bool> probe(QString path, bool (*look)(const QString&))
 {
     if (path.isEmpty())
         co_return false;
-    // On this machine's own disks a look answers at once; the trip to a probe thread would cost
-    // more than the look.
     if (platform::isOnLocalFileSystem(path))
-        co_return QFileInfo::exists(path);
-    auto probe = background::run([path] { return QFileInfo::exists(path); });
-    co_return co_await probe;
+        co_return look(path);
+    auto probing = background::run([path, look] { return look(path); });
+    co_return co_await probing;
+}
+
+}  // namespace
+
+QCoro::Task<bool> isLocalPath(QString path)
+{
+    return probe(std::move(path), [](const QString& at) { return QFileInfo::exists(at); });
 }
 
 QCoro::Task<bool> fileExists(QString path)
 {
-    if (path.isEmpty())
-        co_return false;
-    auto probe = background::run([path] {
-        const QFileInfo info(path);
+    return probe(std::move(path), [](const QString& at) {
+        const QFileInfo info(at);
         return info.exists() && !info.isDir();
     });
-    co_return co_await probe;
 }
 
 QCoro::Task<bool> folderExists(QString path)
 {
-    if (path.isEmpty())
-        co_return false;
-    auto probe = background::run([path] { return QFileInfo(path).isDir(); });
-    co_return co_await probe;
+    return probe(std::move(path), [](const QString& at) { return QFileInfo(at).isDir(); });
+}
+
+QCoro::Task<std::optional<QString>> pickApplication(QString path, QString folder, QString extension)
+{
+    auto picker = platform::service<platform::FilePicker>();
+    const platform::FilePickerRequest request{QStringLiteral("Please select the application."), folder, {extension}};
+    auto pick = picker->pickFile(request);
+    const std::optional<QString> picked = co_await pick;
+    if (!picked || picked->isEmpty()) {
+        logError(QStringLiteral("failed to open path ") + path + QStringLiteral(" because of picker error"));
+        co_return std::nullopt;
+    }
+    QString appPath = *picked;
+    logInfo(QStringLiteral("selected appPath: ") + appPath);
+    co_return appPath;
 }
 
 bool isFile(const QString& path)

@@ -284,8 +284,7 @@ QCoro::Task<bool> openFileWithOpenWithLinux(QString path)
             case Outcome::opened:
                 co_return true;
             case Outcome::cancelled:
-                logError(QStringLiteral("failed to open path ") + path +
-                         QStringLiteral(" because of picker error"));
+                logError(QStringLiteral("failed to open path ") + path + QStringLiteral(" because of picker error"));
                 co_return false;
             case Outcome::failed:
                 logError(QStringLiteral("failed to open path ") + path +
@@ -297,18 +296,11 @@ QCoro::Task<bool> openFileWithOpenWithLinux(QString path)
     }
 
     // No portal on this desktop: the user picks an installed application's entry.
-    auto picker = platform::service<platform::FilePicker>();
-    const platform::FilePickerRequest request{QStringLiteral("Please select the application."),
-                                              QStringLiteral("/usr/share/applications"),
-                                              {QStringLiteral("desktop")}};
-    auto pick = picker->pickFile(request);
+    auto pick = pickApplication(path, QStringLiteral("/usr/share/applications"), QStringLiteral("desktop"));
     const std::optional<QString> picked = co_await pick;
-    if (!picked || picked->isEmpty()) {
-        logError(QStringLiteral("failed to open path ") + path + QStringLiteral(" because of picker error"));
+    if (!picked)
         co_return false;
-    }
     const QString appPath = *picked;
-    logInfo(QStringLiteral("selected appPath: ") + appPath);
 
     QFile entry(appPath);
     std::optional<QStringList> command;

@@ -78,17 +78,11 @@ QCoro::Task<bool> openFolderOnSystemMac(QString path, bool inParent)
 
 QCoro::Task<bool> openFileWithOpenWithMac(QString path)
 {
-    auto picker = platform::service<platform::FilePicker>();
-    const platform::FilePickerRequest request{
-        QStringLiteral("Please select the application."), QStringLiteral("/Applications"), {QStringLiteral("app")}};
-    auto pick = picker->pickFile(request);
+    auto pick = pickApplication(path, QStringLiteral("/Applications"), QStringLiteral("app"));
     const std::optional<QString> picked = co_await pick;
-    if (!picked || picked->isEmpty()) {
-        logError(QStringLiteral("failed to open path ") + path + QStringLiteral(" because of picker error"));
+    if (!picked)
         co_return false;
-    }
     const QString appPath = *picked;
-    logInfo(QStringLiteral("selected appPath: ") + appPath);
 
     // From macOS 13 on the file goes through "open -a"; older systems take the Finder script.
     const int osMajor = platform::service<platform::PlatformProfile>()->osMajorVersion;

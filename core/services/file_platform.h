@@ -28,6 +28,10 @@ QCoro::Task<OpenerAnswer> openFileInAppLinux(QString path);
 std::optional<QStringList> desktopEntryCommand(const QString& entryText, const QString& entryPath,
                                                const QString& filePath);
 
+// Asks the user for the application to open the path with, among the files with that extension
+// in that folder; none when nothing was picked (logged).
+QCoro::Task<std::optional<QString>> pickApplication(QString path, QString folder, QString extension);
+
 // A relative path that begins with "-" would be read as an option by "open" and "xdg-open".
 QString asArgument(const QString& path);
 

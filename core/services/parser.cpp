@@ -85,41 +85,25 @@ Options parseOptions(const QStringList& arguments)
 
 }  // namespace
 
-bool asksForHeadlessWork(const QStringList& arguments)
+HeadlessWork headlessWork(const QStringList& arguments)
 {
+    Options options;
     try {
-        const Options options = parseOptions(arguments);
-        return !options.positional.isEmpty() && !options.forceCrash && !options.squirrelInstall &&
-               !options.squirrelFirstrun && !options.squirrelUpdated && !options.squirrelUninstall;
+        options = parseOptions(arguments);
     } catch (const std::exception&) {
-        return false;
+        return {};
     }
-}
-
-namespace {
-
-// How many of the request's targets are links, and how many paths.
-std::pair<qsizetype, qsizetype> countTargets(const QStringList& arguments)
-{
-    if (!asksForHeadlessWork(arguments))
-        return {0, 0};
-    const QStringList positional = parseOptions(arguments).positional;
-    const auto links = std::count_if(positional.begin(), positional.end(), [](const QString& target) {
-        return link::isOrvelleUri(target.split(kFieldSeparator).value(0));
-    });
-    return {links, positional.size() - links};
-}
-
-}  // namespace
-
-bool asksToOpenLinks(const QStringList& arguments)
-{
-    return countTargets(arguments).first > 0;
-}
-
-bool asksToMakeLinks(const QStringList& arguments)
-{
-    return countTargets(arguments).second > 0;
+    HeadlessWork work;
+    if (options.forceCrash || options.squirrelInstall || options.squirrelFirstrun || options.squirrelUpdated ||
+        options.squirrelUninstall)
+        return work;
+    for (const QString& target : options.positional) {
+        if (link::isOrvelleUri(target.split(kFieldSeparator).value(0)))
+            work.opensLinks = true;
+        else
+            work.makesLinks = true;
+    }
+    return work;
 }
 
 namespace {

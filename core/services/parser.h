@@ -13,12 +13,15 @@ namespace orvelle::parser {
 // closeOnError a failed parse ends the process.
 QCoro::Task<> parseArgs(QStringList arguments, bool closeOnError = false);
 
-// Whether the arguments name paths or links to handle, the work of a run that usually ends
-// without a window. Judged from the options alone, before anything is loaded or looked at.
-bool asksForHeadlessWork(const QStringList& arguments);
-// Whether, in the same way, the arguments hold a link to open, or a path to make a link of.
-bool asksToOpenLinks(const QStringList& arguments);
-bool asksToMakeLinks(const QStringList& arguments);
+// The paths and links a request names: the work of a run that usually ends without a window.
+struct HeadlessWork {
+    bool makesLinks = false;  // a path to make a link of
+    bool opensLinks = false;  // a link to open
+    bool any() const { return makesLinks || opensLinks; }
+};
+// Judged from the options alone, before anything is loaded or looked at; none for the installer
+// hooks, a forced crash and arguments that do not parse.
+HeadlessWork headlessWork(const QStringList& arguments);
 
 // The parse itself; failures reach the caller.
 QCoro::Task<> _parseArgs(QStringList arguments);

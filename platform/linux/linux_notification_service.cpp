@@ -112,6 +112,12 @@ QCoro::Task<QByteArray> readAnswer(int fd, std::chrono::milliseconds timeout)
     co_return (end < 0 ? answer : answer.left(end)).trimmed();
 }
 
+// The keeper installed beside this executable.
+QString installedKeeperProgram()
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(kNotificationKeeperProgram);
+}
+
 }  // namespace
 
 bool anyWindowVisible()
@@ -238,11 +244,6 @@ QCoro::Task<> LinuxNotificationService::showThroughKeeper(QString title, QString
     if (kind == kKeeperUnavailable)
         throw NotificationServiceUnavailable(detail);
     throw NotificationServiceUnavailable("the notification keeper did not answer");
-}
-
-QString installedKeeperProgram()
-{
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(kNotificationKeeperProgram);
 }
 
 }  // namespace orvelle::platform

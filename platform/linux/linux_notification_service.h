@@ -74,7 +74,4 @@ private:
 // Whether some top-level window of this application is visible.
 bool anyWindowVisible();
 
-// The keeper installed beside this executable.
-QString installedKeeperProgram();
-
 }  // namespace orvelle::platform

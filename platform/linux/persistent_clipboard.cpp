@@ -138,10 +138,7 @@ QCoro::Task<> PersistentClipboard::settle()
 {
     startHandOver();
     while (settledCopy_ < latestCopy_) {
-        QTimer pause;
-        pause.setSingleShot(true);
-        pause.start(options_.takeOverPollInterval);
-        co_await pause;
+        co_await QCoro::sleepFor(options_.takeOverPollInterval);
     }
 }
 
@@ -150,10 +147,7 @@ QCoro::Task<> PersistentClipboard::handOver(QList<Helper> helpers, QString text,
     // One helper at a time, and only for the latest text: an older one would take the
     // clipboard back from a newer one.
     while (handingOver_) {
-        QTimer pause;
-        pause.setSingleShot(true);
-        pause.start(options_.takeOverPollInterval);
-        co_await pause;
+        co_await QCoro::sleepFor(options_.takeOverPollInterval);
     }
     if (copy == latestCopy_) {
         handingOver_ = true;
@@ -234,10 +228,7 @@ QCoro::Task<QString> PersistentClipboard::serveThrough(Helper helper, QByteArray
                               helper.copyProgram + QStringLiteral(" to serve the copied text"));
             co_return QString();
         }
-        QTimer pause;
-        pause.setSingleShot(true);
-        pause.start(options_.takeOverPollInterval);
-        co_await pause;
+        co_await QCoro::sleepFor(options_.takeOverPollInterval);
     }
 }
 

@@ -239,6 +239,14 @@ TEST_F(LinuxNotificationsTest, AKeeperStartedAheadPostsTheNotificationOrLeavesWi
         ASSERT_TRUE(QTest::qWaitFor([&] { return runningFrom(keeper) == 1; }, kWaitMs));
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return runningFrom(keeper) == 0; }, kWaitMs));
+    {
+        // A run that shows its window after all lets its keeper go at once, not at its end.
+        LinuxNotificationService service(ahead);
+        service.prepareForShortRun();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return runningFrom(keeper) == 1; }, kWaitMs));
+        service.dropShortRunPreparation();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return runningFrom(keeper) == 0; }, kWaitMs));
+    }
     EXPECT_EQ(server_->notifications.size(), 1);
 }
 

@@ -74,15 +74,15 @@ TEST(HeadlessWorkTest, OnlyPathsAndLinksOutsideTheHooksAskForIt)
         {{"/tmp/a<|>/tmp/b<|>1"}, true},
     };
     for (const auto& [arguments, headless] : cases)
-        EXPECT_EQ(parser::asksForHeadlessWork(arguments), headless) << arguments.join(' ').toStdString();
+        EXPECT_EQ(parser::headlessWork(arguments).any(), headless) << arguments.join(' ').toStdString();
 
-    EXPECT_TRUE(parser::asksToOpenLinks({"https://orvelle.app/link?p=L3RtcA%3D%3D"}));
-    EXPECT_TRUE(parser::asksToOpenLinks({"orvelle://link?p=L3RtcA%3D%3D<|>/tmp/x<|>1"}));
-    EXPECT_FALSE(parser::asksToOpenLinks({"/tmp/a"}));
-    EXPECT_FALSE(parser::asksToOpenLinks({"--squirrel-install", "https://orvelle.app/link?p=L3RtcA%3D%3D"}));
-    EXPECT_TRUE(parser::asksToMakeLinks({"/tmp/a", "https://orvelle.app/link?p=L3RtcA%3D%3D"}));
-    EXPECT_FALSE(parser::asksToMakeLinks({"https://orvelle.app/link?p=L3RtcA%3D%3D"}));
-    EXPECT_FALSE(parser::asksToMakeLinks({"--squirrel-firstrun", "/tmp/a"}));
+    EXPECT_TRUE(parser::headlessWork({"https://orvelle.app/link?p=L3RtcA%3D%3D"}).opensLinks);
+    EXPECT_TRUE(parser::headlessWork({"orvelle://link?p=L3RtcA%3D%3D<|>/tmp/x<|>1"}).opensLinks);
+    EXPECT_FALSE(parser::headlessWork({"/tmp/a"}).opensLinks);
+    EXPECT_FALSE(parser::headlessWork({"--squirrel-install", "https://orvelle.app/link?p=L3RtcA%3D%3D"}).opensLinks);
+    EXPECT_TRUE(parser::headlessWork({"/tmp/a", "https://orvelle.app/link?p=L3RtcA%3D%3D"}).makesLinks);
+    EXPECT_FALSE(parser::headlessWork({"https://orvelle.app/link?p=L3RtcA%3D%3D"}).makesLinks);
+    EXPECT_FALSE(parser::headlessWork({"--squirrel-firstrun", "/tmp/a"}).makesLinks);
 }
 
 TEST_F(ParserTest, OnePathMakesOneStoredLink)
