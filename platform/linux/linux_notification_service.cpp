@@ -22,6 +22,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -31,38 +32,66 @@ namespace orvelle::platform {
 namespace {
 
 // Starts the keeper in a session of its own, so that neither the end of this run nor a closed
-// terminal takes it along, and returns this side of the socket that is the keeper's standard
-// input and output. posix_spawn does not copy this process's memory on the way, which a fork
-// of a loaded application would; a keeper still running when we end is adopted by init.
-Keeper spawnKeeper(const QByteArray& program)
+// terminal takes it along, with `end` as its standard input and output. posix_spawn does not
+// copy this process's memory on the way, which a fork of a loaded application would; a keeper
+// still running when we end is adopted by init. Returns 0 or the error.
+int launchKeeper(const QByteArray& program, int end, std::vector<std::string> environment, pid_t* keeper)
 {
-    int channel[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0)
-        throw NotificationServiceUnavailable("cannot start the notification keeper: no socket");
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
     posix_spawn_file_actions_init(&actions);
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    posix_spawn_file_actions_adddup2(&actions, channel[1], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, channel[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, end, STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, end, STDOUT_FILENO);
     // A keeper that held on to our stderr would keep whoever reads it waiting for its end.
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     std::string argument = kNotificationKeeperArgument;
     QByteArray path = program;
     char* argv[] = {path.data(), argument.data(), nullptr};
-    pid_t keeper = 0;
-    const int failed = ::posix_spawn(&keeper, path.constData(), &actions, &attributes, argv, environ);
+    std::vector<char*> envp;
+    for (std::string& variable : environment) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    const int failed = ::posix_spawn(keeper, path.constData(), &actions, &attributes, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    ::close(channel[1]);
-    if (failed != 0) {
+    return failed;
+}
+
+// Returns this side of the keeper's channel at once. Starting a process waits until it has been
+// loaded, so a thread of its own does that while the run goes on; the request waits in the
+// channel meanwhile. A keeper that cannot be started answers through the channel as one that
+// cannot reach the notification server does.
+Keeper spawnKeeper(const QByteArray& program)
+{
+    int channel[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0)
+        throw NotificationServiceUnavailable("cannot start the notification keeper: no socket");
+    // Read here, not on the thread: the process's environment may change meanwhile.
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable; ++variable) environment.emplace_back(*variable);
+    std::promise<pid_t> started;
+    Keeper keeper{channel[0], started.get_future().share()};
+    try {
+        std::thread([program, end = channel[1], environment = std::move(environment),
+                     started = std::move(started)]() mutable {
+            pid_t pid = 0;
+            const int failed = launchKeeper(program, end, std::move(environment), &pid);
+            if (failed != 0) {
+                const std::string answer = std::string(kKeeperUnavailable) + " cannot start the notification keeper: " +
+                                           std::generic_category().message(failed) + '\n';
+                ::send(end, answer.data(), answer.size(), MSG_NOSIGNAL);
+            }
+            ::close(end);
+            started.set_value(failed == 0 ? pid : 0);
+        }).detach();
+    } catch (const std::system_error& error) {
         ::close(channel[0]);
-        throw NotificationServiceUnavailable("cannot start the notification keeper: " +
-                                             std::string(std::strerror(failed)));
+        ::close(channel[1]);
+        throw NotificationServiceUnavailable(std::string("cannot start the notification keeper: ") + error.what());
     }
-    return {channel[0], keeper};
+    return keeper;
 }
 
 // Closing the channel before a request ends the keeper; it is reaped off the event loop.
@@ -71,7 +100,10 @@ void letGo(Keeper& keeper)
     if (keeper.channel < 0)
         return;
     ::close(std::exchange(keeper.channel, -1));
-    std::thread([pid = keeper.pid] { ::waitpid(pid, nullptr, 0); }).detach();
+    std::thread([pid = std::move(keeper.pid)] {
+        if (const pid_t started = pid.valid() ? pid.get() : 0; started > 0)
+            ::waitpid(started, nullptr, 0);
+    }).detach();
 }
 
 void sendRequest(int fd, const QByteArray& bytes)
@@ -154,8 +186,9 @@ void LinuxNotificationService::prepareForShortRun()
 {
     if (preparedKeeper_.channel >= 0 || options_.processStays())
         return;
+    const QByteArray program = QFile::encodeName(options_.keeperProgram);
     try {
-        preparedKeeper_ = spawnKeeper(QFile::encodeName(options_.keeperProgram));
+        preparedKeeper_ = spawnKeeper(program);
     } catch (const std::exception&) {
         // Started again, and its failure reported, when the notification is shown.
     }

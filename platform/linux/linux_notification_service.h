@@ -10,16 +10,18 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 
 namespace orvelle::platform {
 
 class FreedesktopNotifications;
 
-// A started keeper: our end of its standard input and output, and its process.
+// A started keeper: our end of its standard input and output, and its process, known once the
+// thread that starts it is through (0 when it could not be started).
 struct Keeper {
     int channel = -1;
-    pid_t pid = 0;
+    std::shared_future<pid_t> pid;
 };
 
 // Notifications through the desktop's org.freedesktop.Notifications service.

@@ -210,6 +210,31 @@ int runningFrom(const QString& program)
     return count;
 }
 
+// The keeper starts on a thread of its own; a start that fails still reaches the caller, and why.
+TEST_F(LinuxNotificationsTest, AKeeperThatCannotBeStartedIsReportedWithItsCause)
+{
+    ASSERT_TRUE(server_->start());
+    LinuxNotificationService::Options missing = options(false);
+    missing.keeperProgram = root() + QStringLiteral("/no-such-keeper");
+    for (const bool ahead : {true, false}) {
+        SCOPED_TRACE(ahead ? "started ahead" : "started to show");
+        LinuxNotificationService service(missing);
+        if (ahead)
+            service.prepareForShortRun();
+        const std::exception_ptr failure =
+            testing::awaitFailure(service.show(0, QStringLiteral("t"), QStringLiteral("b"), kPayload));
+        ASSERT_TRUE(failure);
+        try {
+            std::rethrow_exception(failure);
+        } catch (const NotificationServiceUnavailable& error) {
+            EXPECT_STREQ(error.what(), "cannot start the notification keeper: No such file or directory");
+        } catch (...) {
+            ADD_FAILURE() << "not reported as an unavailable service";
+        }
+    }
+    EXPECT_TRUE(server_->notifications.isEmpty());
+}
+
 TEST_F(LinuxNotificationsTest, AKeeperStartedAheadPostsTheNotificationOrLeavesWithTheRun)
 {
     ASSERT_TRUE(server_->start());
