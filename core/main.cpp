@@ -38,13 +38,32 @@ std::optional<QCoro::Task<>> logOpening;
 
 }  // namespace
 
+Preparation::Preparation(const QString& supportFolder)
+{
+    HistoryStore::openAhead(supportFolder);
+}
+
+void Preparation::applicationBuilt()
+{
+    HistoryStore::releaseOpenedAhead();
+}
+
+Preparation::~Preparation()
+{
+    HistoryStore::dropOpenedAhead();
+}
+
 QCoro::Task<> main(QStringList arguments)
 {
     // A run that makes or opens links ends with a notification; whatever has to outlive the run
     // for it loads while the run works. Started before the application object, it would slow
-    // that down instead: building it keeps both processors busy.
-    if (parser::headlessWork(arguments).any())
+    // that down instead: building it keeps both processors busy. The cloud drives a link is made
+    // against are looked up meanwhile too.
+    const parser::HeadlessWork work = parser::headlessWork(arguments);
+    if (work.any())
         toast::prepareForHeadlessRun();
+    if (work.makesLinks)
+        cloud_drive::discoverAhead();
     // The log opens on its own thread; started here it is open by the time the database is.
     logOpening.emplace(logger::initLogging());
     try {
@@ -167,14 +186,15 @@ QCoro::Task<> run(QStringList arguments)
     try {
         const QStringList handedOver = co_await link_mac::handleMacOSArgs();
         list += handedOver;
-        // What the request will need is looked up or reached while the database opens: the
-        // cloud drives for links to make, the file manager for links to open.
+        // What the request will need is looked up or reached while the start-up goes on: the
+        // cloud drives for links to make (the entry did so for its own arguments already), the
+        // file manager for links to open.
         const parser::HeadlessWork work = parser::headlessWork(list);
         if (work.makesLinks)
             cloud_drive::discoverAhead();
         if (work.opensLinks && AppState::openFilesWith != FileOpenType::openInApp)
             file::prepareForOpening();
-        // The database and the log open side by side.
+        // The database (most often opened ahead by now) and the log open side by side.
         QCoro::Task<> database = HistoryStore::create();
         QCoro::Task<> log = logOpening ? std::move(*logOpening) : logger::initLogging();
         logOpening.reset();

@@ -7,6 +7,20 @@
 
 namespace orvelle {
 
+// What the start-up can do before the application object exists, started by the host before it
+// builds that object: the history database in `supportFolder` opens on a thread of its own
+// meanwhile. The host keeps this until its event loop has ended; what no run took is closed then.
+class Preparation {
+public:
+    explicit Preparation(const QString& supportFolder);
+    ~Preparation();
+    // Called once the application object has been built: until then what was prepared stays
+    // with the thread that prepared it.
+    void applicationBuilt();
+    Preparation(const Preparation&) = delete;
+    Preparation& operator=(const Preparation&) = delete;
+};
+
 // The core's entry: loads the settings, starts reporting and runs the start-up.
 QCoro::Task<> main(QStringList arguments);
 

@@ -5,6 +5,7 @@
 #include "platform/runtime/method_channel.h"
 #include "platform/runtime/plugin_registry.h"
 #include "platform/runtime/qt_window_manager.h"
+#include "platform/runtime/standard_path_service.h"
 
 #if defined(Q_OS_LINUX)
 #include "platform/linux/notification_keeper.h"
@@ -28,8 +29,11 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", platforms + "offscreen");
     }
 #endif
-    QApplication application(argc, argv);
+    // Named before the application object exists: the support folder is named after it.
     QApplication::setApplicationName(QStringLiteral("Orvelle"));
+    orvelle::Preparation preparation(orvelle::platform::StandardPathService().supportFolder());
+    QApplication application(argc, argv);
+    preparation.applicationBuilt();
     QApplication::setDesktopFileName(QStringLiteral("orvelle"));
 
     auto messenger = std::make_shared<orvelle::platform::BinaryMessenger>();

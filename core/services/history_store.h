@@ -43,6 +43,15 @@ public:
     // cannot be opened.
     static QCoro::Task<> create();
 
+    // Starts opening the database in `supportFolder` ahead of create(), on a thread of its own
+    // (see DatabaseOpening); create() takes it when it looks in the same folder. Called on the
+    // thread that will use the store.
+    static void openAhead(const QString& supportFolder);
+    // Tells the opening that the application object exists (see DatabaseOpening::release).
+    static void releaseOpenedAhead();
+    // Closes what was opened ahead and not taken.
+    static void dropOpenedAhead();
+
     // Takes the open database for the life of the store.
     explicit HistoryStore(std::unique_ptr<ObjectDatabase> database, QObject* parent = nullptr);
     ~HistoryStore() override;

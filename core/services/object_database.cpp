@@ -7,11 +7,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
+#include <QSqlDriverPlugin>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
 #include <atomic>
 
+#include <dlfcn.h>
 #include <sqlite3.h>
 
 namespace orvelle {
@@ -134,9 +137,102 @@ std::unique_ptr<ObjectDatabase> ObjectDatabase::open(const QString& folder, cons
     return attempt();
 }
 
-void ObjectDatabase::connect()
+namespace {
+
+// SQLite's driver plug-in from the file this Qt was built with, without Qt's plug-in loader:
+// its first use sets up state that is not safe while the application object is being built on
+// another thread. The library stays loaded, as Qt's loader keeps its plug-ins; a later load by
+// Qt's own factory finds it and its one plug-in object.
+QSqlDriverPlugin* loadSqlitePlugin()
 {
-    db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
+#if defined(ORVELLE_SQLITE_DRIVER_PLUGIN)
+    void* library = ::dlopen(ORVELLE_SQLITE_DRIVER_PLUGIN, RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
+    if (!library)
+        return nullptr;
+    using Instance = QObject* (*)();
+    const auto instance = reinterpret_cast<Instance>(::dlsym(library, "qt_plugin_instance"));
+    return instance ? qobject_cast<QSqlDriverPlugin*>(instance()) : nullptr;
+#else
+    return nullptr;
+#endif
+}
+
+}  // namespace
+
+DatabaseOpening::DatabaseOpening(QString folder, const Schema& model) : folder_(std::move(folder))
+{
+    // Qt takes the first thread that asks for its thread object as its main thread; this one
+    // asks before the opening thread can.
+    QThread* owner = QThread::currentThread();
+    thread_ = std::thread([this, owner, &model] {
+        QSqlDriverPlugin* plugin = loadSqlitePlugin();
+        QSqlDriver* driver = plugin ? plugin->create(QStringLiteral("QSQLITE")) : nullptr;
+        std::unique_ptr<ObjectDatabase> database;
+        if (driver && QDir().mkpath(folder_)) {
+            try {
+                database.reset(new ObjectDatabase(
+                    nextConnectionName(), QDir(folder_).filePath(QLatin1String(ObjectDatabase::kFileName)), model));
+                // Owned by the connection from here on, also when it fails.
+                database->connect(std::exchange(driver, nullptr));
+                database->prepareSchema();
+            } catch (const std::exception&) {
+                // Left to the regular open, which reports and repairs.
+                database.reset();
+            }
+        }
+        delete driver;
+
+        // Objects change threads from their own thread, and doing so tells the application
+        // object, which may still be under construction now: this waits for the hand-over.
+        std::unique_lock lock(mutex_);
+        handOver_.wait(lock, [this] { return released_; });
+        if (database)
+            database->db_.driver()->moveToThread(owner);
+        if (plugin && !plugin->parent() && plugin->thread() == QThread::currentThread())
+            plugin->moveToThread(owner);
+        database_ = std::move(database);
+        handedOver_ = true;
+        lock.unlock();
+        handOver_.notify_all();
+    });
+}
+
+DatabaseOpening::~DatabaseOpening()
+{
+    release();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void DatabaseOpening::release()
+{
+    {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+    }
+    handOver_.notify_all();
+}
+
+void DatabaseOpening::awaitHandOver()
+{
+    if (!thread_.joinable())
+        return;
+    release();
+    std::unique_lock lock(mutex_);
+    handOver_.wait(lock, [this] { return handedOver_; });
+}
+
+std::unique_ptr<ObjectDatabase> DatabaseOpening::take()
+{
+    // The thread's own end is not waited for here: the destructor joins it.
+    awaitHandOver();
+    return std::move(database_);
+}
+
+void ObjectDatabase::connect(QSqlDriver* driver)
+{
+    db_ = driver ? QSqlDatabase::addDatabase(driver, connectionName_)
+                 : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
     db_.setDatabaseName(filePath_);
     db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
     if (!db_.open())

@@ -8,16 +8,21 @@
 #include <QString>
 #include <QVariant>
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+class QSqlDriver;
 class QSqlQuery;
+class QThread;
 class QSqlError;
 
 namespace orvelle {
@@ -117,7 +122,9 @@ public:
 
 private:
     ObjectDatabase(QString connectionName, QString filePath, const Schema& model);
-    void connect();
+    friend class DatabaseOpening;
+    // Without a driver, Qt's plug-in factory loads SQLite's.
+    void connect(QSqlDriver* driver = nullptr);
     void prepareSchema();
     void createSchema();
     void checkStoredModel();
@@ -135,6 +142,39 @@ private:
     int writeDepth_ = 0;
     bool wroteInTransaction_ = false;
     std::function<void()> commitListener_;
+};
+
+// Opens the database in a folder on a thread of its own, for the thread that starts it to take:
+// the host's start-up opens it while the application object is being built. SQLite's driver is
+// loaded from its file directly, because Qt's plug-in search must not run while that object is
+// under construction. Nothing is repaired or logged on that thread: a file that does not open as
+// it is gives nothing to take, and the regular open() reports and repairs it.
+class DatabaseOpening {
+public:
+    explicit DatabaseOpening(QString folder, const Schema& model = schema());
+    // Waits for the thread; a database nobody took is closed.
+    ~DatabaseOpening();
+    DatabaseOpening(const DatabaseOpening&) = delete;
+    DatabaseOpening& operator=(const DatabaseOpening&) = delete;
+
+    const QString& folder() const { return folder_; }
+    // The thread hands over what it opened once the application object exists (handing an
+    // object to another thread tells that object); the owner calls this when it does.
+    void release();
+    // Waits for the thread; the open database, or nothing when it could not be opened there.
+    // It belongs to the thread that started the opening.
+    std::unique_ptr<ObjectDatabase> take();
+
+private:
+    void awaitHandOver();
+
+    QString folder_;
+    std::mutex mutex_;
+    std::condition_variable handOver_;
+    bool released_ = false;
+    bool handedOver_ = false;
+    std::unique_ptr<ObjectDatabase> database_;  // written by the thread until it is joined
+    std::thread thread_;
 };
 
 // A condition on one string property.

@@ -3,7 +3,9 @@
 
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
 #include <QTest>
 
 #include <gmock/gmock.h>
@@ -168,6 +170,30 @@ TEST_F(HistoryStoreTest, OperationsBeforeCreateFailAsNotInitialised)
     historyStore->saveRelinkedPath(RelinkedPath{0, QStringLiteral("/a"), QStringLiteral("/b")});
     EXPECT_TRUE(QFile::exists(databaseFolder() + QStringLiteral("/orvelle.db")));
     EXPECT_EQ(historyStore->relinkPathBox.count(), 1);
+}
+
+// The start-up opens the database while the application object is built; create() takes it.
+TEST_F(HistoryStoreTest, CreateTakesTheDatabaseOpenedAheadForItsFolder)
+{
+    const std::pair<const char*, QString> cases[] = {
+        {"same folder", supportFolder()},
+        {"another folder", root() + QStringLiteral("/elsewhere")},
+    };
+    for (const auto& [name, where] : cases) {
+        SCOPED_TRACE(name);
+        historyStore.reset();
+        HistoryStore::openAhead(where);
+        HistoryStore::releaseOpenedAhead();
+        QCoro::waitFor(HistoryStore::create());
+        ASSERT_TRUE(historyStore);
+        historyStore->saveRelinkedPath(RelinkedPath{0, QStringLiteral("/a"), QString::fromLatin1(name)});
+        EXPECT_TRUE(QFile::exists(databaseFolder() + QStringLiteral("/orvelle.db")));
+        EXPECT_EQ(historyStore->relinkPathBox.getAll().back().dst, QString::fromLatin1(name));
+        // The store's connection is the one opened ahead; one for another folder stays apart.
+        EXPECT_EQ(QSqlDatabase::connectionNames().size(), where == supportFolder() ? 1 : 2);
+        HistoryStore::dropOpenedAhead();
+        EXPECT_EQ(QSqlDatabase::connectionNames().size(), 1);
+    }
 }
 
 TEST_F(HistoryStoreTest, RelinkedPathsArePlainPutsListedBySourceDescending)

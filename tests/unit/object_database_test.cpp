@@ -307,5 +307,79 @@ TEST_F(ObjectDatabaseTest, ValuesNeverBecomeSql)
     EXPECT_TRUE(box.query().equals(CreatedLink_::createdLink, QStringLiteral("x' OR '1'='1")).find().isEmpty());
 }
 
+// ---------------------------------------------------------------------------------------------
+// Opening on a thread of its own, as the start-up does while the application object is built.
+
+TEST_F(ObjectDatabaseTest, ADatabaseOpenedAheadBelongsToTheThreadThatAskedForIt)
+{
+    {
+        auto db = open();
+        RelinkedPath kept{0, QStringLiteral("/kept"), QStringLiteral("/dst")};
+        Box<RelinkedPath>(*db).put(kept);
+    }
+    const std::pair<const char*, QString> cases[] = {
+        {"existing file", folder()},
+        {"first run", root() + QStringLiteral("/fresh/database")},
+    };
+    for (const auto& [name, where] : cases) {
+        SCOPED_TRACE(name);
+        const qint64 before = where == folder() ? 1 : 0;
+        DatabaseOpening opening(where);
+        EXPECT_EQ(opening.folder(), where);
+        opening.release();
+        auto db = opening.take();
+        // Nothing to take would mean SQLite's driver did not load from this Qt's plug-in file.
+        ASSERT_NE(db, nullptr);
+
+        Box<RelinkedPath> box(*db);
+        EXPECT_EQ(box.count(), before);
+        RelinkedPath added{0, QStringLiteral("/added"), QStringLiteral("/dst")};
+        box.put(added);
+        EXPECT_EQ(box.count(), before + 1);
+        // Qt hands a connection out only to the thread its driver belongs to.
+        ASSERT_EQ(QSqlDatabase::connectionNames().size(), 1);
+        EXPECT_TRUE(QSqlDatabase::database(QSqlDatabase::connectionNames().front(), false).isValid());
+    }
+    // What the opening created is a database the regular open accepts.
+    auto fresh = ObjectDatabase::open(root() + QStringLiteral("/fresh/database"));
+    EXPECT_EQ(Box<RelinkedPath>(*fresh).count(), 1);
+}
+
+TEST_F(ObjectDatabaseTest, AFileThatDoesNotOpenAheadIsLeftForTheRegularOpen)
+{
+    writeFile(file(), QByteArray("this is no database, just text\n").repeated(200));
+    const QByteArray damaged = readFile(file());
+
+    ::testing::internal::CaptureStdout();
+    {
+        DatabaseOpening opening(folder());
+        EXPECT_EQ(opening.take(), nullptr);
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(readFile(file()), damaged);
+    EXPECT_THAT(folderEntries(), ::testing::ElementsAre(QStringLiteral("orvelle.db")));
+    EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty());
+
+    // The regular open repairs and reports it as ever.
+    ::testing::internal::CaptureStdout();
+    auto db = open();
+    EXPECT_THAT(::testing::internal::GetCapturedStdout(), HasSubstr("is corrupt"));
+}
+
+TEST_F(ObjectDatabaseTest, ADatabaseOpenedAheadThatNobodyTakesIsClosed)
+{
+    {
+        DatabaseOpening opening(folder());
+    }
+    {
+        DatabaseOpening opening(folder());
+        opening.release();
+    }
+    EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty());
+    auto db = open();
+    RelinkedPath path{0, QStringLiteral("/a"), QStringLiteral("/b")};
+    EXPECT_GT(Box<RelinkedPath>(*db).put(path), 0);
+}
+
 }  // namespace
 }  // namespace orvelle
