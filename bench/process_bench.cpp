@@ -43,7 +43,7 @@ using orvelle::testing::FakeNotificationServer;
 
 namespace {
 
-constexpr int kRounds = 30;
+constexpr int kRounds = 60;
 constexpr int kWarmUps = 2;
 constexpr int kBoundMs = 30000;
 

@@ -108,18 +108,10 @@ QList<PersistentClipboard::Helper> PersistentClipboard::helpersToTry() const
 
 QCoro::Task<> PersistentClipboard::setText(QString text)
 {
-    // A manager saves what Qt still owns when the application object goes at the normal end of
-    // the process (the ICCCM SAVE_TARGETS hand-over), so the text stays here.
-    if (options_.platformName() == QLatin1String("xcb") && options_.clipboardManagerRuns()) {
-        keepInProcess(text);
-        co_return;
-    }
-    const QList<Helper> helpers = helpersToTry();
-    if (helpers.isEmpty()) {
-        keepInProcess(text);
-        co_return;
-    }
     keepInProcess(text);
+    const QList<Helper> helpers = helpersToTry();
+    if (helpers.isEmpty())
+        co_return;
     pending_ = PendingCopy{helpers, text, ++latestCopy_};
     handOverTimer_.start(options_.handOverDelay);
 }
@@ -149,7 +141,11 @@ QCoro::Task<> PersistentClipboard::handOver(QList<Helper> helpers, QString text,
     while (handingOver_) {
         co_await QCoro::sleepFor(options_.takeOverPollInterval);
     }
-    if (copy == latestCopy_) {
+    // A manager saves what Qt still owns when the application object goes at the normal end of
+    // the process (the ICCCM SAVE_TARGETS hand-over), so the text stays here. Asked at the
+    // hand-over, not at the copy, which need not wait for the display server's answers.
+    const bool managerTakesIt = options_.platformName() == QLatin1String("xcb") && options_.clipboardManagerRuns();
+    if (copy == latestCopy_ && !managerTakesIt) {
         handingOver_ = true;
         const QByteArray bytes = text.toUtf8();
         QStringList failures;

@@ -253,10 +253,12 @@ TEST_F(PersistentClipboardTest, TheTextStaysInProcessWhenAManagerTakesItAtTheEnd
 {
     auto managed = make("xcb", true);
     orvelle::testing::awaitTask(managed.setText("managed"));
+    orvelle::testing::awaitTask(managed.settle());
     EXPECT_EQ(inProcessText(), "managed");
 
     auto offscreen = make("offscreen");
     orvelle::testing::awaitTask(offscreen.setText("offscreen"));
+    orvelle::testing::awaitTask(offscreen.settle());
     EXPECT_EQ(offscreen.text(), "offscreen");
 
     EXPECT_TRUE(runner->calls().isEmpty());
