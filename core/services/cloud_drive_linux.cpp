@@ -35,6 +35,14 @@ QString readText(const QString& path)
     return QString::fromUtf8(file.read(4 * 1024 * 1024));
 }
 
+// No lines at all for a file that is missing or empty, the common case: nothing is then matched
+// against a pattern, which Qt compiles on its first match.
+QStringList readLines(const QString& path)
+{
+    const QString text = readText(path);
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
 QString withoutTrailingSlash(QString path)
 {
     while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
@@ -89,7 +97,7 @@ QStringList oneDriveRoots(const LinuxLayout& layout)
 {
     static const QRegularExpression syncDir(QStringLiteral(R"re(^\s*sync_dir\s*=\s*"([^"]*)"\s*$)re"));
     QString configured;
-    for (const QString& line : readText(layout.config + QStringLiteral("/onedrive/config")).split(QLatin1Char('\n'))) {
+    for (const QString& line : readLines(layout.config + QStringLiteral("/onedrive/config"))) {
         const auto match = syncDir.match(line);
         if (match.hasMatch())
             configured = withoutTrailingSlash(expandHome(match.captured(1).trimmed(), layout.home));
@@ -106,8 +114,7 @@ QStringList nextcloudRoots(const LinuxLayout& layout)
     static const QRegularExpression localPath(QStringLiteral(R"(^\d+\\Folders[A-Za-z]*\\\d+\\localPath\s*=\s*(.+)$)"));
     QStringList roots;
     bool inAccounts = false;
-    for (const QString& rawLine :
-         readText(layout.config + QStringLiteral("/Nextcloud/nextcloud.cfg")).split(QLatin1Char('\n'))) {
+    for (const QString& rawLine : readLines(layout.config + QStringLiteral("/Nextcloud/nextcloud.cfg"))) {
         const QString line = rawLine.trimmed();
         if (line.startsWith(QLatin1Char('['))) {
             inAccounts = line == QLatin1String("[Accounts]");
@@ -135,8 +142,7 @@ QHash<QString, QString> rcloneRemoteKeys(const LinuxLayout& layout)
     static const QRegularExpression typeLine(QStringLiteral(R"(^type\s*=\s*(\S+)\s*$)"));
     QHash<QString, QString> keys;
     QString remote;
-    for (const QString& rawLine :
-         readText(layout.config + QStringLiteral("/rclone/rclone.conf")).split(QLatin1Char('\n'))) {
+    for (const QString& rawLine : readLines(layout.config + QStringLiteral("/rclone/rclone.conf"))) {
         const QString line = rawLine.trimmed();
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
             remote = line.mid(1, line.size() - 2).trimmed();
@@ -162,7 +168,7 @@ QList<QPair<QString, QString>> rcloneRoots(const LinuxLayout& layout)
     const QHash<QString, QString> keys = rcloneRemoteKeys(layout);
     if (keys.isEmpty())
         return roots;
-    for (const QString& line : readText(layout.mountTable).split(QLatin1Char('\n'))) {
+    for (const QString& line : readLines(layout.mountTable)) {
         const QStringList fields = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (fields.size() < 3 || fields.at(2) != QLatin1String("fuse.rclone"))
             continue;

@@ -10,7 +10,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -117,10 +116,11 @@ QString getUsernameAdjustedPath(const QString& path)
 
 QCoro::Task<DriveAdjustResult> getDriveAdjustedPath(QString path)
 {
-    static const QRegularExpression drivePattern(QStringLiteral("^[A-Z]:/"));
-    static const QRegularExpression networkPattern(QStringLiteral("^//[^/]+/"));
-    const bool isDrivePath = drivePattern.match(path).hasMatch();
-    const bool isNetworkPath = !isDrivePath && networkPattern.match(path).hasMatch();
+    // "C:/…" and "//server/…", told apart by hand: a pattern would be compiled for every run.
+    const bool isDrivePath = path.size() >= 3 && path.at(0) >= QLatin1Char('A') && path.at(0) <= QLatin1Char('Z') &&
+                             path.at(1) == QLatin1Char(':') && path.at(2) == QLatin1Char('/');
+    const bool isNetworkPath =
+        !isDrivePath && path.startsWith(QLatin1String("//")) && path.indexOf(QLatin1Char('/'), 2) > 2;
     if (!isDrivePath && !isNetworkPath) {
         const bool exists = co_await existsHere(path);
         co_return DriveAdjustResult{path, exists};

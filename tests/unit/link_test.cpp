@@ -72,6 +72,9 @@ TEST_F(LinkDecodeTest, WindowsPathsFindTheirVolume)
     EXPECT_EQ(awaitTask(getDriveAdjustedPath("//server/zz-share/Team/plan.txt")), (DriveAdjustResult{share, true}));
     EXPECT_EQ(awaitTask(getDriveAdjustedPath("//server/")), (DriveAdjustResult{"server/", false}));
     EXPECT_EQ(awaitTask(getDriveAdjustedPath("D:/missing")), (DriveAdjustResult{"missing", false}));
+    // Neither a drive nor a share: looked for as it stands.
+    for (const QString plain : {"c:/x", "C:x", "///x", "//server"})
+        EXPECT_EQ(awaitTask(getDriveAdjustedPath(plain)), (DriveAdjustResult{plain, false})) << plain.toStdString();
 }
 
 TEST_F(LinkDecodeTest, LongerRelinkedSourcesAreTriedFirst)
@@ -88,8 +91,8 @@ TEST_F(LinkDecodeTest, UnreadableLinksGiveTheEmptyResultAndALogLine)
 {
     const QString https = httpsPrefix();
     const QString unreadable[] = {
-        https + "?p=e3VzZXJ9L0Rlc2t0b3AvYS50eHQ",   // padding lost
-        https + "?p=%zz",                             // broken escape
+        https + "?p=e3VzZXJ9L0Rlc2t0b3AvYS50eHQ",  // padding lost
+        https + "?p=%zz",                          // broken escape
         https + "?p=" + encodePayload("/a\x01") + "%00",
         linkFor(QString("/tmp/a") + QChar(0) + "b"),  // NUL inside the path
         linkFor("{user}/../../etc/passwd"),           // climbs out of the home folder
@@ -135,7 +138,8 @@ TEST_F(LinkDecodeTest, LinksTravelBetweenAMacAndLinux)
     useProfile(platform::OsFamily::macOS, 14);
     CreateOptions mac;
     mac.username = "user1";
-    mac.cloudDrivePathsMap = CloudDrivePathMap{{"gdrive", {"/Users/user1/Library/CloudStorage/GoogleDrive-a/My Drive"}}};
+    mac.cloudDrivePathsMap =
+        CloudDrivePathMap{{"gdrive", {"/Users/user1/Library/CloudStorage/GoogleDrive-a/My Drive"}}};
     const QString homeLink = awaitTask(createRemoteUri("/Users/user1/Documents/n.txt", false, mac));
     const QString driveLink =
         awaitTask(createRemoteUri("/Users/user1/Library/CloudStorage/GoogleDrive-a/My Drive/T/p.txt", true, mac));
