@@ -3,13 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
+#include <fcntl.h>
+#include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace orvelle::logger {
 
@@ -25,15 +25,21 @@ void printNote(const QString& text)
 
 std::optional<qint64> LogFiles::sequenceNumber(const QString& fileName)
 {
-    // The dot is deliberately left unescaped: these are the patterns earlier versions used to
-    // recognise their files, and a name they counted must keep counting.
-    static const QRegularExpression namePattern(QStringLiteral("^log_\\d+.log$"));
-    static const QRegularExpression numberPattern(QStringLiteral("(?<=_)\\d+(?=.log)"));
-    if (!namePattern.match(fileName).hasMatch())
+    // Earlier versions recognised their files by the patterns "^log_\d+.log$" and, for the
+    // number, "(?<=_)\d+(?=.log)", the dot left unescaped: a name they counted must keep
+    // counting. Read by hand, as those patterns read it, so that no run compiles them: "log_",
+    // digits, any one character but a line break, "log", and at most a line break at the end.
+    QStringView name(fileName);
+    if (name.endsWith(QLatin1Char('\n')))
+        name.chop(1);
+    if (name.size() < 9 || !name.startsWith(QLatin1String("log_")) || !name.endsWith(QLatin1String("log")) ||
+        name.at(name.size() - 4) == QLatin1Char('\n'))
         return std::nullopt;
-    const QRegularExpressionMatch number = numberPattern.match(fileName);
+    const QStringView digits = name.mid(4, name.size() - 8);
+    if (!std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); }))
+        return std::nullopt;
     bool ok = false;
-    const qint64 value = number.captured(0).toLongLong(&ok);
+    const qint64 value = digits.toLongLong(&ok);
     if (!ok)
         return std::nullopt;  // too many digits to be one of ours
     return value;

@@ -145,6 +145,9 @@ TEST_F(LoggerTest, FileNamesFollowTheHistoricPattern)
     EXPECT_EQ(LogFiles::sequenceNumber("log_0.log"), 0);
     EXPECT_EQ(LogFiles::sequenceNumber("log_42.log"), 42);
     EXPECT_EQ(LogFiles::sequenceNumber("log_7xlog"), 7);  // the unescaped dot matches any character
+    EXPECT_EQ(LogFiles::sequenceNumber("log_1234log"), 123);  // a digit too
+    EXPECT_EQ(LogFiles::sequenceNumber("log_1\nlog"), std::nullopt);  // but not a line break
+    EXPECT_EQ(LogFiles::sequenceNumber("log_5.log\n"), 5);  // "$" allows one at the very end
     EXPECT_EQ(LogFiles::sequenceNumber("log_.log"), std::nullopt);
     EXPECT_EQ(LogFiles::sequenceNumber("log_1.log.bak"), std::nullopt);
     EXPECT_EQ(LogFiles::sequenceNumber("xlog_1.log"), std::nullopt);
