@@ -139,15 +139,27 @@ TEST_F(LinuxNotificationsTest, NotifyCarriesOurNameAndDesktopEntryAndOnlyAPayloa
 TEST_F(LinuxNotificationsTest, TheBodyIsEscapedOnlyForServersThatReadMarkup)
 {
     ASSERT_TRUE(server_->start());
-    LinuxNotificationService service(options(true));
     const QString body = QStringLiteral("<b>R&D</b>.exe cannot be opened directly");
-    QCoro::waitFor(service.show(0, QStringLiteral("t"), body, std::nullopt));
-    server_->capabilities.append(QStringLiteral("body-markup"));
-    QCoro::waitFor(service.show(1, QStringLiteral("t"), body, std::nullopt));
-    ASSERT_EQ(server_->notifications.size(), 2);
-    EXPECT_EQ(server_->notifications.at(0).body, body);
-    EXPECT_EQ(server_->notifications.at(1).body,
-              QStringLiteral("&lt;b&gt;R&amp;D&lt;/b&gt;.exe cannot be opened directly"));
+    for (const bool processStays : {true, false}) {
+        SCOPED_TRACE(processStays ? "posted by the process" : "posted by a keeper");
+        server_->capabilities.removeAll(QStringLiteral("body-markup"));
+        LinuxNotificationService service(options(processStays));
+        QCoro::waitFor(service.show(0, QStringLiteral("t"), body, std::nullopt));
+        server_->capabilities.append(QStringLiteral("body-markup"));
+        QCoro::waitFor(service.show(1, QStringLiteral("t"), body, std::nullopt));
+        ASSERT_GE(server_->notifications.size(), 2);
+        const auto& plain = server_->notifications.at(server_->notifications.size() - 2);
+        EXPECT_EQ(plain.body, body);
+        EXPECT_EQ(lastNotification().body, QStringLiteral("&lt;b&gt;R&amp;D&lt;/b&gt;.exe cannot be opened directly"));
+        if (!processStays) {
+            // The keepers hold their notifications until they are gone.
+            const QString plainSender = plain.sender;
+            server_->dismiss(plain);
+            server_->dismiss(lastNotification());
+            EXPECT_TRUE(waitUntilGone(plainSender));
+            EXPECT_TRUE(waitUntilGone(lastNotification().sender));
+        }
+    }
 }
 
 TEST_F(LinuxNotificationsTest, WithoutANotificationServiceShowingReportsItUnavailable)
