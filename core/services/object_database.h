@@ -22,7 +22,6 @@
 
 class QSqlDriver;
 class QSqlQuery;
-class QThread;
 class QSqlError;
 
 namespace orvelle {
@@ -159,7 +158,8 @@ public:
 
     const QString& folder() const { return folder_; }
     // The thread hands over what it opened once the application object exists (handing an
-    // object to another thread tells that object); the owner calls this when it does.
+    // object to another thread goes through the application object); the owner calls this
+    // when it does.
     void release();
     // Waits for the thread; the open database, or nothing when it could not be opened there.
     // It belongs to the thread that started the opening.
@@ -173,7 +173,7 @@ private:
     std::condition_variable handOver_;
     bool released_ = false;
     bool handedOver_ = false;
-    std::unique_ptr<ObjectDatabase> database_;  // written by the thread until it is joined
+    std::unique_ptr<ObjectDatabase> database_;  // written by the thread until it has handed over
     std::thread thread_;
 };
 
