@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QPair>
 
 #include <algorithm>
 
@@ -205,19 +206,18 @@ QCoro::Task<LocalFromRemoteResult> resolve(QString link)
     }
 
     if (!result) {
-        QList<RelinkedPath> relinked;
+        QList<QPair<QString, QString>> relinked;  // source and destination
         for (const RelinkedPath& entry : historyStore->relinkPathBox.getAll()) {
             if (!entry.src || !entry.dst)
                 throw std::runtime_error("a stored relinked path lacks its src or dst");
             if (path.contains(*entry.src))
-                relinked.append(entry);
+                relinked.append({*entry.src, *entry.dst});
         }
-        std::stable_sort(relinked.begin(), relinked.end(), [](const RelinkedPath& a, const RelinkedPath& b) {
-            return a.src->size() > b.src->size();
-        });
-        for (const RelinkedPath& entry : relinked) {
+        std::stable_sort(relinked.begin(), relinked.end(),
+                         [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+        for (const QPair<QString, QString>& entry : relinked) {
             QString candidate = path;
-            candidate.replace(candidate.indexOf(*entry.src), entry.src->size(), *entry.dst);
+            candidate.replace(candidate.indexOf(entry.first), entry.first.size(), entry.second);
             if (co_await existsHere(candidate)) {
                 saveOpenedRemoteUri(candidate, link, inParent);
                 co_return LocalFromRemoteResult{candidate, true, inParent};
