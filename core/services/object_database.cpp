@@ -117,24 +117,28 @@ ObjectDatabase::~ObjectDatabase()
 
 std::unique_ptr<ObjectDatabase> ObjectDatabase::open(const QString& folder, const Schema& model)
 {
-    if (!QDir().mkpath(folder))
-        throw StorageError(("cannot create the database folder " + folder).toStdString());
-    const QString path = QDir(folder).filePath(QLatin1String(kFileName));
-    const auto attempt = [&] {
-        std::unique_ptr<ObjectDatabase> database(new ObjectDatabase(nextConnectionName(), path, model));
-        database->connect();
-        database->prepareSchema();
-        return database;
-    };
     try {
-        return attempt();
+        return openAsItIs(folder, model);
     } catch (const CorruptDatabase& corrupt) {
         // Keep the user's data for a later rescue, but never keep them out of the application.
+        const QString path = QDir(folder).filePath(QLatin1String(kFileName));
         const QString aside = moveAside(path);
         logError(QStringLiteral("Database file %1 is corrupt (%2); moved it to %3 and started a fresh database")
                      .arg(path, QString::fromStdString(corrupt.what()), aside));
     }
-    return attempt();
+    return openAsItIs(folder, model);
+}
+
+std::unique_ptr<ObjectDatabase> ObjectDatabase::openAsItIs(const QString& folder, const Schema& model,
+                                                           std::unique_ptr<QSqlDriver> driver)
+{
+    if (!QDir().mkpath(folder))
+        throw StorageError(("cannot create the database folder " + folder).toStdString());
+    std::unique_ptr<ObjectDatabase> database(
+        new ObjectDatabase(nextConnectionName(), QDir(folder).filePath(QLatin1String(kFileName)), model));
+    database->connect(driver.release());
+    database->prepareSchema();
+    return database;
 }
 
 namespace {
@@ -166,21 +170,15 @@ DatabaseOpening::DatabaseOpening(QString folder, const Schema& model) : folder_(
     QThread* owner = QThread::currentThread();
     thread_ = std::thread([this, owner, &model] {
         QSqlDriverPlugin* plugin = loadSqlitePlugin();
-        QSqlDriver* driver = plugin ? plugin->create(QStringLiteral("QSQLITE")) : nullptr;
+        std::unique_ptr<QSqlDriver> driver(plugin ? plugin->create(QStringLiteral("QSQLITE")) : nullptr);
         std::unique_ptr<ObjectDatabase> database;
-        if (driver && QDir().mkpath(folder_)) {
+        if (driver) {
             try {
-                database.reset(new ObjectDatabase(
-                    nextConnectionName(), QDir(folder_).filePath(QLatin1String(ObjectDatabase::kFileName)), model));
-                // Owned by the connection from here on, also when it fails.
-                database->connect(std::exchange(driver, nullptr));
-                database->prepareSchema();
+                database = ObjectDatabase::openAsItIs(folder_, model, std::move(driver));
             } catch (const std::exception&) {
                 // Left to the regular open, which reports and repairs.
-                database.reset();
             }
         }
-        delete driver;
 
         // Objects change threads from their own thread, and doing so tells the application
         // object, which may still be under construction now: this waits for the hand-over.

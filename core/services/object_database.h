@@ -122,7 +122,11 @@ public:
 private:
     ObjectDatabase(QString connectionName, QString filePath, const Schema& model);
     friend class DatabaseOpening;
-    // Without a driver, Qt's plug-in factory loads SQLite's.
+    // The file as it is, nothing repaired: CorruptDatabase for a damaged one. Without a driver,
+    // Qt's plug-in factory loads SQLite's.
+    static std::unique_ptr<ObjectDatabase> openAsItIs(const QString& folder, const Schema& model,
+                                                      std::unique_ptr<QSqlDriver> driver = nullptr);
+    // Takes the driver; without one, Qt's plug-in factory loads SQLite's.
     void connect(QSqlDriver* driver = nullptr);
     void prepareSchema();
     void createSchema();

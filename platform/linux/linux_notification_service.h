@@ -29,9 +29,9 @@ struct Keeper {
 // A server ties a notification to the connection that posted it: GNOME takes it down when the
 // sender leaves the bus, and every server tells only the sender about a click. A run that ends
 // right after notifying therefore hands each notification to a detached keeper (a small
-// executable of its own, installed beside the application's), which posts it, owns it and on a click starts Orvelle
-// with the payload. A process that keeps running, the one with the window, posts by itself and hands its clicks
-// straight to the click handler.
+// executable of its own, installed beside the application's), which posts it, owns it and on
+// a click starts Orvelle with the payload. A process that keeps running, the one with the
+// window, posts by itself and hands its clicks straight to the click handler.
 class LinuxNotificationService : public NotificationService {
 public:
     struct Options {
@@ -52,8 +52,7 @@ public:
     QCoro::Task<> initialize(ClickHandler onClick) override;
     QCoro::Task<NotificationLaunch> launchDetails() override;
     QCoro::Task<> show(int id, QString title, QString body, std::optional<QString> payload) override;
-    // Starts the keeper early (or adopts the one started ahead of the application), so that it
-    // has loaded by the time the notification is ready.
+    // Starts the keeper early, so that it has loaded by the time the notification is ready.
     void prepareForShortRun() override;
     void dropShortRunPreparation() override;
 

@@ -144,8 +144,7 @@ QCoro::Task<> PersistentClipboard::handOver(QList<Helper> helpers, QString text,
     // A manager saves what Qt still owns when the application object goes at the normal end of
     // the process (the ICCCM SAVE_TARGETS hand-over), so the text stays here. Asked at the
     // hand-over, not at the copy, which need not wait for the display server's answers.
-    const bool managerTakesIt = options_.platformName() == QLatin1String("xcb") && options_.clipboardManagerRuns();
-    if (copy == latestCopy_ && !managerTakesIt) {
+    if (copy == latestCopy_ && !(options_.platformName() == QLatin1String("xcb") && options_.clipboardManagerRuns())) {
         handingOver_ = true;
         const QByteArray bytes = text.toUtf8();
         QStringList failures;
