@@ -189,10 +189,14 @@ TEST_F(HistoryStoreTest, CreateTakesTheDatabaseOpenedAheadForItsFolder)
         historyStore->saveRelinkedPath(RelinkedPath{0, QStringLiteral("/a"), QString::fromLatin1(name)});
         EXPECT_TRUE(QFile::exists(databaseFolder() + QStringLiteral("/orvelle.db")));
         EXPECT_EQ(historyStore->relinkPathBox.getAll().back().dst, QString::fromLatin1(name));
-        // The store's connection is the one opened ahead; one for another folder stays apart.
-        EXPECT_EQ(QSqlDatabase::connectionNames().size(), where == supportFolder() ? 1 : 2);
+        // The store's connection is the one opened ahead. One for another folder stays apart and
+        // may still be opening now: only dropping it waits for that.
+        if (where == supportFolder()) {
+            EXPECT_EQ(QSqlDatabase::connectionNames().size(), 1);
+        }
         HistoryStore::dropOpenedAhead();
         EXPECT_EQ(QSqlDatabase::connectionNames().size(), 1);
+        EXPECT_TRUE(QFile::exists(where + QStringLiteral("/database/orvelle.db")));
     }
 }
 
