@@ -340,6 +340,8 @@ TEST_F(ObjectDatabaseTest, ADatabaseOpenedAheadBelongsToTheThreadThatAskedForIt)
         ASSERT_EQ(QSqlDatabase::connectionNames().size(), 1);
         EXPECT_TRUE(QSqlDatabase::database(QSqlDatabase::connectionNames().front(), false).isValid());
     }
+    // Opened on its own thread it keeps its write-ahead log too: SQLite's call was found.
+    EXPECT_TRUE(QFile::exists(root() + QStringLiteral("/fresh/database/orvelle.db-wal")));
     // What the opening created is a database the regular open accepts.
     auto fresh = ObjectDatabase::open(root() + QStringLiteral("/fresh/database"));
     EXPECT_EQ(Box<RelinkedPath>(*fresh).count(), 1);
