@@ -143,24 +143,6 @@ std::unique_ptr<ObjectDatabase> ObjectDatabase::openAsItIs(const QString& folder
 
 namespace {
 
-// SQLite's own call, from the copy of SQLite the driver runs on. We do not link SQLite: most
-// runs open the database on a thread of their own, and SQLite then loads there with the driver
-// instead of before main(). A driver with a copy of its own that it keeps to itself offers no
-// call, and the database simply goes without what it was for.
-decltype(&sqlite3_file_control) sqliteFileControl(const QSqlDriver* driver)
-{
-    Dl_info where{};
-    if (!::dladdr(driver->metaObject(), &where) || !where.dli_fname)
-        return nullptr;
-    void* library = ::dlopen(where.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
-    if (!library)
-        return nullptr;
-    // Searches the driver's library and what it loaded with it.
-    const auto call = reinterpret_cast<decltype(&sqlite3_file_control)>(::dlsym(library, "sqlite3_file_control"));
-    ::dlclose(library);
-    return call;
-}
-
 // SQLite's driver plug-in from the file this Qt was built with, without Qt's plug-in loader:
 // its first use sets up state that is not safe while the application object is being built on
 // another thread. The library stays loaded, as Qt's loader keeps its plug-ins; a later load by
@@ -260,10 +242,9 @@ void ObjectDatabase::connect(QSqlDriver* driver)
     // lets it grow.
     const QVariant handle = db_.driver()->handle();
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-        sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
-        if (const auto fileControl = sqliteFileControl(db_.driver()); connection && fileControl) {
+        if (sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData())) {
             int persist = 1;
-            fileControl(connection, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+            sqlite3_file_control(connection, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
         }
     }
 }
