@@ -1,7 +1,9 @@
 // Whole-process benchmark of the headless runs: `orvelle <file>` and `orvelle <link>` against a
-// bare Qt program that puts a text on the clipboard and sends one notification. All three run
+// bare Qt program that puts a text on the clipboard and sends one notification. All run
 // alternately against the same fake desktop services (a notification server and a file manager
-// on a private session bus, on the display the caller provides).
+// on a private session bus, on the display the caller provides). Orvelle's runs are timed twice:
+// with no notification of an earlier run up, when the run starts the keeper that holds its
+// notification, and right after such a run, whose keeper still holds its own and takes the next.
 //
 // What counts is what the user waits for: from the moment the process is started until its
 // notification reaches the notification server (each program copies before it notifies). The
@@ -59,8 +61,36 @@ struct Program {
     std::vector<Sample> samples;
 };
 
-// Runs one program to its end while the event loop keeps serving the fake services.
-std::optional<Sample> runOnce(const QStringList& argv, FakeNotificationServer& server, QDBusConnection& observer)
+// Programs run one after the other, the notifications taken down only after the last.
+using Sequence = std::vector<size_t>;
+
+// Takes down the notifications still up, and waits until the keepers holding them have left.
+void takeDownAll(FakeNotificationServer& server, QDBusConnection& observer)
+{
+    static qsizetype up = 0;
+    for (; up < server.notifications.size(); ++up) {
+        const auto notification = server.notifications.at(up);
+        if (!observer.interface()->isServiceRegistered(notification.sender).value()) {
+            continue;
+        }
+        QDBusServiceWatcher watcher(notification.sender, observer, QDBusServiceWatcher::WatchForUnregistration);
+        QEventLoop gone;
+        QObject::connect(&watcher, &QDBusServiceWatcher::serviceUnregistered, &gone, &QEventLoop::quit);
+        QTimer::singleShot(kBoundMs, &gone, &QEventLoop::quit);
+        // A keeper holding more leaves with the last of them.
+        for (qsizetype other = up; other < server.notifications.size(); ++other) {
+            if (server.notifications.at(other).sender == notification.sender)
+                server.dismiss(server.notifications.at(other));
+        }
+        if (observer.interface()->isServiceRegistered(notification.sender).value())
+            gone.exec();
+    }
+}
+
+// Runs one program to its end while the event loop keeps serving the fake services; with
+// takeDown, nothing it left up stays for the next run.
+std::optional<Sample> runOnce(const QStringList& argv, FakeNotificationServer& server, QDBusConnection& observer,
+                              bool takeDown)
 {
     std::vector<QByteArray> storage;
     std::vector<char*> args;
@@ -116,17 +146,8 @@ std::optional<Sample> runOnce(const QStringList& argv, FakeNotificationServer& s
         return std::nullopt;
     }
 
-    // Take the notification down so that a keeper it left leaves before the next run.
-    const auto notification = server.notifications.constLast();
-    if (observer.interface()->isServiceRegistered(notification.sender).value()) {
-        QDBusServiceWatcher watcher(notification.sender, observer, QDBusServiceWatcher::WatchForUnregistration);
-        QEventLoop gone;
-        QObject::connect(&watcher, &QDBusServiceWatcher::serviceUnregistered, &gone, &QEventLoop::quit);
-        QTimer::singleShot(kBoundMs, &gone, &QEventLoop::quit);
-        server.dismiss(notification);
-        if (observer.interface()->isServiceRegistered(notification.sender).value())
-            gone.exec();
-    }
+    if (takeDown)
+        takeDownAll(server, observer);
     return Sample{*notifiedAt, toExit, usage.ru_maxrss};
 }
 
@@ -208,18 +229,25 @@ int main(int argc, char* argv[])
         {QStringLiteral("baseline"), {baseline, link}, {}},
         {QStringLiteral("orvelle <file>"), {orvelle, file}, {}},
         {QStringLiteral("orvelle <link>"), {orvelle, link}, {}},
+        {QStringLiteral("<file> keeper up"), {orvelle, file}, {}},
+        {QStringLiteral("<link> keeper up"), {orvelle, link}, {}},
     };
-    // Each round starts with the next program, so that every program follows each of the others
-    // equally often: what one leaves behind (a clipboard helper, a kept notification going away,
-    // the disk catching up) then weighs on all of them alike.
+    const std::vector<Sequence> sequences{{0}, {1, 3}, {2, 4}};
+    // Each round starts with the next sequence, so that every sequence follows each of the
+    // others equally often: what one leaves behind (a clipboard helper, a kept notification
+    // going away, the disk catching up) then weighs on all of them alike.
     for (int round = 0; round < kRounds + kWarmUps; ++round) {
-        for (size_t i = 0; i < programs.size(); ++i) {
-            Program& program = programs[(i + static_cast<size_t>(round)) % programs.size()];
-            const std::optional<Sample> sample = runOnce(program.argv, server, observer);
-            if (!sample)
-                return 1;
-            if (round >= kWarmUps)
-                program.samples.push_back(*sample);
+        for (size_t i = 0; i < sequences.size(); ++i) {
+            const Sequence& sequence = sequences[(i + static_cast<size_t>(round)) % sequences.size()];
+            for (size_t step = 0; step < sequence.size(); ++step) {
+                Program& program = programs[sequence[step]];
+                const bool last = step + 1 == sequence.size();
+                const std::optional<Sample> sample = runOnce(program.argv, server, observer, last);
+                if (!sample)
+                    return 1;
+                if (round >= kWarmUps)
+                    program.samples.push_back(*sample);
+            }
         }
     }
 
@@ -240,7 +268,8 @@ int main(int argc, char* argv[])
         if (&program != &base && (notify / baseNotify > 1.25 || peak / basePeak > 1.2))
             withinGoal = false;
     }
-    std::printf("goal (time to notification <= 1.25x, peak memory <= 1.2x the baseline): %s\n",
+    std::printf("(keeper up: right after a run of the same kind whose notification is still up)\n");
+    std::printf("goal (time to notification <= 1.25x, peak memory <= 1.2x the baseline, every row): %s\n",
                 withinGoal ? "met" : "MISSED");
     xcb_disconnect(display);
     // A missed goal is a finding to report, not a broken benchmark.

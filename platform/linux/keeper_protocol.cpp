@@ -5,7 +5,7 @@
 namespace orvelle::platform {
 namespace {
 
-constexpr std::string_view kMagic = "ORNK1";
+constexpr std::string_view kMagic = "ORNK2";
 
 void putNumber(std::string& out, std::uint64_t value)
 {
@@ -49,6 +49,8 @@ std::string encodeKeeperRequest(const KeeperRequestData& request)
     putText(out, request.payload.value_or(std::string()));
     putText(out, request.launchProgram);
     putNumber(out, static_cast<std::uint64_t>(std::max<std::int64_t>(0, request.lifetime.count())));
+    putNumber(out, request.environment.size());
+    for (const std::string& variable : request.environment) putText(out, variable);
     return out;
 }
 
@@ -64,14 +66,50 @@ std::optional<KeeperRequestData> decodeKeeperRequest(std::string_view in)
         return std::nullopt;
     const char hasPayload = in.front();
     in.remove_prefix(1);
+    std::uint64_t variables = 0;
     if ((hasPayload != '\0' && hasPayload != '\1') || !takeText(in, payload) || !takeText(in, request.launchProgram) ||
-        !takeNumber(in, lifetime) || !in.empty() || lifetime == 0)
+        !takeNumber(in, lifetime) || lifetime == 0 || !takeNumber(in, variables))
+        return std::nullopt;
+    // Each takes at least its length: a count beyond what is left is no request.
+    if (variables > in.size() / 8)
+        return std::nullopt;
+    request.environment.resize(variables);
+    for (std::string& variable : request.environment) {
+        if (!takeText(in, variable) || variable.find('=') == std::string::npos)
+            return std::nullopt;
+    }
+    if (!in.empty())
         return std::nullopt;
     if (hasPayload == '\1')
         request.payload = std::move(payload);
     const auto bound = static_cast<std::uint64_t>(kMaxKeeperLifetime.count());
     request.lifetime = std::chrono::milliseconds(std::min(lifetime, bound));
     return request;
+}
+
+std::optional<std::string> keeperRendezvousPath(const char* runtimeFolder, const char* busAddress,
+                                                const std::string& keeperProgram)
+{
+    if (!runtimeFolder || runtimeFolder[0] != '/' || !busAddress || !*busAddress)
+        return std::nullopt;
+    // FNV-1a: a name for the pair, not a secret; the folder is the user's alone.
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    const auto add = [&hash](std::string_view text) {
+        for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+        hash = (hash ^ 0xff) * 0x100000001b3ULL;
+    };
+    add(busAddress);
+    add(keeperProgram);
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string name = "/orvelle-keeper-";
+    name += kMagic.substr(4);
+    name += '-';
+    for (int shift = 60; shift >= 0; shift -= 4) name += kDigits[(hash >> shift) & 0xf];
+    std::string path = std::string(runtimeFolder) + name + ".socket";
+    // sockaddr_un's path holds 108 bytes with its terminating zero.
+    if (path.size() >= 108)
+        return std::nullopt;
+    return path;
 }
 
 }  // namespace orvelle::platform

@@ -1,14 +1,15 @@
 #pragma once
 
 // What a headless run and its notification keeper say to each other. The keeper is a small
-// program without Qt (a run starts one every time, and it has to load fast), so this is plain
-// C++: the request travels as UTF-8 texts with their lengths.
+// program without Qt (a run may have to start one, and it has to load fast), so this is plain
+// C++: the request travels as texts with their lengths.
 
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvelle::platform {
 
@@ -37,10 +38,22 @@ struct KeeperRequestData {
     // Started on a click, with the payload argument; normally the application.
     std::string launchProgram;
     std::chrono::milliseconds lifetime = kMaxKeeperLifetime;
+    // The run's environment, "NAME=value" each: what a click starts is started as the run was,
+    // also when a keeper started by an earlier run posted it.
+    std::vector<std::string> environment;
 };
 
 std::string encodeKeeperRequest(const KeeperRequestData& request);
 // None for anything that is not a whole request; the lifetime is bounded by kMaxKeeperLifetime.
 std::optional<KeeperRequestData> decodeKeeperRequest(std::string_view bytes);
+
+// A keeper that holds notifications stays on the bus anyway; for one lifetime it also takes the
+// requests of later runs that would reach the same bus through the same keeper program, which
+// then neither start nor connect a keeper of their own. They meet at this socket in the user's
+// runtime folder: none without that folder, for a bus address, or where the path would not fit
+// a socket's address. The file beside it with ".lock" appended is held by the keeper that
+// listens there.
+std::optional<std::string> keeperRendezvousPath(const char* runtimeFolder, const char* busAddress,
+                                                const std::string& keeperProgram);
 
 }  // namespace orvelle::platform

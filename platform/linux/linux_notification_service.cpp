@@ -12,7 +12,9 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,6 +94,43 @@ Keeper spawnKeeper(const QByteArray& program)
         throw NotificationServiceUnavailable(std::string("cannot start the notification keeper: ") + error.what());
     }
     return keeper;
+}
+
+// Where a keeper started by an earlier run of this session takes later runs' notifications.
+std::optional<std::string> rendezvousOf(const QString& keeperProgram)
+{
+    return keeperRendezvousPath(std::getenv("XDG_RUNTIME_DIR"), std::getenv("DBUS_SESSION_BUS_ADDRESS"),
+                                QFile::encodeName(keeperProgram).toStdString());
+}
+
+// Whether a keeper listens there: it holds the lock beside the socket while it does.
+bool someKeeperListens(const std::string& rendezvous)
+{
+    const int lock = ::open((rendezvous + ".lock").c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (lock < 0)
+        return false;
+    const bool held = ::flock(lock, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(lock);
+    return held;
+}
+
+// A channel to the keeper listening there, or -1. Only a keeper of our own user is talked to.
+int joinKeeper(const std::string& rendezvous)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, rendezvous.c_str(), rendezvous.size() + 1);
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::geteuid()) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 // Closing the channel before a request ends the keeper; it is reaped off the event loop.
@@ -186,6 +225,9 @@ void LinuxNotificationService::prepareForShortRun()
 {
     if (preparedKeeper_.channel >= 0 || options_.processStays())
         return;
+    // One started by an earlier run takes ours when it comes.
+    if (const auto rendezvous = rendezvousOf(options_.keeperProgram); rendezvous && someKeeperListens(*rendezvous))
+        return;
     const QByteArray program = QFile::encodeName(options_.keeperProgram);
     try {
         preparedKeeper_ = spawnKeeper(program);
@@ -261,11 +303,29 @@ QCoro::Task<> LinuxNotificationService::showThroughKeeper(QString title, QString
     request.launchProgram = options_.launchProgram;
     request.lifetime = options_.keeperLifetime;
 
-    const int fd = preparedKeeper_.channel >= 0 ? std::exchange(preparedKeeper_, Keeper{}).channel
-                                                : spawnKeeper(QFile::encodeName(options_.keeperProgram)).channel;
-    sendRequest(fd, request.encode());
+    request.environment = processEnvironment();
+    const QByteArray bytes = request.encode();
+
+    int fd = -1;
+    bool joined = false;
+    if (preparedKeeper_.channel >= 0) {
+        fd = std::exchange(preparedKeeper_, Keeper{}).channel;
+    } else if (const auto rendezvous = rendezvousOf(options_.keeperProgram)) {
+        fd = joinKeeper(*rendezvous);
+        joined = fd >= 0;
+    }
+    if (fd < 0)
+        fd = spawnKeeper(QFile::encodeName(options_.keeperProgram)).channel;
+    sendRequest(fd, bytes);
     auto reading = readAnswer(fd, options_.keeperAnswerTimeout);
-    const QByteArray answer = co_await reading;
+    QByteArray answer = co_await reading;
+    if (joined && answer.isEmpty()) {
+        // It was leaving as we came: one of our own takes the notification.
+        fd = spawnKeeper(QFile::encodeName(options_.keeperProgram)).channel;
+        sendRequest(fd, bytes);
+        auto retry = readAnswer(fd, options_.keeperAnswerTimeout);
+        answer = co_await retry;
+    }
 
     const qsizetype space = answer.indexOf(' ');
     const QByteArray kind = space < 0 ? answer : answer.left(space);

@@ -30,8 +30,9 @@ struct Keeper {
 // sender leaves the bus, and every server tells only the sender about a click. A run that ends
 // right after notifying therefore hands each notification to a detached keeper (a small
 // executable of its own, installed beside the application's), which posts it, owns it and on
-// a click starts Orvelle with the payload. A process that keeps running, the one with the
-// window, posts by itself and hands its clicks straight to the click handler.
+// a click starts Orvelle with the payload. A keeper an earlier run left holding a notification
+// takes the later runs' too, so that they need not start one. A process that keeps running, the
+// one with the window, posts by itself and hands its clicks straight to the click handler.
 class LinuxNotificationService : public NotificationService {
 public:
     struct Options {
@@ -52,7 +53,8 @@ public:
     QCoro::Task<> initialize(ClickHandler onClick) override;
     QCoro::Task<NotificationLaunch> launchDetails() override;
     QCoro::Task<> show(int id, QString title, QString body, std::optional<QString> payload) override;
-    // Starts the keeper early, so that it has loaded by the time the notification is ready.
+    // Starts the keeper early, so that it has loaded by the time the notification is ready;
+    // none when one of an earlier run will take the notification.
     void prepareForShortRun() override;
     void dropShortRunPreparation() override;
 

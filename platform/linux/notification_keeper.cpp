@@ -1,5 +1,7 @@
 #include "notification_keeper.h"
 
+extern char** environ;
+
 namespace orvelle::platform {
 namespace {
 
@@ -26,6 +28,7 @@ QByteArray KeeperRequest::encode() const
         data.payload = utf8(*payload);
     data.launchProgram = utf8(launchProgram);
     data.lifetime = lifetime;
+    data.environment = environment;
     return QByteArray::fromStdString(encodeKeeperRequest(data));
 }
 
@@ -42,7 +45,15 @@ std::optional<KeeperRequest> KeeperRequest::decode(const QByteArray& bytes)
         request.payload = fromUtf8(*data->payload);
     request.launchProgram = fromUtf8(data->launchProgram);
     request.lifetime = data->lifetime;
+    request.environment = data->environment;
     return request;
+}
+
+std::vector<std::string> processEnvironment()
+{
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable; ++variable) variables.emplace_back(*variable);
+    return variables;
 }
 
 QStringList takeNotificationLaunchArgument(QStringList arguments)

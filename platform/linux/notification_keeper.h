@@ -11,6 +11,8 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace orvelle::platform {
 
@@ -22,10 +24,15 @@ struct KeeperRequest {
     // Started on a click, with the payload argument; normally the application.
     QString launchProgram;
     std::chrono::milliseconds lifetime = kMaxKeeperLifetime;
+    // "NAME=value" each, as the process has them.
+    std::vector<std::string> environment;
 
     QByteArray encode() const;
     static std::optional<KeeperRequest> decode(const QByteArray& bytes);
 };
+
+// This process's environment, for a keeper request.
+std::vector<std::string> processEnvironment();
 
 // Removes the payload argument of a click-started run from the arguments (the core never sees
 // it) and remembers the payload for the launch query.

@@ -1,12 +1,14 @@
-// The notification keeper: what each headless run starts to post its notification and hold it
+// The notification keeper: what a headless run hands its notification to, to post it and hold it
 // after the run has ended. A server ties a notification to the connection that posted it and
-// tells only that connection about a click, so the keeper stays on the bus until the
-// notification is clicked, closed, its server leaves or its lifetime ends; a click starts
+// tells only that connection about a click, so the keeper stays on the bus until each of its
+// notifications is clicked, closed, its server leaves or its lifetime ends; a click starts
 // Orvelle with the notification's payload.
 //
 // It reads one request on standard input and answers one line on standard output (see
-// keeper_protocol.h). A run starts one every time, so it is written against libdbus alone: it
-// loads in a fraction of the time a Qt program takes and leaves the processors to the run.
+// keeper_protocol.h). While it holds notifications anyway, later runs hand it theirs the same way
+// through its rendezvous socket instead of starting a keeper each. A run may still have to
+// start one, so it is written against libdbus alone: it loads in a fraction of the time a Qt
+// program takes and leaves the processors to the run.
 #include "keeper_protocol.h"
 
 #include <dbus/dbus.h>
@@ -15,13 +17,20 @@
 #include <chrono>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <spawn.h>
 #include <unistd.h>
 
@@ -54,12 +63,12 @@ void writeAll(int fd, const std::string& bytes)
     }
 }
 
-std::string readStandardInput()
+std::string readRequest(int fd)
 {
     std::string bytes;
     char buffer[4096];
     while (bytes.size() <= kMaxKeeperRequestBytes) {
-        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -69,11 +78,17 @@ std::string readStandardInput()
     return bytes;
 }
 
-// The run reads one line, then may end; from here on the keeper talks to nobody but the server.
-void answerRun(std::string line)
+std::string oneLine(std::string answer)
 {
-    std::replace(line.begin(), line.end(), '\n', ' ');
-    writeAll(STDOUT_FILENO, line + '\n');
+    std::replace(answer.begin(), answer.end(), '\n', ' ');
+    return answer + '\n';
+}
+
+// The run reads one line, then may end; from here on the keeper talks to nobody but the server
+// and later runs.
+void answerRun(const std::string& answer)
+{
+    writeAll(STDOUT_FILENO, oneLine(answer));
     const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     if (devNull >= 0) {
         ::dup2(devNull, STDIN_FILENO);
@@ -138,6 +153,70 @@ struct Failure {
     std::string reason;
 };
 
+// The socket where later runs find this keeper, and the lock that makes it the only one there.
+class Rendezvous {
+public:
+    Rendezvous() = default;
+    Rendezvous(const Rendezvous&) = delete;
+    Rendezvous& operator=(const Rendezvous&) = delete;
+    ~Rendezvous() { close(); }
+
+    // Listens at `path` unless the folder is not the user's alone or another keeper listens there.
+    void open(const std::string& path)
+    {
+        const std::string folder = path.substr(0, path.rfind('/'));
+        struct stat info {};
+        if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() ||
+            (info.st_mode & 077) != 0)
+            return;
+        lock_ = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (lock_ < 0 || ::flock(lock_, LOCK_EX | LOCK_NB) != 0) {
+            close();
+            return;
+        }
+        // Left behind by a keeper that did not end cleanly; we hold the lock now.
+        ::unlink(path.c_str());
+        listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener_, 8) != 0) {
+            close();
+            return;
+        }
+        path_ = path;
+    }
+
+    // Later runs no longer find us; one that connected meanwhile reads no answer and starts a
+    // keeper of its own.
+    void close()
+    {
+        if (!path_.empty())
+            ::unlink(path_.c_str());
+        path_.clear();
+        for (int* fd : {&listener_, &lock_}) {
+            if (*fd >= 0)
+                ::close(std::exchange(*fd, -1));
+        }
+    }
+
+    int listener() const { return listener_; }
+
+private:
+    std::string path_;
+    int listener_ = -1;
+    int lock_ = -1;
+};
+
+// Whether the other end of a connection runs as our user.
+bool isOurUser(int connection)
+{
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
+}
+
 class Keeper {
 public:
     ~Keeper()
@@ -184,50 +263,114 @@ public:
             return std::string(failure->kind) + ' ' + failure->reason;
         const bool markup = *bodyIsMarkup_;
 
-        request_ = request;
         const std::string body = markup ? escapeMarkup(request.body) : request.body;
         Message reply = call(
-            "Notify", [&](DBusMessageIter* arguments) { appendNotify(arguments, body); }, failure);
+            "Notify", [&](DBusMessageIter* arguments) { appendNotify(arguments, request, body); }, failure);
         if (!reply)
             return std::string(failure->kind) + ' ' + failure->reason;
         dbus_uint32_t id = 0;
         if (!dbus_message_get_args(reply.get(), nullptr, DBUS_TYPE_UINT32, &id, DBUS_TYPE_INVALID))
             return std::string(kKeeperFailed) + " the notification service answered Notify without an id";
-        id_ = id;
-        server_ = dbus_message_get_sender(reply.get()) ? dbus_message_get_sender(reply.get()) : "";
+        const char* server = dbus_message_get_sender(reply.get());
+        posted_.push_back(Posted{id, server ? server : "", request, Clock::now() + request.lifetime, {}});
+        armHardStop(std::chrono::duration_cast<std::chrono::milliseconds>(latestDeadline() - Clock::now()));
         return kKeeperPosted;
     }
 
-    // Owns the notification until something ends it.
-    void keep()
+    // Owns the notifications until something ends each of them; meanwhile, for one lifetime,
+    // posts those of later runs that come through the rendezvous.
+    void keep(Rendezvous& rendezvous)
     {
-        const Clock::time_point deadline = Clock::now() + request_.lifetime;
-        while (!done_) {
-            const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (remaining.count() <= 0) {
-                // A notification left up after its keeper is gone could only be clicked in vain.
-                std::optional<Failure> ignored;
-                call(
-                    "CloseNotification",
-                    [this](DBusMessageIter* arguments) {
-                        dbus_message_iter_append_basic(arguments, DBUS_TYPE_UINT32, &id_);
-                    },
-                    ignored);
+        int busFd = -1;
+        if (!dbus_connection_get_unix_fd(bus_, &busFd))
+            return;
+        const Clock::time_point servingEnds = Clock::now() + kMaxKeeperLifetime;
+        while (true) {
+            // Posting reads whatever else arrives meanwhile: that is handled before waiting.
+            while (Message message{dbus_connection_pop_message(bus_)}) handle(message.get());
+            takeDownExpired();
+            if (posted_.empty())
                 return;
-            }
-            const int wait = static_cast<int>(std::min<std::chrono::milliseconds::rep>(remaining.count(), INT_MAX));
-            if (!dbus_connection_read_write(bus_, wait))
-                return;  // the bus is gone, and the notification with it
-            while (!done_) {
-                Message message(dbus_connection_pop_message(bus_));
-                if (!message)
-                    break;
-                handle(message.get());
-            }
+            const Clock::time_point now = Clock::now();
+            if (now >= servingEnds)
+                rendezvous.close();
+            Clock::time_point wake = earliestDeadline();
+            if (rendezvous.listener() >= 0)
+                wake = std::min(wake, servingEnds);
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - now).count();
+            pollfd watched[2] = {{busFd, POLLIN, 0}, {rendezvous.listener(), POLLIN, 0}};
+            const int ready =
+                ::poll(watched, rendezvous.listener() >= 0 ? 2 : 1,
+                       static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(wait, 0, INT_MAX)));
+            if (ready < 0 && errno != EINTR)
+                return;
+            if (watched[0].revents != 0 && !dbus_connection_read_write(bus_, 0))
+                return;  // the bus is gone, and the notifications with it
+            if (rendezvous.listener() >= 0 && (watched[1].revents & POLLIN) != 0)
+                serveLaterRun(rendezvous.listener());
         }
     }
 
 private:
+    struct Posted {
+        dbus_uint32_t id;
+        std::string server;
+        KeeperRequestData request;
+        Clock::time_point deadline;
+        std::string activationToken;
+    };
+
+    // One request from a run that found us, answered as a keeper of its own would.
+    void serveLaterRun(int listener)
+    {
+        const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0)
+            return;
+        // A run writes its request at once; one that does not cannot hold up the others for long.
+        const timeval patience{2, 0};
+        ::setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+        if (isOurUser(connection)) {
+            const std::optional<KeeperRequestData> request = decodeKeeperRequest(readRequest(connection));
+            const std::string answer =
+                request ? post(*request) : std::string(kKeeperFailed) + " unreadable request";
+            writeAll(connection, oneLine(answer));
+        }
+        ::close(connection);
+    }
+
+    void takeDownExpired()
+    {
+        const Clock::time_point now = Clock::now();
+        for (auto it = posted_.begin(); it != posted_.end();) {
+            if (it->deadline > now) {
+                ++it;
+                continue;
+            }
+            // A notification left up after its keeper is gone could only be clicked in vain.
+            const dbus_uint32_t id = it->id;
+            it = posted_.erase(it);
+            std::optional<Failure> ignored;
+            call(
+                "CloseNotification",
+                [id](DBusMessageIter* arguments) { dbus_message_iter_append_basic(arguments, DBUS_TYPE_UINT32, &id); },
+                ignored);
+        }
+    }
+
+    Clock::time_point earliestDeadline() const
+    {
+        Clock::time_point earliest = Clock::time_point::max();
+        for (const Posted& posted : posted_) earliest = std::min(earliest, posted.deadline);
+        return earliest;
+    }
+
+    Clock::time_point latestDeadline() const
+    {
+        Clock::time_point latest = Clock::now();
+        for (const Posted& posted : posted_) latest = std::max(latest, posted.deadline);
+        return latest;
+    }
+
     // Whether the server reads the body as markup. False when nobody answered.
     bool readCapabilities(std::optional<Failure>& failure)
     {
@@ -290,18 +433,18 @@ private:
 
     // What we post: the application is named "Orvelle" and points at its desktop entry; only a
     // notification with a payload is clickable.
-    void appendNotify(DBusMessageIter* arguments, const std::string& body) const
+    static void appendNotify(DBusMessageIter* arguments, const KeeperRequestData& request, const std::string& body)
     {
         appendString(arguments, "Orvelle");
         const dbus_uint32_t replaces = 0;
         dbus_message_iter_append_basic(arguments, DBUS_TYPE_UINT32, &replaces);
         appendString(arguments, "orvelle");
-        appendString(arguments, request_.title);
+        appendString(arguments, request.title);
         appendString(arguments, body);
 
         DBusMessageIter actions;
         dbus_message_iter_open_container(arguments, DBUS_TYPE_ARRAY, DBUS_TYPE_STRING_AS_STRING, &actions);
-        if (request_.payload) {
+        if (request.payload) {
             appendString(&actions, kDefaultAction);
             appendString(&actions, "");
         }
@@ -329,61 +472,74 @@ private:
             const char* name = nullptr;
             const char* oldOwner = nullptr;
             const char* newOwner = nullptr;
+            // The server left: nothing it showed for us is left to click, and the next one may
+            // read bodies differently.
             if (dbus_message_get_args(message, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_STRING, &oldOwner,
                                       DBUS_TYPE_STRING, &newOwner, DBUS_TYPE_INVALID) &&
-                std::strcmp(name, kService) == 0 && !server_.empty() && server_ == oldOwner)
-                done_ = true;  // the server left: nothing it showed for us is left to click
+                std::strcmp(name, kService) == 0) {
+                std::erase_if(posted_, [oldOwner](const Posted& posted) { return posted.server == oldOwner; });
+                bodyIsMarkup_.reset();
+            }
             return;
         }
-        // A well-known name can be claimed by whoever comes first: only the server that took the
-        // notification is listened to.
+        // A well-known name can be claimed by whoever comes first: only the server that took a
+        // notification is listened to about it.
         const char* sender = dbus_message_get_sender(message);
-        if (!sender || server_ != sender)
-            return;
         dbus_uint32_t id = 0;
         const char* text = nullptr;
+        const auto ours = [&]() {
+            return std::find_if(posted_.begin(), posted_.end(), [&](const Posted& posted) {
+                return posted.id == id && sender && posted.server == sender;
+            });
+        };
         if (dbus_message_is_signal(message, kInterface, "ActionInvoked")) {
             if (dbus_message_get_args(message, nullptr, DBUS_TYPE_UINT32, &id, DBUS_TYPE_STRING, &text,
                                       DBUS_TYPE_INVALID) &&
-                id == id_ && std::strcmp(text, kDefaultAction) == 0) {
-                if (request_.payload)
-                    launchOrvelle();
-                done_ = true;
+                std::strcmp(text, kDefaultAction) == 0) {
+                if (const auto it = ours(); it != posted_.end()) {
+                    if (it->request.payload)
+                        launchOrvelle(*it);
+                    posted_.erase(it);
+                }
             }
         } else if (dbus_message_is_signal(message, kInterface, "ActivationToken")) {
             if (dbus_message_get_args(message, nullptr, DBUS_TYPE_UINT32, &id, DBUS_TYPE_STRING, &text,
-                                      DBUS_TYPE_INVALID) &&
-                id == id_)
-                activationToken_ = text;
+                                      DBUS_TYPE_INVALID)) {
+                if (const auto it = ours(); it != posted_.end())
+                    it->activationToken = text;
+            }
         } else if (dbus_message_is_signal(message, kInterface, "NotificationClosed")) {
             dbus_uint32_t reason = 0;
             if (dbus_message_get_args(message, nullptr, DBUS_TYPE_UINT32, &id, DBUS_TYPE_UINT32, &reason,
-                                      DBUS_TYPE_INVALID) &&
-                id == id_)
-                done_ = true;
+                                      DBUS_TYPE_INVALID)) {
+                if (const auto it = ours(); it != posted_.end())
+                    posted_.erase(it);
+            }
         }
     }
 
     // Orvelle with the payload, in a session of its own, started in the home folder and without
-    // our standard streams.
-    void launchOrvelle() const
+    // our standard streams, in the environment of the run that posted the notification.
+    static void launchOrvelle(const Posted& posted)
     {
-        std::string program = request_.launchProgram;
-        std::string argument = std::string(kNotificationPayloadArgumentPrefix) + *request_.payload;
+        const KeeperRequestData& request = posted.request;
+        std::string program = request.launchProgram;
+        std::string argument = std::string(kNotificationPayloadArgumentPrefix) + *request.payload;
         char* argv[] = {program.data(), argument.data(), nullptr};
 
         std::vector<std::string> variables;
-        for (char** variable = environ; *variable; ++variable) {
-            const std::string entry = *variable;
-            // Lets the compositor raise the window that the click asked for.
-            if (!activationToken_.empty() &&
-                (entry.rfind("XDG_ACTIVATION_TOKEN=", 0) == 0 || entry.rfind("DESKTOP_STARTUP_ID=", 0) == 0))
-                continue;
-            variables.push_back(entry);
+        if (request.environment.empty()) {
+            for (char** variable = environ; *variable; ++variable) variables.emplace_back(*variable);
+        } else {
+            variables = request.environment;
         }
-        if (!activationToken_.empty()) {
-            variables.push_back("XDG_ACTIVATION_TOKEN=" + activationToken_);
-            variables.push_back("DESKTOP_STARTUP_ID=" + activationToken_);
+        // Lets the compositor raise the window that the click asked for.
+        if (!posted.activationToken.empty()) {
+            std::erase_if(variables, [](const std::string& entry) {
+                return entry.rfind("XDG_ACTIVATION_TOKEN=", 0) == 0 || entry.rfind("DESKTOP_STARTUP_ID=", 0) == 0;
+            });
+            variables.push_back("XDG_ACTIVATION_TOKEN=" + posted.activationToken);
+            variables.push_back("DESKTOP_STARTUP_ID=" + posted.activationToken);
         }
         std::vector<char*> envp;
         for (std::string& variable : variables) envp.push_back(variable.data());
@@ -393,7 +549,12 @@ private:
         posix_spawnattr_t attributes;
         posix_spawn_file_actions_init(&actions);
         posix_spawnattr_init(&attributes);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+        // Our own SIGCHLD is ignored; Orvelle waits for the programs it starts.
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGCHLD);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF);
         for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
             posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
         if (const char* home = std::getenv("HOME"))
@@ -407,11 +568,7 @@ private:
     DBusConnection* bus_ = nullptr;
     std::string connectFailure_;
     std::optional<bool> bodyIsMarkup_;
-    KeeperRequestData request_;
-    dbus_uint32_t id_ = 0;
-    std::string server_;
-    std::string activationToken_;
-    bool done_ = false;
+    std::vector<Posted> posted_;
 };
 
 }  // namespace
@@ -429,17 +586,25 @@ int main(int argc, char* argv[])
     std::signal(SIGHUP, SIG_IGN);
     armHardStop(kMaxKeeperLifetime);
 
+    // Orvelle started by a click is not ours to wait for.
+    std::signal(SIGCHLD, SIG_IGN);
+
     Keeper keeper;
     keeper.connect();
-    const std::optional<KeeperRequestData> request = decodeKeeperRequest(readStandardInput());
+    const std::optional<KeeperRequestData> request = decodeKeeperRequest(readRequest(STDIN_FILENO));
     if (!request) {
         answerRun(std::string(kKeeperFailed) + " unreadable request");
         return 1;
     }
-    armHardStop(request->lifetime);
     const std::string answer = keeper.post(*request);
     answerRun(answer);
-    if (answer == kKeeperPosted)
-        keeper.keep();
+    if (answer != kKeeperPosted)
+        return 0;
+    Rendezvous rendezvous;
+    // Runs name the keeper as they started it.
+    if (const auto path =
+            keeperRendezvousPath(std::getenv("XDG_RUNTIME_DIR"), std::getenv("DBUS_SESSION_BUS_ADDRESS"), argv[0]))
+        rendezvous.open(*path);
+    keeper.keep(rendezvous);
     return 0;
 }

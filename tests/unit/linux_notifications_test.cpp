@@ -11,6 +11,8 @@
 #include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
 #include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -19,6 +21,8 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+
+#include <sys/file.h>
 
 namespace orvelle {
 namespace {
@@ -145,18 +149,19 @@ TEST_F(LinuxNotificationsTest, TheBodyIsEscapedOnlyForServersThatReadMarkup)
         server_->capabilities.removeAll(QStringLiteral("body-markup"));
         LinuxNotificationService service(options(processStays));
         QCoro::waitFor(service.show(0, QStringLiteral("t"), body, std::nullopt));
+        const auto plain = lastNotification();
+        EXPECT_EQ(plain.body, body);
+        if (!processStays) {
+            // A keeper asks a server once what it reads: this one is gone before the server
+            // changes its mind.
+            server_->dismiss(plain);
+            EXPECT_TRUE(waitUntilGone(plain.sender));
+        }
         server_->capabilities.append(QStringLiteral("body-markup"));
         QCoro::waitFor(service.show(1, QStringLiteral("t"), body, std::nullopt));
-        ASSERT_GE(server_->notifications.size(), 2);
-        const auto& plain = server_->notifications.at(server_->notifications.size() - 2);
-        EXPECT_EQ(plain.body, body);
         EXPECT_EQ(lastNotification().body, QStringLiteral("&lt;b&gt;R&amp;D&lt;/b&gt;.exe cannot be opened directly"));
         if (!processStays) {
-            // The keepers hold their notifications until they are gone.
-            const QString plainSender = plain.sender;
-            server_->dismiss(plain);
             server_->dismiss(lastNotification());
-            EXPECT_TRUE(waitUntilGone(plainSender));
             EXPECT_TRUE(waitUntilGone(lastNotification().sender));
         }
     }
@@ -287,6 +292,92 @@ TEST_F(LinuxNotificationsTest, AKeeperStartedAheadPostsTheNotificationOrLeavesWi
     EXPECT_EQ(server_->notifications.size(), 1);
 }
 
+// A keeper holding a notification takes those of later runs of the session: they neither start
+// nor connect one of their own.
+TEST_F(LinuxNotificationsTest, ALaterRunHandsItsNotificationToTheKeeperStillHoldingOne)
+{
+    ASSERT_TRUE(server_->start());
+    QTemporaryDir programs;
+    const QString keeper = programs.filePath(QStringLiteral("orvelle-notification-keeper"));
+    ASSERT_TRUE(QFile::link(QStringLiteral(NOTIFICATION_KEEPER), keeper));
+    const QString markingLauncher = root() + QStringLiteral("/launch-marked.sh");
+    writeFile(markingLauncher, "#!/bin/sh\nprintf '[%s] %s\\n' \"$RUN_MARK\" \"$@\" >> \"$(dirname \"$0\")/launched.txt\"\n");
+    QFile::setPermissions(markingLauncher, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    LinuxNotificationService::Options shared = options(false);
+    shared.keeperProgram = keeper;
+    shared.launchProgram = markingLauncher;
+    {
+        LinuxNotificationService first(shared);
+        first.prepareForShortRun();
+        QCoro::waitFor(first.show(0, QStringLiteral("first"), QStringLiteral("b"), QStringLiteral("one")));
+    }
+    ASSERT_EQ(runningFrom(keeper), 1);
+    {
+        // What a click starts is started in the environment of the run that posted.
+        qputenv("RUN_MARK", "second");
+        LinuxNotificationService second(shared);
+        second.prepareForShortRun();
+        QCoro::waitFor(second.show(0, QStringLiteral("second"), QStringLiteral("b"), QStringLiteral("two")));
+        qunsetenv("RUN_MARK");
+        EXPECT_EQ(runningFrom(keeper), 1);
+    }
+    ASSERT_EQ(server_->notifications.size(), 2);
+    const auto one = server_->notifications.at(0);
+    const auto two = server_->notifications.at(1);
+    EXPECT_EQ(two.summary, QStringLiteral("second"));
+    EXPECT_EQ(one.sender, two.sender);
+
+    // Each click starts Orvelle with its own notification's payload; the keeper stays for the other.
+    server_->click(two);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !launched().isEmpty(); }, kWaitMs));
+    EXPECT_EQ(launched(), QStringLiteral("[second] --notification-payload=two\n"));
+    EXPECT_TRUE(onBus(one.sender));
+    server_->click(one);
+    EXPECT_TRUE(waitUntilGone(one.sender));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return launched().count(QLatin1Char('\n')) == 2; }, kWaitMs));
+    EXPECT_EQ(launched(), QStringLiteral("[second] --notification-payload=two\n[] --notification-payload=one\n"));
+}
+
+// Whoever listens where a keeper would, and does not answer as one, gets no notification: the
+// run starts a keeper of its own.
+TEST_F(LinuxNotificationsTest, ARunThatFindsNoKeeperAnsweringAtTheRendezvousStartsItsOwn)
+{
+    ASSERT_TRUE(server_->start());
+    QTemporaryDir programs;
+    const QString keeper = programs.filePath(QStringLiteral("orvelle-notification-keeper"));
+    ASSERT_TRUE(QFile::link(QStringLiteral(NOTIFICATION_KEEPER), keeper));
+    LinuxNotificationService::Options own = options(false);
+    own.keeperProgram = keeper;
+    const auto rendezvous = platform::keeperRendezvousPath(
+        qgetenv("XDG_RUNTIME_DIR").constData(), qgetenv("DBUS_SESSION_BUS_ADDRESS").constData(),
+        QFile::encodeName(keeper).toStdString());
+    ASSERT_TRUE(rendezvous.has_value());
+    QFile lock(QString::fromStdString(*rendezvous + ".lock"));
+    ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+    ASSERT_EQ(::flock(lock.handle(), LOCK_EX | LOCK_NB), 0);
+    QLocalServer impostor;
+    ASSERT_TRUE(impostor.listen(QString::fromStdString(*rendezvous)));
+    int hungUp = 0;
+    QObject::connect(&impostor, &QLocalServer::newConnection, [&] {
+        while (QLocalSocket* connection = impostor.nextPendingConnection()) {
+            connection->abort();
+            delete connection;
+            ++hungUp;
+        }
+    });
+
+    LinuxNotificationService service(own);
+    // Taken for a keeper that will post: none is started ahead.
+    service.prepareForShortRun();
+    EXPECT_EQ(runningFrom(keeper), 0);
+    QCoro::waitFor(service.show(0, QStringLiteral("t"), QStringLiteral("b"), kPayload));
+    EXPECT_EQ(hungUp, 1);
+    ASSERT_EQ(server_->notifications.size(), 1);
+    EXPECT_EQ(runningFrom(keeper), 1);
+    server_->dismiss(lastNotification());
+    EXPECT_TRUE(waitUntilGone(lastNotification().sender));
+}
+
 TEST_F(LinuxNotificationsTest, AKeeperLeavesWhenItsNotificationIsClosedWithoutStartingAnything)
 {
     ASSERT_TRUE(server_->start());
@@ -387,6 +478,35 @@ TEST(NotificationLaunchTest, TheClickPayloadArgumentIsTakenOutOfTheArgumentsAndA
     platform::setNotificationLaunchPayloadForTests(std::nullopt);
 }
 
+TEST(NotificationLaunchTest, RunsAndKeepersMeetPerBusAndKeeperProgramInTheRuntimeFolderOnly)
+{
+    using platform::keeperRendezvousPath;
+    const std::string program = "/opt/orvelle/orvelle-notification-keeper";
+    const auto path = keeperRendezvousPath("/run/user/1000", "unix:path=/run/user/1000/bus", program);
+    ASSERT_TRUE(path.has_value());
+    EXPECT_EQ(path->rfind("/run/user/1000/orvelle-keeper-", 0), 0u);
+    EXPECT_EQ(path, keeperRendezvousPath("/run/user/1000", "unix:path=/run/user/1000/bus", program));
+    EXPECT_NE(path, keeperRendezvousPath("/run/user/1000", "unix:path=/tmp/other-bus", program));
+    EXPECT_NE(path, keeperRendezvousPath("/run/user/1000", "unix:path=/run/user/1000/bus", program + "2"));
+
+    const struct {
+        const char* name;
+        const char* folder;
+        const char* bus;
+    } nowhere[] = {
+        {"no runtime folder", nullptr, "unix:path=/run/user/1000/bus"},
+        {"a relative one", "run/user/1000", "unix:path=/run/user/1000/bus"},
+        {"no bus", "/run/user/1000", nullptr},
+        {"an empty bus address", "/run/user/1000", ""},
+    };
+    for (const auto& entry : nowhere) {
+        SCOPED_TRACE(entry.name);
+        EXPECT_FALSE(keeperRendezvousPath(entry.folder, entry.bus, program).has_value());
+    }
+    const std::string deep = "/" + std::string(90, 'd');
+    EXPECT_FALSE(keeperRendezvousPath(deep.c_str(), "unix:path=/bus", program).has_value());
+}
+
 TEST(NotificationLaunchTest, KeeperRequestsSurviveTheirEncodingAndNeverAskForMoreThanTheBound)
 {
     KeeperRequest request;
@@ -395,6 +515,7 @@ TEST(NotificationLaunchTest, KeeperRequestsSurviveTheirEncodingAndNeverAskForMor
     request.payload = kPayload;
     request.launchProgram = QStringLiteral("/usr/bin/orvelle");
     request.lifetime = 1500ms;
+    request.environment = {"HOME=/home/ana", "EMPTY=", "BYTES=\xff\xfe"};
     const auto decoded = KeeperRequest::decode(request.encode());
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(decoded->title, request.title);
@@ -402,6 +523,7 @@ TEST(NotificationLaunchTest, KeeperRequestsSurviveTheirEncodingAndNeverAskForMor
     EXPECT_EQ(decoded->payload, request.payload);
     EXPECT_EQ(decoded->launchProgram, request.launchProgram);
     EXPECT_EQ(decoded->lifetime, 1500ms);
+    EXPECT_EQ(decoded->environment, request.environment);
 
     request.payload.reset();
     request.lifetime = std::chrono::hours(24);
@@ -413,6 +535,13 @@ TEST(NotificationLaunchTest, KeeperRequestsSurviveTheirEncodingAndNeverAskForMor
     EXPECT_FALSE(KeeperRequest::decode(QByteArray()).has_value());
     EXPECT_FALSE(KeeperRequest::decode(QByteArray("garbage that is no request")).has_value());
     EXPECT_FALSE(KeeperRequest::decode(request.encode().left(10)).has_value());
+    // A variable without its "=" is no environment, and a count beyond what follows no request.
+    request.environment = {"HOME"};
+    EXPECT_FALSE(KeeperRequest::decode(request.encode()).has_value());
+    request.environment = {"A=1"};
+    QByteArray overcounted = request.encode();
+    overcounted[overcounted.size() - 8 - 8 - 3] = '\x7f';
+    EXPECT_FALSE(KeeperRequest::decode(overcounted).has_value());
 }
 
 }  // namespace
