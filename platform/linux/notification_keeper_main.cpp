@@ -277,14 +277,14 @@ public:
         return kKeeperPosted;
     }
 
-    // Owns the notifications until something ends each of them; meanwhile, for one lifetime,
+    // Owns the notifications until something ends each of them; meanwhile, for `servingFor`,
     // posts those of later runs that come through the rendezvous.
-    void keep(Rendezvous& rendezvous)
+    void keep(Rendezvous& rendezvous, std::chrono::milliseconds servingFor)
     {
         int busFd = -1;
         if (!dbus_connection_get_unix_fd(bus_, &busFd))
             return;
-        const Clock::time_point servingEnds = Clock::now() + kMaxKeeperLifetime;
+        const Clock::time_point servingEnds = Clock::now() + servingFor;
         while (true) {
             // Posting reads whatever else arrives meanwhile: that is handled before waiting.
             while (Message message{dbus_connection_pop_message(bus_)}) handle(message.get());
@@ -605,6 +605,7 @@ int main(int argc, char* argv[])
     if (const auto path =
             keeperRendezvousPath(std::getenv("XDG_RUNTIME_DIR"), std::getenv("DBUS_SESSION_BUS_ADDRESS"), argv[0]))
         rendezvous.open(*path);
-    keeper.keep(rendezvous);
+    // Later runs are taken for as long as the first run's notification may stay.
+    keeper.keep(rendezvous, request->lifetime);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTask>
 #include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -336,6 +337,42 @@ TEST_F(LinuxNotificationsTest, ALaterRunHandsItsNotificationToTheKeeperStillHold
     EXPECT_TRUE(waitUntilGone(one.sender));
     ASSERT_TRUE(QTest::qWaitFor([&] { return launched().count(QLatin1Char('\n')) == 2; }, kWaitMs));
     EXPECT_EQ(launched(), QStringLiteral("[second] --notification-payload=two\n[] --notification-payload=one\n"));
+}
+
+// A keeper takes later runs' notifications for as long as its first one may stay, not for as
+// long as it holds any.
+TEST_F(LinuxNotificationsTest, AKeeperTakesLaterRunsOnlyWithinItsFirstNotificationsLifetime)
+{
+    ASSERT_TRUE(server_->start());
+    QTemporaryDir programs;
+    const QString keeper = programs.filePath(QStringLiteral("orvelle-notification-keeper"));
+    ASSERT_TRUE(QFile::link(QStringLiteral(NOTIFICATION_KEEPER), keeper));
+    LinuxNotificationService::Options brief = options(false);
+    brief.keeperProgram = keeper;
+    brief.keeperLifetime = 1500ms;
+    LinuxNotificationService::Options lasting = brief;
+    lasting.keeperLifetime = 60s;
+
+    QElapsedTimer clock;
+    clock.start();
+    QCoro::waitFor(LinuxNotificationService(brief).show(0, QStringLiteral("a"), QStringLiteral("b"), kPayload));
+    QCoro::waitFor(LinuxNotificationService(lasting).show(0, QStringLiteral("c"), QStringLiteral("d"), kPayload));
+    // Too slow a machine to tell the two spans apart is no finding.
+    if (clock.elapsed() > 1000)
+        GTEST_SKIP() << "two notifications took " << clock.elapsed() << " ms";
+    ASSERT_EQ(server_->notifications.size(), 2);
+    const QString keeping = server_->notifications.at(1).sender;
+    EXPECT_EQ(server_->notifications.at(0).sender, keeping);
+
+    // The first is taken down at its end; the keeper stays for the second but takes no third.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server_->notifications.at(0).closeRequested; }, kWaitMs));
+    EXPECT_TRUE(onBus(keeping));
+    QCoro::waitFor(LinuxNotificationService(lasting).show(0, QStringLiteral("e"), QStringLiteral("f"), kPayload));
+    ASSERT_EQ(server_->notifications.size(), 3);
+    EXPECT_NE(lastNotification().sender, keeping);
+    EXPECT_EQ(runningFrom(keeper), 2);
+    for (const auto& notification : std::as_const(server_->notifications)) server_->dismiss(notification);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runningFrom(keeper) == 0; }, kWaitMs));
 }
 
 // Whoever listens where a keeper would, and does not answer as one, gets no notification: the
