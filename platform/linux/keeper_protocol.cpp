@@ -1,6 +1,10 @@
 #include "keeper_protocol.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace orvelle::platform {
 namespace {
@@ -110,6 +114,26 @@ std::optional<std::string> keeperRendezvousPath(const char* runtimeFolder, const
     if (path.size() >= 108)
         return std::nullopt;
     return path;
+}
+
+std::string keeperRendezvousLock(const std::string& rendezvous)
+{
+    return rendezvous + ".lock";
+}
+
+sockaddr_un keeperRendezvousAddress(const std::string& rendezvous)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, rendezvous.c_str(), std::min(rendezvous.size() + 1, sizeof address.sun_path));
+    return address;
+}
+
+bool peerIsOurUser(int connection)
+{
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
 }
 
 }  // namespace orvelle::platform

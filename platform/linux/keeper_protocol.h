@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/un.h>
+
 namespace orvelle::platform {
 
 // The keeper's executable, installed beside the application's.
@@ -55,5 +57,10 @@ std::optional<KeeperRequestData> decodeKeeperRequest(std::string_view bytes);
 // listens there.
 std::optional<std::string> keeperRendezvousPath(const char* runtimeFolder, const char* busAddress,
                                                 const std::string& keeperProgram);
+std::string keeperRendezvousLock(const std::string& rendezvous);
+// The rendezvous as a socket address; the path fits, keeperRendezvousPath made sure.
+sockaddr_un keeperRendezvousAddress(const std::string& rendezvous);
+// Whether the other end of a connected socket runs as our user: both ends ask.
+bool peerIsOurUser(int connection);
 
 }  // namespace orvelle::platform

@@ -14,7 +14,6 @@
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -106,7 +105,7 @@ std::optional<std::string> rendezvousOf(const QString& keeperProgram)
 // Whether a keeper listens there: it holds the lock beside the socket while it does.
 bool someKeeperListens(const std::string& rendezvous)
 {
-    const int lock = ::open((rendezvous + ".lock").c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int lock = ::open(keeperRendezvousLock(rendezvous).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (lock < 0)
         return false;
     const bool held = ::flock(lock, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
@@ -120,13 +119,8 @@ int joinKeeper(const std::string& rendezvous)
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, rendezvous.c_str(), rendezvous.size() + 1);
-    ucred peer{};
-    socklen_t size = sizeof peer;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::geteuid()) {
+    const sockaddr_un address = keeperRendezvousAddress(rendezvous);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || !peerIsOurUser(fd)) {
         ::close(fd);
         return -1;
     }
@@ -302,9 +296,9 @@ QCoro::Task<> LinuxNotificationService::showThroughKeeper(QString title, QString
     request.payload = std::move(payload);
     request.launchProgram = options_.launchProgram;
     request.lifetime = options_.keeperLifetime;
-
     request.environment = processEnvironment();
     const QByteArray bytes = request.encode();
+    const QByteArray program = QFile::encodeName(options_.keeperProgram);
 
     int fd = -1;
     bool joined = false;
@@ -315,13 +309,13 @@ QCoro::Task<> LinuxNotificationService::showThroughKeeper(QString title, QString
         joined = fd >= 0;
     }
     if (fd < 0)
-        fd = spawnKeeper(QFile::encodeName(options_.keeperProgram)).channel;
+        fd = spawnKeeper(program).channel;
     sendRequest(fd, bytes);
     auto reading = readAnswer(fd, options_.keeperAnswerTimeout);
     QByteArray answer = co_await reading;
     if (joined && answer.isEmpty()) {
         // It was leaving as we came: one of our own takes the notification.
-        fd = spawnKeeper(QFile::encodeName(options_.keeperProgram)).channel;
+        fd = spawnKeeper(program).channel;
         sendRequest(fd, bytes);
         auto retry = readAnswer(fd, options_.keeperAnswerTimeout);
         answer = co_await retry;

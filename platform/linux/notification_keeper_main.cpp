@@ -169,7 +169,7 @@ public:
         if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() ||
             (info.st_mode & 077) != 0)
             return;
-        lock_ = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        lock_ = ::open(keeperRendezvousLock(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (lock_ < 0 || ::flock(lock_, LOCK_EX | LOCK_NB) != 0) {
             close();
             return;
@@ -177,10 +177,8 @@ public:
         // Left behind by a keeper that did not end cleanly; we hold the lock now.
         ::unlink(path.c_str());
         listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        const sockaddr_un address = keeperRendezvousAddress(path);
+        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
             ::listen(listener_, 8) != 0) {
             close();
             return;
@@ -208,14 +206,6 @@ private:
     int listener_ = -1;
     int lock_ = -1;
 };
-
-// Whether the other end of a connection runs as our user.
-bool isOurUser(int connection)
-{
-    ucred peer{};
-    socklen_t size = sizeof peer;
-    return ::getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
-}
 
 class Keeper {
 public:
@@ -329,7 +319,7 @@ private:
         // A run writes its request at once; one that does not cannot hold up the others for long.
         const timeval patience{2, 0};
         ::setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-        if (isOurUser(connection)) {
+        if (peerIsOurUser(connection)) {
             const std::optional<KeeperRequestData> request = decodeKeeperRequest(readRequest(connection));
             const std::string answer =
                 request ? post(*request) : std::string(kKeeperFailed) + " unreadable request";
@@ -597,14 +587,17 @@ int main(int argc, char* argv[])
         return 1;
     }
     const std::string answer = keeper.post(*request);
+    Rendezvous rendezvous;
+    // Listening before the answer: a run that comes right after the one it answers finds us.
+    // Runs name the keeper as they started it.
+    if (answer == kKeeperPosted) {
+        if (const auto path = keeperRendezvousPath(std::getenv("XDG_RUNTIME_DIR"),
+                                                   std::getenv("DBUS_SESSION_BUS_ADDRESS"), argv[0]))
+            rendezvous.open(*path);
+    }
     answerRun(answer);
     if (answer != kKeeperPosted)
         return 0;
-    Rendezvous rendezvous;
-    // Runs name the keeper as they started it.
-    if (const auto path =
-            keeperRendezvousPath(std::getenv("XDG_RUNTIME_DIR"), std::getenv("DBUS_SESSION_BUS_ADDRESS"), argv[0]))
-        rendezvous.open(*path);
     // Later runs are taken for as long as the first run's notification may stay.
     keeper.keep(rendezvous, request->lifetime);
     return 0;

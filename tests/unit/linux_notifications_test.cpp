@@ -11,12 +11,13 @@
 #include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gmock/gmock.h>
@@ -60,6 +61,18 @@ protected:
     }
 
     QString launcher() const { return root() + QStringLiteral("/launch.sh"); }
+
+    // The keeper under a path of this test's own: its processes are told apart from those of
+    // tests running beside it, and it meets no other test's runs.
+    QString ownKeeper()
+    {
+        const QString keeper = root() + QStringLiteral("/programs/orvelle-notification-keeper");
+        if (!QFile::exists(keeper)) {
+            QDir().mkpath(QFileInfo(keeper).path());
+            EXPECT_TRUE(QFile::link(QStringLiteral(NOTIFICATION_KEEPER), keeper));
+        }
+        return keeper;
+    }
     QString launched() const { return QString::fromUtf8(readFile(root() + QStringLiteral("/launched.txt"))); }
 
     LinuxNotificationService::Options options(bool processStays)
@@ -256,10 +269,7 @@ TEST_F(LinuxNotificationsTest, AKeeperThatCannotBeStartedIsReportedWithItsCause)
 TEST_F(LinuxNotificationsTest, AKeeperStartedAheadPostsTheNotificationOrLeavesWithTheRun)
 {
     ASSERT_TRUE(server_->start());
-    // Keepers of this test alone, told apart from those of tests running beside it by the path.
-    QTemporaryDir programs;
-    const QString keeper = programs.filePath(QStringLiteral("orvelle-notification-keeper"));
-    ASSERT_TRUE(QFile::link(QStringLiteral(NOTIFICATION_KEEPER), keeper));
+    const QString keeper = ownKeeper();
     LinuxNotificationService::Options ahead = options(false);
     ahead.keeperProgram = keeper;
     {
@@ -298,9 +308,7 @@ TEST_F(LinuxNotificationsTest, AKeeperStartedAheadPostsTheNotificationOrLeavesWi
 TEST_F(LinuxNotificationsTest, ALaterRunHandsItsNotificationToTheKeeperStillHoldingOne)
 {
     ASSERT_TRUE(server_->start());
-    QTemporaryDir programs;
-    const QString keeper = programs.filePath(QStringLiteral("orvelle-notification-keeper"));
-    ASSERT_TRUE(QFile::link(QStringLiteral(NOTIFICATION_KEEPER), keeper));
+    const QString keeper = ownKeeper();
     const QString markingLauncher = root() + QStringLiteral("/launch-marked.sh");
     writeFile(markingLauncher, "#!/bin/sh\nprintf '[%s] %s\\n' \"$RUN_MARK\" \"$@\" >> \"$(dirname \"$0\")/launched.txt\"\n");
     QFile::setPermissions(markingLauncher, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -339,14 +347,35 @@ TEST_F(LinuxNotificationsTest, ALaterRunHandsItsNotificationToTheKeeperStillHold
     EXPECT_EQ(launched(), QStringLiteral("[second] --notification-payload=two\n[] --notification-payload=one\n"));
 }
 
+// Where others may enter, nobody meets: every run starts its own keeper.
+TEST_F(LinuxNotificationsTest, NoKeeperWaitsForLaterRunsInARuntimeFolderOthersCanEnter)
+{
+    ASSERT_TRUE(server_->start());
+    LinuxNotificationService::Options own = options(false);
+    own.keeperProgram = ownKeeper();
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QString open = root() + QStringLiteral("/open-runtime");
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_TRUE(QFile::setPermissions(open, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                QFile::ReadOther | QFile::ExeOther));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(open));
+    QCoro::waitFor(LinuxNotificationService(own).show(0, QStringLiteral("a"), QStringLiteral("b"), kPayload));
+    QCoro::waitFor(LinuxNotificationService(own).show(0, QStringLiteral("c"), QStringLiteral("d"), kPayload));
+    qputenv("XDG_RUNTIME_DIR", runtime);
+    ASSERT_EQ(server_->notifications.size(), 2);
+    EXPECT_NE(server_->notifications.at(0).sender, server_->notifications.at(1).sender);
+    EXPECT_EQ(runningFrom(own.keeperProgram), 2);
+    EXPECT_TRUE(QDir(open).isEmpty());
+    for (const auto& notification : std::as_const(server_->notifications)) server_->dismiss(notification);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runningFrom(own.keeperProgram) == 0; }, kWaitMs));
+}
+
 // A keeper takes later runs' notifications for as long as its first one may stay, not for as
 // long as it holds any.
 TEST_F(LinuxNotificationsTest, AKeeperTakesLaterRunsOnlyWithinItsFirstNotificationsLifetime)
 {
     ASSERT_TRUE(server_->start());
-    QTemporaryDir programs;
-    const QString keeper = programs.filePath(QStringLiteral("orvelle-notification-keeper"));
-    ASSERT_TRUE(QFile::link(QStringLiteral(NOTIFICATION_KEEPER), keeper));
+    const QString keeper = ownKeeper();
     LinuxNotificationService::Options brief = options(false);
     brief.keeperProgram = keeper;
     brief.keeperLifetime = 1500ms;
@@ -380,9 +409,7 @@ TEST_F(LinuxNotificationsTest, AKeeperTakesLaterRunsOnlyWithinItsFirstNotificati
 TEST_F(LinuxNotificationsTest, ARunThatFindsNoKeeperAnsweringAtTheRendezvousStartsItsOwn)
 {
     ASSERT_TRUE(server_->start());
-    QTemporaryDir programs;
-    const QString keeper = programs.filePath(QStringLiteral("orvelle-notification-keeper"));
-    ASSERT_TRUE(QFile::link(QStringLiteral(NOTIFICATION_KEEPER), keeper));
+    const QString keeper = ownKeeper();
     LinuxNotificationService::Options own = options(false);
     own.keeperProgram = keeper;
     const auto rendezvous = platform::keeperRendezvousPath(
