@@ -60,6 +60,14 @@ QString LogFiles::currentPath() const
     return current_ ? pathOf(*current_) : QString();
 }
 
+void LogFiles::close()
+{
+    folder_.clear();
+    files_.clear();
+    current_.reset();
+    currentSize_ = 0;
+}
+
 LogFiles::OpenResult LogFiles::open(const QString& folder)
 {
     folder_ = folder;

@@ -17,6 +17,8 @@ public:
     enum class OpenResult { opened, notADirectory, cannotCreate };
 
     OpenResult open(const QString& folder);
+    // Forgets the folder: nothing is written until the next open.
+    void close();
     bool isOpen() const { return current_.has_value(); }
     QString currentPath() const;
 

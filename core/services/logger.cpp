@@ -26,6 +26,7 @@ constexpr int kStampLength = 23;  // "2024-03-07 09:05:01.042"
 struct LogItem {
     QString text;  // the message, or the folder for an open request
     std::shared_ptr<QPromise<void>> opened;  // set for an open request only
+    bool closes = false;                     // a close request
     char level = 'I';
     char stamp[kStampLength];
 };
@@ -131,6 +132,22 @@ public:
         return future;
     }
 
+    // Lines logged from now on go to standard output again; those handed over before still
+    // reach the files.
+    bool close(std::chrono::milliseconds timeout)
+    {
+        started_.store(false, std::memory_order_release);
+        {
+            std::lock_guard lock(mutex_);
+            if (!thread_.joinable())
+                return true;
+        }
+        LogItem item;
+        item.closes = true;
+        post(std::move(item));
+        return flush(timeout);
+    }
+
     bool flush(std::chrono::milliseconds timeout)
     {
         std::unique_lock lock(mutex_);
@@ -159,6 +176,8 @@ private:
                 if (item.opened) {
                     files_.open(item.text);
                     item.opened->finish();
+                } else if (item.closes) {
+                    files_.close();
                 } else if (files_.isOpen()) {
                     files_.write(encodeLine(item));
                 } else {
@@ -226,6 +245,11 @@ QString getLogFilePath()
 bool flush(std::chrono::milliseconds timeout)
 {
     return LogWriter::instance().flush(timeout);
+}
+
+bool closeForTests(std::chrono::milliseconds timeout)
+{
+    return LogWriter::instance().close(timeout);
 }
 
 }  // namespace orvelle::logger

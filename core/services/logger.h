@@ -21,6 +21,10 @@ QString getLogFilePath();
 // For the end of the process; returns whether everything was written.
 bool flush(std::chrono::milliseconds timeout);
 
+// For tests, which share one process: back to the state of a process that has not opened its
+// log yet, once what was logged so far is written.
+bool closeForTests(std::chrono::milliseconds timeout);
+
 }  // namespace orvelle::logger
 
 namespace orvelle {

@@ -3,6 +3,7 @@
 #include "platform/platform_profile.h"
 #include "platform/runtime/plugin_registry.h"
 #include "platform/testing/fake_path_service.h"
+#include "services/logger.h"
 #include "services/settings.h"
 
 #include <QByteArray>
@@ -22,6 +23,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
+        // Every test starts as a process does, with its log not open yet.
+        ASSERT_TRUE(logger::closeForTests(std::chrono::seconds(10)));
         platform::PluginRegistry::instance().clear();
         paths_ = std::make_shared<platform::testing::FakePathService>(dir_.path());
         platform::PluginRegistry::instance().set<platform::PathService>(paths_);
@@ -33,7 +36,12 @@ protected:
         QDir().mkpath(paths_->homeFolder());
     }
 
-    void TearDown() override { platform::PluginRegistry::instance().clear(); }
+    void TearDown() override
+    {
+        // Nothing logged later lands in this test's folder, which goes with it.
+        EXPECT_TRUE(logger::closeForTests(std::chrono::seconds(10)));
+        platform::PluginRegistry::instance().clear();
+    }
 
     QString root() const { return dir_.path(); }
     QString supportFolder() const { return paths_->supportFolder(); }
