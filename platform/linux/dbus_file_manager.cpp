@@ -1,6 +1,7 @@
 #include "dbus_file_manager.h"
 
-#include <QCoro/QCoroDBusPendingCall>
+#include "dbus_answer.h"
+
 #include <QCoro/QCoroSignal>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -95,9 +96,9 @@ QCoro::Task<bool> DBusFileManager::call(QString method, QStringList paths)
     QDBusMessage message =
         QDBusMessage::createMethodCall(kFileManagerService, kFileManagerPath, kFileManagerService, method);
     message << uris << QString();
-    QDBusPendingCall pending = bus.asyncCall(message, toDBusTimeout(timeout_));
-    co_await pending;
-    co_return !pending.isError();
+    auto answer = answerOf(bus.asyncCall(message, toDBusTimeout(timeout_)));
+    const QDBusMessage reply = co_await answer;
+    co_return reply.type() != QDBusMessage::ErrorMessage;
 }
 
 PortalOpenWithChooser::PortalOpenWithChooser()
@@ -140,7 +141,8 @@ QCoro::Task<OpenWithChooser::Outcome> PortalOpenWithChooser::openFile(QString pa
     QVariantMap options{{QStringLiteral("ask"), true}, {QStringLiteral("handle_token"), token}};
     message << QString() << QVariant::fromValue(descriptor) << options;
     QDBusPendingCall pending = bus.asyncCall(message, toDBusTimeout(callTimeout_));
-    co_await pending;
+    auto answer = answerOf(pending);
+    co_await answer;
 
     auto disconnect = [&](const QString& objectPath) {
         bus.disconnect(kPortalService, objectPath, kRequestInterface, QStringLiteral("Response"), &response,

@@ -1,8 +1,8 @@
 #include "freedesktop_notifications.h"
 
+#include "dbus_answer.h"
 #include "platform/notification_service.h"
 
-#include <QCoro/QCoroDBusPendingCall>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusServiceWatcher>
@@ -85,7 +85,8 @@ QCoro::Task<QDBusMessage> FreedesktopNotifications::call(QString method, QVarian
                                                           QString::fromLatin1(kNotificationsPath),
                                                           QString::fromLatin1(kNotificationsInterface), method);
     message.setArguments(arguments);
-    const QDBusMessage reply = co_await connection_.asyncCall(message, static_cast<int>(kCallTimeout.count()));
+    auto answer = answerOf(connection_.asyncCall(message, static_cast<int>(kCallTimeout.count())));
+    const QDBusMessage reply = co_await answer;
     if (reply.type() == QDBusMessage::ErrorMessage) {
         const QString text = reply.errorName() + QStringLiteral(": ") + reply.errorMessage();
         if (meansNoService(QDBusError(reply).type()))

@@ -64,6 +64,7 @@ public Q_SLOTS:
 }  // namespace desktop_fakes
 
 // Project headers after the fakes: moc reads them for namespaces it cannot follow.
+#include "platform/linux/dbus_answer.h"
 #include "platform/linux/dbus_file_manager.h"
 #include "platform/runtime/qprocess_runner.h"
 #include "platform_fixture.h"
@@ -278,6 +279,23 @@ TEST_F(LinuxFileActions, BackendsReportNobodyOnTheBus)
     EXPECT_EQ(QCoro::waitFor(chooser.openFile(file)), OpenWithOutcome::unavailable);
     // A file that cannot be read is refused before the portal is asked.
     EXPECT_EQ(QCoro::waitFor(chooser.openFile(root() + "/missing.txt")), OpenWithOutcome::failed);
+}
+
+TEST_F(LinuxFileActions, BusAnswersArriveWhetherTheyCameBeforeOrAfterTheWait)
+{
+    // Already there when asked for: a call that failed on the way out.
+    const QDBusMessage early =
+        QCoro::waitFor(platform::answerOf(QDBusPendingCall::fromError(QDBusError(QDBusError::Disconnected, "gone"))));
+    EXPECT_EQ(early.type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(early.errorName(), QStringLiteral("org.freedesktop.DBus.Error.Disconnected"));
+
+    // Still on its way: the bus daemon answers after the wait began.
+    QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                       "org.freedesktop.DBus", "GetNameOwner");
+    call << QStringLiteral("org.freedesktop.DBus");
+    const QDBusMessage owner = QCoro::waitFor(platform::answerOf(client.asyncCall(call)));
+    ASSERT_EQ(owner.type(), QDBusMessage::ReplyMessage) << owner.errorMessage().toStdString();
+    EXPECT_EQ(owner.arguments().value(0).toString(), QStringLiteral("org.freedesktop.DBus"));
 }
 
 // The real chain on this machine: no file manager on the bus, the real process runner and the
