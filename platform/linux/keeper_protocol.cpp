@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+extern char** environ;
+
 namespace orvelle::platform {
 namespace {
 
@@ -43,6 +45,13 @@ bool takeText(std::string_view& in, std::string& text)
 }
 
 }  // namespace
+
+std::vector<std::string> processEnvironment()
+{
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable; ++variable) variables.emplace_back(*variable);
+    return variables;
+}
 
 std::string encodeKeeperRequest(const KeeperRequestData& request)
 {

@@ -45,6 +45,9 @@ struct KeeperRequestData {
     std::vector<std::string> environment;
 };
 
+// This process's environment, "NAME=value" each, as a request carries it.
+std::vector<std::string> processEnvironment();
+
 std::string encodeKeeperRequest(const KeeperRequestData& request);
 // None for anything that is not a whole request; the lifetime is bounded by kMaxKeeperLifetime.
 std::optional<KeeperRequestData> decodeKeeperRequest(std::string_view bytes);

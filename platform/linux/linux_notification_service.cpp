@@ -27,8 +27,6 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace orvelle::platform {
 namespace {
 
@@ -70,8 +68,7 @@ Keeper spawnKeeper(const QByteArray& program)
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0)
         throw NotificationServiceUnavailable("cannot start the notification keeper: no socket");
     // Read here, not on the thread: the process's environment may change meanwhile.
-    std::vector<std::string> environment;
-    for (char** variable = environ; *variable; ++variable) environment.emplace_back(*variable);
+    std::vector<std::string> environment = processEnvironment();
     std::promise<pid_t> started;
     Keeper keeper{channel[0], started.get_future().share()};
     try {

@@ -1,7 +1,5 @@
 #include "notification_keeper.h"
 
-extern char** environ;
-
 namespace orvelle::platform {
 namespace {
 
@@ -47,13 +45,6 @@ std::optional<KeeperRequest> KeeperRequest::decode(const QByteArray& bytes)
     request.lifetime = data->lifetime;
     request.environment = data->environment;
     return request;
-}
-
-std::vector<std::string> processEnvironment()
-{
-    std::vector<std::string> variables;
-    for (char** variable = environ; *variable; ++variable) variables.emplace_back(*variable);
-    return variables;
 }
 
 QStringList takeNotificationLaunchArgument(QStringList arguments)

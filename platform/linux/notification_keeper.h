@@ -31,9 +31,6 @@ struct KeeperRequest {
     static std::optional<KeeperRequest> decode(const QByteArray& bytes);
 };
 
-// This process's environment, for a keeper request.
-std::vector<std::string> processEnvironment();
-
 // Removes the payload argument of a click-started run from the arguments (the core never sees
 // it) and remembers the payload for the launch query.
 QStringList takeNotificationLaunchArgument(QStringList arguments);

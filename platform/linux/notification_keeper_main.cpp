@@ -34,8 +34,6 @@
 #include <spawn.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace orvelle::platform {
 namespace {
 
@@ -517,12 +515,7 @@ private:
         std::string argument = std::string(kNotificationPayloadArgumentPrefix) + *request.payload;
         char* argv[] = {program.data(), argument.data(), nullptr};
 
-        std::vector<std::string> variables;
-        if (request.environment.empty()) {
-            for (char** variable = environ; *variable; ++variable) variables.emplace_back(*variable);
-        } else {
-            variables = request.environment;
-        }
+        std::vector<std::string> variables = request.environment.empty() ? processEnvironment() : request.environment;
         // Lets the compositor raise the window that the click asked for.
         if (!posted.activationToken.empty()) {
             std::erase_if(variables, [](const std::string& entry) {
