@@ -36,6 +36,11 @@ void useStoreFile(const QString& iniPath)
     store() = std::make_unique<QSettings>(iniPath, QSettings::IniFormat);
 }
 
+void closeStore()
+{
+    store().reset();
+}
+
 void setSystemLocaleNameSource(std::function<QString()> source)
 {
     systemLocaleName() = std::move(source);

@@ -65,6 +65,9 @@ Locale getLocale();
 
 // Points the store at a private INI file, so that tests never touch the user's settings.
 void useStoreFile(const QString& iniPath);
+// Writes what is pending and closes the store; the next use opens it again. A store left open
+// would write itself at process exit, wherever its file was, even into a folder gone by then.
+void closeStore();
 // Replaces the source of the operating system's locale name (such as "en_US").
 void setSystemLocaleNameSource(std::function<QString()> source);
 

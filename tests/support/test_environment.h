@@ -40,6 +40,7 @@ protected:
     {
         // Nothing logged later lands in this test's folder, which goes with it.
         EXPECT_TRUE(logger::closeForTests(std::chrono::seconds(10)));
+        settings::closeStore();
         platform::PluginRegistry::instance().clear();
     }
 

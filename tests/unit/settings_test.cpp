@@ -49,6 +49,16 @@ TEST_F(SettingsTest, ValuesSurviveAReopenedStoreUnderTheirExactKeys)
     EXPECT_TRUE(settings::getAnonymTelemetry());
 }
 
+TEST_F(SettingsTest, ClosingTheStoreWritesWhatWasPending)
+{
+    const QString file = settings::prefs().fileName();
+    EXPECT_TRUE(settings::setAddNameToLink(true));
+    settings::closeStore();
+
+    QSettings raw(file, QSettings::IniFormat);
+    EXPECT_EQ(raw.value("addNameToLink").toString(), QStringLiteral("true"));
+}
+
 TEST_F(SettingsTest, AValueOfTheWrongTypeIsAnErrorForTheCaller)
 {
     writeFile(settings::prefs().fileName(), "[General]\naddNameToLink=sometimes\nopenFilesWith=a, b\n");
