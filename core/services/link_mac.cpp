@@ -5,13 +5,13 @@
 #include "platform/platform_profile.h"
 #include "platform/runtime/method_channel.h"
 #include "platform/runtime/plugin_registry.h"
+#include "platform/runtime/sleep.h"
 #include "services/failure.h"
 #include "services/logger.h"
 #include "services/reporting.h"
 #include "services/parser.h"
 #include "services/requests.h"
 
-#include <QCoro/QCoroTimer>
 
 #include <memory>
 
@@ -93,7 +93,7 @@ QCoro::Task<QStringList> handleMacOSArgs()
     // everything arrives as the program's arguments, so waiting would only slow every run.
     const auto profile = platform::PluginRegistry::instance().find<platform::PlatformProfile>();
     if (!profile || profile->isMac())
-        co_await QCoro::sleepFor(std::chrono::milliseconds(state().startDelayMs));
+        co_await platform::sleepFor(std::chrono::milliseconds(state().startDelayMs));
     QStringList result;
     auto links = platform::PluginRegistry::instance().find<platform::AppLinks>();
     const std::optional<QString> initial = links ? links->initialLink() : std::nullopt;

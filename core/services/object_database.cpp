@@ -229,6 +229,11 @@ std::unique_ptr<ObjectDatabase> DatabaseOpening::take()
 
 void ObjectDatabase::connect(QSqlDriver* driver)
 {
+    // Set before SQLite's first use in the process (later it has no effect): no page cache block
+    // is laid out up front for every connection. Our database is a few dozen pages; a run reads
+    // a handful, and pages taken one by one as they are read cost a fraction of what preparing
+    // the block does at every start.
+    [[maybe_unused]] static const int pageCacheConfigured = sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
     db_ = driver ? QSqlDatabase::addDatabase(driver, connectionName_)
                  : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
     db_.setDatabaseName(filePath_);

@@ -2,6 +2,7 @@
 
 #include "main.h"
 #include "models/app_state.h"
+#include "platform/runtime/sleep.h"
 #include "services/failure.h"
 #include "services/file.h"
 #include "services/link.h"
@@ -9,7 +10,6 @@
 #include "services/reporting.h"
 
 #include <QCommandLineParser>
-#include <QCoro/QCoroTimer>
 
 #include <algorithm>
 #include <stdexcept>
@@ -162,7 +162,7 @@ QCoro::Task<> _parseArgs(QStringList arguments)
     const Options options = parseOptions(arguments);
 
     if (options.forceCrash) {
-        co_await QCoro::sleepFor(forceCrashDelay);
+        co_await platform::sleepFor(forceCrashDelay);
         throw std::runtime_error("Forced crash for testing");
     }
 

@@ -2,9 +2,9 @@
 
 #include "freedesktop_notifications.h"
 #include "notification_keeper.h"
+#include "platform/runtime/sleep.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroTimer>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -167,7 +167,7 @@ QCoro::Task<QByteArray> readAnswer(int fd, std::chrono::milliseconds timeout)
             continue;
         if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || deadline.hasExpired())
             break;
-        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        co_await platform::sleepFor(std::chrono::milliseconds(1));
     }
     ::close(fd);
     const qsizetype end = answer.indexOf('\n');

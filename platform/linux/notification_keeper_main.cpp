@@ -216,7 +216,7 @@ public:
     }
 
     // Connected and listening while the run still works: once its request comes, posting it is
-    // two calls.
+    // one call (two when its body has to be escaped for a server that reads markup).
     void connect()
     {
         DBusError error;
@@ -235,10 +235,6 @@ public:
                                   DBUS_INTERFACE_DBUS + "',member='NameOwnerChanged',arg0='" + kService + "'";
         dbus_bus_add_match(bus_, notifications.c_str(), nullptr);
         dbus_bus_add_match(bus_, owner.c_str(), nullptr);
-        // Asked now, it also starts an activatable server; asked again when the request comes
-        // if nobody answered yet.
-        std::optional<Failure> failure;
-        readCapabilities(failure);
     }
 
     // Posts the notification; the answer for the run.
@@ -247,11 +243,15 @@ public:
         if (!bus_)
             return std::string(kKeeperUnavailable) + ' ' + connectFailure_;
         std::optional<Failure> failure;
-        if (!bodyIsMarkup_ && !readCapabilities(failure))
-            return std::string(failure->kind) + ' ' + failure->reason;
-        const bool markup = *bodyIsMarkup_;
-
-        const std::string body = markup ? escapeMarkup(request.body) : request.body;
+        // Only a body that escaping would change needs to know how the server reads it: most
+        // runs' notifications go out without that extra round trip on their way.
+        std::string body = request.body;
+        if (escapeMarkup(body) != body) {
+            if (!bodyIsMarkup_ && !readCapabilities(failure))
+                return std::string(failure->kind) + ' ' + failure->reason;
+            if (*bodyIsMarkup_)
+                body = escapeMarkup(body);
+        }
         Message reply = call(
             "Notify", [&](DBusMessageIter* arguments) { appendNotify(arguments, request, body); }, failure);
         if (!reply)

@@ -1,9 +1,9 @@
 #include "persistent_clipboard.h"
 
 #include "platform/diagnostics.h"
+#include "platform/runtime/sleep.h"
 
 #include <QClipboard>
-#include <QCoro/QCoroTimer>
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTimer>
@@ -130,7 +130,7 @@ QCoro::Task<> PersistentClipboard::settle()
 {
     startHandOver();
     while (settledCopy_ < latestCopy_) {
-        co_await QCoro::sleepFor(options_.takeOverPollInterval);
+        co_await platform::sleepFor(options_.takeOverPollInterval);
     }
 }
 
@@ -139,7 +139,7 @@ QCoro::Task<> PersistentClipboard::handOver(QList<Helper> helpers, QString text,
     // One helper at a time, and only for the latest text: an older one would take the
     // clipboard back from a newer one.
     while (handingOver_) {
-        co_await QCoro::sleepFor(options_.takeOverPollInterval);
+        co_await platform::sleepFor(options_.takeOverPollInterval);
     }
     // A manager saves what Qt still owns when the application object goes at the normal end of
     // the process (the ICCCM SAVE_TARGETS hand-over), so the text stays here. Asked at the
@@ -223,7 +223,7 @@ QCoro::Task<QString> PersistentClipboard::serveThrough(Helper helper, QByteArray
                               helper.copyProgram + QStringLiteral(" to serve the copied text"));
             co_return QString();
         }
-        co_await QCoro::sleepFor(options_.takeOverPollInterval);
+        co_await platform::sleepFor(options_.takeOverPollInterval);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "method_channel.h"
 
-#include <QCoro/QCoroTimer>
+#include "sleep.h"
+
 #include <QDataStream>
 #include <QIODevice>
 
@@ -55,7 +56,7 @@ void BinaryMessenger::setHandler(Side receiver, const QString& channel, Handler 
 QCoro::Task<std::optional<QByteArray>> BinaryMessenger::send(Side sender, QString channel, QByteArray message)
 {
     // Let the sender's current step finish first, as a message across a real boundary would.
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await platform::sleepFor(std::chrono::milliseconds(0));
     const auto& receivers = handlers_[index(other(sender))];
     const auto it = receivers.constFind(channel);
     if (it == receivers.cend())

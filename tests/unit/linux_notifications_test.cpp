@@ -181,6 +181,22 @@ TEST_F(LinuxNotificationsTest, TheBodyIsEscapedOnlyForServersThatReadMarkup)
     }
 }
 
+TEST_F(LinuxNotificationsTest, AKeeperAsksHowTheServerReadsBodiesOnlyForOneThatEscapingChanges)
+{
+    ASSERT_TRUE(server_->start());
+    LinuxNotificationService service(options(false));
+    for (const auto& [body, asks] : {std::pair{QStringLiteral("Link copied to clipboard"), false},
+                                     std::pair{QStringLiteral("Tom \"R&D\".exe"), true}}) {
+        SCOPED_TRACE(body.toStdString());
+        server_->calls.clear();
+        QCoro::waitFor(service.show(0, QStringLiteral("t"), body, std::nullopt));
+        EXPECT_EQ(lastNotification().body, body);
+        EXPECT_EQ(server_->calls.contains(QStringLiteral("GetCapabilities")), asks) << server_->calls.join(' ').toStdString();
+        server_->dismiss(lastNotification());
+        EXPECT_TRUE(waitUntilGone(lastNotification().sender));
+    }
+}
+
 TEST_F(LinuxNotificationsTest, WithoutANotificationServiceShowingReportsItUnavailable)
 {
     for (const bool processStays : {true, false}) {

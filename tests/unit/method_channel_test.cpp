@@ -1,6 +1,10 @@
 #include "platform/runtime/method_channel.h"
+#include "platform/runtime/sleep.h"
 
 #include "wait_for.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <gmock/gmock.h>
 
@@ -75,6 +79,28 @@ TEST_F(MethodChannelTest, DeliveryWaitsForTheEventLoop)
     EXPECT_FALSE(handled);
     testing::awaitTask(std::move(pending));
     EXPECT_TRUE(handled);
+}
+
+TEST(SleepTest, WaitsItsTimeWhileTheEventLoopGoesOn)
+{
+    using namespace std::chrono_literals;
+    QStringList order;
+    QElapsedTimer clock;
+    clock.start();
+    auto longWait = [&]() -> QCoro::Task<> {
+        co_await sleepFor(40ms);
+        order << "long";
+    };
+    auto shortWait = [&]() -> QCoro::Task<> {
+        co_await sleepFor(5ms);
+        order << "short";
+    };
+    QTimer::singleShot(0, [&] { order << "loop"; });
+    auto first = longWait();
+    auto second = shortWait();
+    testing::awaitTask(std::move(first));
+    EXPECT_GE(clock.elapsed(), 40);
+    EXPECT_EQ(order, (QStringList{"loop", "short", "long"}));
 }
 
 TEST(MessageCodecTest, RoundTripsAndRejectsGarbage)

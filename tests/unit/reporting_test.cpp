@@ -7,7 +7,7 @@
 #include "test_environment.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroTimer>
+#include "platform/runtime/sleep.h"
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QTimer>
@@ -433,7 +433,7 @@ TEST_F(ReportingTest, anErrorEscapingTheAppRunnerIsReportedAsUnhandled)
     options.dsn = receiver_.dsn();
     QCoro::waitFor(Reporting::init(
         []() -> QCoro::Task<> {
-            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+            co_await platform::sleepFor(std::chrono::milliseconds(1));
             throw std::logic_error("nobody caught me");
         },
         options));
@@ -450,7 +450,7 @@ TEST_F(ReportingTest, anErrorEscapingAGuardedCoroutineIsReported)
     AppState::anonymTelemetry = true;
     start();
     Reporting::runGuarded([]() -> QCoro::Task<> {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        co_await platform::sleepFor(std::chrono::milliseconds(1));
         throw std::runtime_error("escaped a handler");
     }());
     ASSERT_TRUE(receiver_.waitForRequests(1));

@@ -4,7 +4,7 @@
 #include "services/parser.h"
 #include "services/requests.h"
 
-#include <QCoro/QCoroTimer>
+#include "platform/runtime/sleep.h"
 #include <QLabel>
 #include <QMainWindow>
 
@@ -299,7 +299,7 @@ TEST(RequestQueueTest, UnitsRunOneAfterAnotherAndHoldingDefersThem)
     auto unit = [&order](QString name) {
         return [&order, name]() -> QCoro::Task<> {
             order << name + " start";
-            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+            co_await platform::sleepFor(std::chrono::milliseconds(5));
             order << name + " end";
         };
     };
