@@ -12,7 +12,6 @@
 #include "services/parser.h"
 #include "services/requests.h"
 
-
 #include <memory>
 
 namespace orvelle::link_mac {
