@@ -28,6 +28,7 @@ QString databaseFolder(const QString& supportFolder)
 }
 
 std::unique_ptr<DatabaseOpening> openingAhead;
+std::chrono::milliseconds openedAheadPatience{0};
 
 bool runsOnMac()
 {
@@ -66,7 +67,7 @@ QCoro::Task<> HistoryStore::create()
     std::unique_ptr<ObjectDatabase> database;
     // Kept until the process ends: its thread ends on its own time.
     if (openingAhead && openingAhead->folder() == folder)
-        database = openingAhead->take();
+        database = openingAhead->take(openedAheadPatience);
     if (!database)
         database = ObjectDatabase::open(folder);
     // Owned by the application so that the file is closed cleanly when the process ends.
@@ -74,8 +75,9 @@ QCoro::Task<> HistoryStore::create()
     co_return;
 }
 
-void HistoryStore::openAhead(const QString& supportFolder)
+void HistoryStore::openAhead(const QString& supportFolder, std::chrono::milliseconds patience)
 {
+    openedAheadPatience = patience;
     openingAhead = std::make_unique<DatabaseOpening>(databaseFolder(supportFolder));
 }
 

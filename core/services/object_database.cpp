@@ -1,5 +1,6 @@
 #include "object_database.h"
 
+#include "platform/thread_priority.h"
 #include "services/logger.h"
 
 #include <QDateTime>
@@ -169,6 +170,9 @@ DatabaseOpening::DatabaseOpening(QString folder, const Schema& model) : folder_(
     // asks before the opening thread can.
     QThread* owner = QThread::currentThread();
     thread_ = std::thread([this, owner, &model] {
+        // Done ahead, the opening must not take processor time from building the application
+        // object, which waits on the display server as well; it has time enough in between.
+        platform::yieldToForegroundWork();
         QSqlDriverPlugin* plugin = loadSqlitePlugin();
         std::unique_ptr<QSqlDriver> driver(plugin ? plugin->create(QStringLiteral("QSQLITE")) : nullptr);
         std::unique_ptr<ObjectDatabase> database;
@@ -183,11 +187,16 @@ DatabaseOpening::DatabaseOpening(QString folder, const Schema& model) : folder_(
         // Objects change threads from their own thread, and doing so tells the application
         // object, which may still be under construction now: this waits for the hand-over.
         std::unique_lock lock(mutex_);
+        opened_ = true;
+        handOver_.notify_all();
         handOver_.wait(lock, [this] { return released_; });
-        if (database)
+        if (database && !abandoned_)
             database->db_.driver()->moveToThread(owner);
         if (plugin && !plugin->parent() && plugin->thread() == QThread::currentThread())
             plugin->moveToThread(owner);
+        // What the owner no longer waits for is closed here, on the thread its driver belongs to.
+        if (abandoned_)
+            database.reset();
         database_ = std::move(database);
         handedOver_ = true;
         lock.unlock();
@@ -211,19 +220,17 @@ void DatabaseOpening::release()
     handOver_.notify_all();
 }
 
-void DatabaseOpening::awaitHandOver()
+std::unique_ptr<ObjectDatabase> DatabaseOpening::take(std::chrono::milliseconds patience)
 {
-    if (!thread_.joinable())
-        return;
-    release();
     std::unique_lock lock(mutex_);
-    handOver_.wait(lock, [this] { return handedOver_; });
-}
-
-std::unique_ptr<ObjectDatabase> DatabaseOpening::take()
-{
+    released_ = true;
+    handOver_.notify_all();
+    if (!abandoned_ && !handOver_.wait_for(lock, patience, [this] { return opened_; }))
+        abandoned_ = true;
+    if (abandoned_)
+        return nullptr;
     // The thread's own end is not waited for here: the destructor joins it.
-    awaitHandOver();
+    handOver_.wait(lock, [this] { return handedOver_; });
     return std::move(database_);
 }
 
