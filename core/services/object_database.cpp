@@ -176,7 +176,12 @@ DatabaseOpening::DatabaseOpening(QString folder, const Schema& model) : folder_(
         QSqlDriverPlugin* plugin = loadSqlitePlugin();
         std::unique_ptr<QSqlDriver> driver(plugin ? plugin->create(QStringLiteral("QSQLITE")) : nullptr);
         std::unique_ptr<ObjectDatabase> database;
-        if (driver) {
+        // An owner that gave up on it opens the database itself: a second open would only compete.
+        const bool stillWanted = [this] {
+            std::lock_guard lock(mutex_);
+            return !abandoned_;
+        }();
+        if (driver && stillWanted) {
             try {
                 database = ObjectDatabase::openAsItIs(folder_, model, std::move(driver));
             } catch (const std::exception&) {

@@ -386,10 +386,12 @@ TEST_F(ObjectDatabaseTest, AnOpeningNotThroughWhenTakenIsLeftToCloseOnItsOwn)
     ASSERT_TRUE(QSqlQuery(QStringLiteral("BEGIN IMMEDIATE"), other).isActive());
     {
         DatabaseOpening opening(folder());
+        // Under way: its connection is open.
+        ASSERT_TRUE(QTest::qWaitFor([] { return QSqlDatabase::connectionNames().size() == 2; }, 10000));
         EXPECT_EQ(opening.take(std::chrono::milliseconds(0)), nullptr);
         EXPECT_EQ(opening.take(kAsLongAsItTakes), nullptr);  // given up on for good
-        // Not waited for: it is still at it, its connection open, when the lock goes.
-        EXPECT_TRUE(QTest::qWaitFor([] { return QSqlDatabase::connectionNames().size() == 2; }, 10000));
+        // Not waited for: it is still at it when the lock goes.
+        EXPECT_EQ(QSqlDatabase::connectionNames().size(), 2);
         ASSERT_TRUE(QSqlQuery(QStringLiteral("COMMIT"), other).isActive());
 
         // The owner opens the database itself while the opening gets through and closes.
