@@ -28,7 +28,6 @@ QString databaseFolder(const QString& supportFolder)
 }
 
 std::unique_ptr<DatabaseOpening> openingAhead;
-std::chrono::milliseconds openedAheadPatience{0};
 
 bool runsOnMac()
 {
@@ -67,7 +66,7 @@ QCoro::Task<> HistoryStore::create()
     std::unique_ptr<ObjectDatabase> database;
     // Kept until the process ends: its thread ends on its own time.
     if (openingAhead && openingAhead->folder() == folder)
-        database = openingAhead->take(openedAheadPatience);
+        database = openingAhead->take();
     if (!database)
         database = ObjectDatabase::open(folder);
     // Owned by the application so that the file is closed cleanly when the process ends.
@@ -75,9 +74,8 @@ QCoro::Task<> HistoryStore::create()
     co_return;
 }
 
-void HistoryStore::openAhead(const QString& supportFolder, std::chrono::milliseconds patience)
+void HistoryStore::openAhead(const QString& supportFolder)
 {
-    openedAheadPatience = patience;
     openingAhead = std::make_unique<DatabaseOpening>(databaseFolder(supportFolder));
 }
 

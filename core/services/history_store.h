@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QStringList>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -45,12 +44,9 @@ public:
     static QCoro::Task<> create();
 
     // Starts opening the database in `supportFolder` ahead of create(), on a thread of its own
-    // (see DatabaseOpening); create() takes it when it looks in the same folder, waiting for it
-    // at most `patience` before it opens the database itself. Called on the thread that will use
-    // the store. The default patience is about what opening anew costs here, so a run that
-    // waits in vain loses no more than that.
-    static void openAhead(const QString& supportFolder,
-                          std::chrono::milliseconds patience = std::chrono::milliseconds(3));
+    // (see DatabaseOpening); create() takes it when it looks in the same folder. Called on the
+    // thread that will use the store.
+    static void openAhead(const QString& supportFolder);
     // Tells the opening that the application object exists (see DatabaseOpening::release).
     static void releaseOpenedAhead();
     // Closes what was opened ahead and not taken.

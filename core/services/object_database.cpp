@@ -1,6 +1,5 @@
 #include "object_database.h"
 
-#include "platform/thread_priority.h"
 #include "services/logger.h"
 
 #include <QDateTime>
@@ -170,18 +169,10 @@ DatabaseOpening::DatabaseOpening(QString folder, const Schema& model) : folder_(
     // asks before the opening thread can.
     QThread* owner = QThread::currentThread();
     thread_ = std::thread([this, owner, &model] {
-        // Done ahead, the opening must not take processor time from building the application
-        // object, which waits on the display server as well; it has time enough in between.
-        platform::yieldToForegroundWork();
         QSqlDriverPlugin* plugin = loadSqlitePlugin();
         std::unique_ptr<QSqlDriver> driver(plugin ? plugin->create(QStringLiteral("QSQLITE")) : nullptr);
         std::unique_ptr<ObjectDatabase> database;
-        // An owner that gave up on it opens the database itself: a second open would only compete.
-        const bool stillWanted = [this] {
-            std::lock_guard lock(mutex_);
-            return !abandoned_;
-        }();
-        if (driver && stillWanted) {
+        if (driver) {
             try {
                 database = ObjectDatabase::openAsItIs(folder_, model, std::move(driver));
             } catch (const std::exception&) {
@@ -192,16 +183,11 @@ DatabaseOpening::DatabaseOpening(QString folder, const Schema& model) : folder_(
         // Objects change threads from their own thread, and doing so tells the application
         // object, which may still be under construction now: this waits for the hand-over.
         std::unique_lock lock(mutex_);
-        opened_ = true;
-        handOver_.notify_all();
         handOver_.wait(lock, [this] { return released_; });
-        if (database && !abandoned_)
+        if (database)
             database->db_.driver()->moveToThread(owner);
         if (plugin && !plugin->parent() && plugin->thread() == QThread::currentThread())
             plugin->moveToThread(owner);
-        // What the owner no longer waits for is closed here, on the thread its driver belongs to.
-        if (abandoned_)
-            database.reset();
         database_ = std::move(database);
         handedOver_ = true;
         lock.unlock();
@@ -225,17 +211,19 @@ void DatabaseOpening::release()
     handOver_.notify_all();
 }
 
-std::unique_ptr<ObjectDatabase> DatabaseOpening::take(std::chrono::milliseconds patience)
+void DatabaseOpening::awaitHandOver()
 {
+    if (!thread_.joinable())
+        return;
+    release();
     std::unique_lock lock(mutex_);
-    released_ = true;
-    handOver_.notify_all();
-    if (!abandoned_ && !handOver_.wait_for(lock, patience, [this] { return opened_; }))
-        abandoned_ = true;
-    if (abandoned_)
-        return nullptr;
-    // The thread's own end is not waited for here: the destructor joins it.
     handOver_.wait(lock, [this] { return handedOver_; });
+}
+
+std::unique_ptr<ObjectDatabase> DatabaseOpening::take()
+{
+    // The thread's own end is not waited for here: the destructor joins it.
+    awaitHandOver();
     return std::move(database_);
 }
 

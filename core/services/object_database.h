@@ -8,7 +8,6 @@
 #include <QString>
 #include <QVariant>
 
-#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -152,8 +151,7 @@ private:
 // the host's start-up opens it while the application object is being built. SQLite's driver is
 // loaded from its file directly, because Qt's plug-in search must not run while that object is
 // under construction. Nothing is repaired or logged on that thread: a file that does not open as
-// it is gives nothing to take, and the regular open() reports and repairs it. The thread runs
-// on the processor time the rest of the process leaves over.
+// it is gives nothing to take, and the regular open() reports and repairs it.
 class DatabaseOpening {
 public:
     explicit DatabaseOpening(QString folder, const Schema& model = schema());
@@ -167,18 +165,17 @@ public:
     // object to another thread goes through the application object); the owner calls this
     // when it does.
     void release();
-    // The open database, or nothing when it could not be opened there or is not open within
-    // `patience` (the thread then closes it once it is). It belongs to the thread that started
-    // the opening.
-    std::unique_ptr<ObjectDatabase> take(std::chrono::milliseconds patience);
+    // Waits for the thread; the open database, or nothing when it could not be opened there.
+    // It belongs to the thread that started the opening.
+    std::unique_ptr<ObjectDatabase> take();
 
 private:
+    void awaitHandOver();
+
     QString folder_;
     std::mutex mutex_;
     std::condition_variable handOver_;
     bool released_ = false;
-    bool opened_ = false;     // the thread is through with opening, whatever came of it
-    bool abandoned_ = false;  // taken before that: nothing is handed over
     bool handedOver_ = false;
     std::unique_ptr<ObjectDatabase> database_;  // written by the thread until it has handed over
     std::thread thread_;

@@ -182,7 +182,7 @@ TEST_F(HistoryStoreTest, CreateTakesTheDatabaseOpenedAheadForItsFolder)
     for (const auto& [name, where] : cases) {
         SCOPED_TRACE(name);
         historyStore.reset();
-        HistoryStore::openAhead(where, std::chrono::minutes(1));
+        HistoryStore::openAhead(where);
         HistoryStore::releaseOpenedAhead();
         QCoro::waitFor(HistoryStore::create());
         ASSERT_TRUE(historyStore);

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlQuery>
-#include <QTest>
 #include <QTimeZone>
 
 #include <gmock/gmock.h>
@@ -15,9 +14,6 @@ namespace orvelle {
 namespace {
 
 using ::testing::HasSubstr;
-
-// Long enough for any opening on a test machine to get through.
-constexpr std::chrono::milliseconds kAsLongAsItTakes(60000);
 
 class ObjectDatabaseTest : public testing::TestEnvironment {
 protected:
@@ -331,7 +327,7 @@ TEST_F(ObjectDatabaseTest, ADatabaseOpenedAheadBelongsToTheThreadThatAskedForIt)
         DatabaseOpening opening(where);
         EXPECT_EQ(opening.folder(), where);
         opening.release();
-        auto db = opening.take(kAsLongAsItTakes);
+        auto db = opening.take();
         // Nothing to take would mean SQLite's driver did not load from this Qt's plug-in file.
         ASSERT_NE(db, nullptr);
 
@@ -359,7 +355,7 @@ TEST_F(ObjectDatabaseTest, AFileThatDoesNotOpenAheadIsLeftForTheRegularOpen)
     ::testing::internal::CaptureStdout();
     {
         DatabaseOpening opening(folder());
-        EXPECT_EQ(opening.take(kAsLongAsItTakes), nullptr);
+        EXPECT_EQ(opening.take(), nullptr);
     }
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(readFile(file()), damaged);
@@ -370,39 +366,6 @@ TEST_F(ObjectDatabaseTest, AFileThatDoesNotOpenAheadIsLeftForTheRegularOpen)
     ::testing::internal::CaptureStdout();
     auto db = open();
     EXPECT_THAT(::testing::internal::GetCapturedStdout(), HasSubstr("is corrupt"));
-}
-
-TEST_F(ObjectDatabaseTest, AnOpeningNotThroughWhenTakenIsLeftToCloseOnItsOwn)
-{
-    {
-        auto db = open();
-        RelinkedPath kept{0, QStringLiteral("/kept"), QStringLiteral("/dst")};
-        Box<RelinkedPath>(*db).put(kept);
-    }
-    // Another process holding the write lock keeps the opening from getting through.
-    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other process"));
-    other.setDatabaseName(file());
-    ASSERT_TRUE(other.open());
-    ASSERT_TRUE(QSqlQuery(QStringLiteral("BEGIN IMMEDIATE"), other).isActive());
-    {
-        DatabaseOpening opening(folder());
-        // Under way: its connection is open.
-        ASSERT_TRUE(QTest::qWaitFor([] { return QSqlDatabase::connectionNames().size() == 2; }, 10000));
-        EXPECT_EQ(opening.take(std::chrono::milliseconds(0)), nullptr);
-        EXPECT_EQ(opening.take(kAsLongAsItTakes), nullptr);  // given up on for good
-        // Not waited for: it is still at it when the lock goes.
-        EXPECT_EQ(QSqlDatabase::connectionNames().size(), 2);
-        ASSERT_TRUE(QSqlQuery(QStringLiteral("COMMIT"), other).isActive());
-
-        // The owner opens the database itself while the opening gets through and closes.
-        auto db = open();
-        EXPECT_EQ(Box<RelinkedPath>(*db).count(), 1);
-    }
-    other.close();
-    other = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("other process"));
-    EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty());
-    EXPECT_EQ(Box<RelinkedPath>(*open()).count(), 1);
 }
 
 TEST_F(ObjectDatabaseTest, ADatabaseOpenedAheadThatNobodyTakesIsClosed)

@@ -3,7 +3,6 @@
 #include "platform/runtime/qt_file_picker.h"
 #include "platform/runtime/qt_url_opener.h"
 #include "platform/runtime/standard_path_service.h"
-#include "platform/thread_priority.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,10 +17,6 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <thread>
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace orvelle {
 namespace {
@@ -164,25 +159,6 @@ TEST(QtFilePicker, AnswersWhatTheUserChoseOrNothingWhenCancelled)
     whenPickerShows([](QFileDialog* dialog) { dialog->reject(); });
     EXPECT_EQ(QCoro::waitFor(picker.pickFolder({"Pick a folder", dir.path()})), std::nullopt);
 }
-
-#if defined(Q_OS_LINUX)
-TEST(ThreadPriority, OnlyTheThreadThatYieldsRunsOnLeftoverTime)
-{
-    const auto niceness = [] { return ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())); };
-    const int before = niceness();
-    int yielded = 0;
-    std::thread([&] {
-        platform::yieldToForegroundWork();
-        yielded = niceness();
-    }).join();
-    EXPECT_EQ(yielded, 19);
-    // Neither the thread that started it nor those it starts later are slowed down.
-    EXPECT_EQ(niceness(), before);
-    int later = 0;
-    std::thread([&] { later = niceness(); }).join();
-    EXPECT_EQ(later, before);
-}
-#endif
 
 }  // namespace
 }  // namespace orvelle
