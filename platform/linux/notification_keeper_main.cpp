@@ -246,11 +246,11 @@ public:
         // Only a body that escaping would change needs to know how the server reads it: most
         // runs' notifications go out without that extra round trip on their way.
         std::string body = request.body;
-        if (escapeMarkup(body) != body) {
+        if (std::string escaped = escapeMarkup(body); escaped != body) {
             if (!bodyIsMarkup_ && !readCapabilities(failure))
                 return std::string(failure->kind) + ' ' + failure->reason;
             if (*bodyIsMarkup_)
-                body = escapeMarkup(body);
+                body = std::move(escaped);
         }
         Message reply = call(
             "Notify", [&](DBusMessageIter* arguments) { appendNotify(arguments, request, body); }, failure);

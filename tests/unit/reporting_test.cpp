@@ -1,13 +1,13 @@
 #include "services/reporting.h"
 #include "loopback_receiver.h"
 #include "models/app_state.h"
+#include "platform/runtime/sleep.h"
 #include "platform/testing/fake_device_info.h"
 #include "services/failure.h"
 #include "services/logger.h"
 #include "test_environment.h"
 
 #include <QCoreApplication>
-#include "platform/runtime/sleep.h"
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QTimer>

@@ -1,10 +1,10 @@
 #include "app.h"
 #include "link_fixture.h"
+#include "platform/runtime/sleep.h"
 #include "services/link.h"
 #include "services/parser.h"
 #include "services/requests.h"
 
-#include "platform/runtime/sleep.h"
 #include <QLabel>
 #include <QMainWindow>
 
