@@ -240,18 +240,9 @@ void ObjectDatabase::connect(QSqlDriver* driver)
     db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
     if (!db_.open())
         fail(db_.lastError(), QStringLiteral("open ") + filePath_);
-    // Most runs write one record and end. Without this SQLite deletes the write-ahead log when
-    // the last connection closes, and the next run has to create it again, syncing the new file
-    // and its folder before its first write counts as done: most of what that write costs. The
-    // log kept is emptied at every close and at most as large as SQLite's automatic checkpoint
-    // lets it grow.
-    const QVariant handle = db_.driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-        if (sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData())) {
-            int persist = 1;
-            sqlite3_file_control(connection, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
-        }
-    }
+    // SQLite removes the write-ahead log when the last connection closes, once it is copied into
+    // the file. Not kept between runs on purpose: a kept log's frames stay valid, so every later
+    // start reads all of them back before its first statement, and each run's writes add to it.
 }
 
 void ObjectDatabase::prepareSchema()

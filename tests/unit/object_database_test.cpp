@@ -208,18 +208,21 @@ TEST_F(ObjectDatabaseTest, AKeptStatementServesANestedUseAndHoldsNoOldStateOnceD
     EXPECT_EQ(box.count(), 3);
 }
 
-TEST_F(ObjectDatabaseTest, TheWriteAheadLogOutlivesTheConnectionEmptied)
+// Headless runs each open the database, write a record and close it. What one run wrote must
+// not stay in the write-ahead log for the next: every start reads the whole log back before its
+// first statement, so a log that kept growing would slow every run down a little more.
+TEST_F(ObjectDatabaseTest, TheWriteAheadLogDoesNotGrowFromRunToRun)
 {
-    {
+    constexpr int kRuns = 12;
+    for (int run = 0; run < kRuns; ++run) {
         auto db = open();
-        Box<RelinkedPath> box(*db);
-        RelinkedPath path{0, QStringLiteral("/a"), QStringLiteral("/b")};
-        box.put(path);
+        RelinkedPath path{0, QStringLiteral("/run/%1").arg(run), QStringLiteral("/b")};
+        Box<RelinkedPath>(*db).put(path);
     }
-    // The next run writes into it instead of creating and syncing a new one.
-    EXPECT_TRUE(QFile::exists(file() + "-wal"));
+    const QFileInfo log(file() + "-wal");
+    EXPECT_TRUE(!log.exists() || log.size() == 0) << log.size() << " bytes left in the log";
     auto db = open();
-    EXPECT_EQ(Box<RelinkedPath>(*db).count(), 1);
+    EXPECT_EQ(Box<RelinkedPath>(*db).count(), kRuns);
 }
 
 TEST_F(ObjectDatabaseTest, ACorruptFileIsMovedAsideAndAFreshOneStarted)
@@ -233,7 +236,7 @@ TEST_F(ObjectDatabaseTest, ACorruptFileIsMovedAsideAndAFreshOneStarted)
                 paths.push_back({0, QStringLiteral("/src/%1/").arg(i) + QString(100, 'x'), QStringLiteral("/dst")});
             box.putMany(paths);
         }
-        // The write-ahead log kept between runs still holds the pages just written, and SQLite
+        // A write-ahead log left behind would still hold the pages just written, and SQLite
         // would read them from there: the damage is to a file whose log is gone.
         QFile::remove(file() + "-wal");
         QFile::remove(file() + "-shm");
@@ -340,8 +343,6 @@ TEST_F(ObjectDatabaseTest, ADatabaseOpenedAheadBelongsToTheThreadThatAskedForIt)
         ASSERT_EQ(QSqlDatabase::connectionNames().size(), 1);
         EXPECT_TRUE(QSqlDatabase::database(QSqlDatabase::connectionNames().front(), false).isValid());
     }
-    // Opened on its own thread it keeps its write-ahead log too: SQLite's call was found.
-    EXPECT_TRUE(QFile::exists(root() + QStringLiteral("/fresh/database/orvelle.db-wal")));
     // What the opening created is a database the regular open accepts.
     auto fresh = ObjectDatabase::open(root() + QStringLiteral("/fresh/database"));
     EXPECT_EQ(Box<RelinkedPath>(*fresh).count(), 1);
