@@ -109,6 +109,13 @@ ObjectDatabase::ObjectDatabase(QString connectionName, QString filePath, const S
 ObjectDatabase::~ObjectDatabase()
 {
     statements_.clear();
+    // A kept log's frames stay valid after they are copied into the file: every start reads all
+    // of them back before its first statement, and each run's writes add to them. Past its bound,
+    // this close (when it is the last) empties the log once it is copied.
+    if (db_.isValid() && QFileInfo(filePath_ + QLatin1String("-wal")).size() > kKeptLogBytes) {
+        QSqlQuery limit(db_);
+        limit.exec(QStringLiteral("PRAGMA journal_size_limit = 0"));
+    }
     if (db_.isValid())
         db_.close();
     db_ = QSqlDatabase();
@@ -240,9 +247,17 @@ void ObjectDatabase::connect(QSqlDriver* driver)
     db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
     if (!db_.open())
         fail(db_.lastError(), QStringLiteral("open ") + filePath_);
-    // SQLite removes the write-ahead log when the last connection closes, once it is copied into
-    // the file. Not kept between runs on purpose: a kept log's frames stay valid, so every later
-    // start reads all of them back before its first statement, and each run's writes add to it.
+    // Most runs write one record and end. By default SQLite removes the write-ahead log when the
+    // last connection closes; the next run's first write then starts a new one, and syncs it and
+    // its folder before that write counts as done. Kept, the log takes the next run's write
+    // without a sync: the syncs come with the copy into the file at the close.
+    const QVariant handle = db_.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        if (sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData())) {
+            int persist = 1;
+            sqlite3_file_control(connection, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+        }
+    }
 }
 
 void ObjectDatabase::prepareSchema()

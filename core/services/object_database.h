@@ -39,6 +39,9 @@ class ObjectDatabase {
 public:
     static constexpr int kFormatVersion = 1;
     static constexpr auto kFileName = "orvelle.db";
+    // The write-ahead log is kept between runs up to this size; a close that finds it larger
+    // empties it.
+    static constexpr qint64 kKeptLogBytes = 128 * 1024;
 
     // Opens (creating when needed) the database file in `folder`. A file that SQLite reports as
     // corrupt is moved aside under a dated name in the same folder and a fresh one is started.

@@ -208,19 +208,27 @@ TEST_F(ObjectDatabaseTest, AKeptStatementServesANestedUseAndHoldsNoOldStateOnceD
     EXPECT_EQ(box.count(), 3);
 }
 
-// Headless runs each open the database, write a record and close it. What one run wrote must
-// not stay in the write-ahead log for the next: every start reads the whole log back before its
-// first statement, so a log that kept growing would slow every run down a little more.
-TEST_F(ObjectDatabaseTest, TheWriteAheadLogDoesNotGrowFromRunToRun)
+// Headless runs each open the database, write a record and close it. The write-ahead log they
+// keep for the next run must stay bounded: every start reads the whole log back before its first
+// statement, so a log that kept growing would slow every run down a little more.
+TEST_F(ObjectDatabaseTest, TheWriteAheadLogKeptBetweenRunsStaysBounded)
 {
-    constexpr int kRuns = 12;
+    constexpr int kRuns = 60;
+    qint64 largest = 0;
+    bool kept = false;
     for (int run = 0; run < kRuns; ++run) {
-        auto db = open();
-        RelinkedPath path{0, QStringLiteral("/run/%1").arg(run), QStringLiteral("/b")};
-        Box<RelinkedPath>(*db).put(path);
+        {
+            auto db = open();
+            RelinkedPath path{0, QStringLiteral("/run/%1/").arg(run) + QString(500, 'x'), QStringLiteral("/b")};
+            Box<RelinkedPath>(*db).put(path);
+        }
+        const qint64 size = QFileInfo(file() + "-wal").size();
+        largest = std::max(largest, size);
+        kept = kept || size > 0;
     }
-    const QFileInfo log(file() + "-wal");
-    EXPECT_TRUE(!log.exists() || log.size() == 0) << log.size() << " bytes left in the log";
+    // Kept for the next run to append to, and emptied once past its bound: one run's pages more.
+    EXPECT_TRUE(kept);
+    EXPECT_LE(largest, ObjectDatabase::kKeptLogBytes + 64 * 1024);
     auto db = open();
     EXPECT_EQ(Box<RelinkedPath>(*db).count(), kRuns);
 }
@@ -236,7 +244,7 @@ TEST_F(ObjectDatabaseTest, ACorruptFileIsMovedAsideAndAFreshOneStarted)
                 paths.push_back({0, QStringLiteral("/src/%1/").arg(i) + QString(100, 'x'), QStringLiteral("/dst")});
             box.putMany(paths);
         }
-        // A write-ahead log left behind would still hold the pages just written, and SQLite
+        // The write-ahead log kept between runs still holds the pages just written, and SQLite
         // would read them from there: the damage is to a file whose log is gone.
         QFile::remove(file() + "-wal");
         QFile::remove(file() + "-shm");
@@ -343,6 +351,8 @@ TEST_F(ObjectDatabaseTest, ADatabaseOpenedAheadBelongsToTheThreadThatAskedForIt)
         ASSERT_EQ(QSqlDatabase::connectionNames().size(), 1);
         EXPECT_TRUE(QSqlDatabase::database(QSqlDatabase::connectionNames().front(), false).isValid());
     }
+    // Opened on its own thread it keeps its write-ahead log too: SQLite's call was found.
+    EXPECT_TRUE(QFile::exists(root() + QStringLiteral("/fresh/database/orvelle.db-wal")));
     // What the opening created is a database the regular open accepts.
     auto fresh = ObjectDatabase::open(root() + QStringLiteral("/fresh/database"));
     EXPECT_EQ(Box<RelinkedPath>(*fresh).count(), 1);
