@@ -106,8 +106,10 @@ HistoryStore::HistoryStore(std::unique_ptr<ObjectDatabase> database, QObject* pa
       defaultLinuxLauncherExtensions{QStringLiteral(".desktop"), QStringLiteral(".appimage")},
       setupPlaceholder(QStringLiteral("setup_placeholder"))
 {
-    seenDataVersion_ = database_->dataVersion();
-    seenCounters_ = database_->changeCounters();
+    // Seen as the file was opened, most often ahead on a thread of its own: a change since then
+    // shows at the first check, as one more delivery at most.
+    seenDataVersion_ = database_->stateAtOpen().dataVersion;
+    seenCounters_ = database_->stateAtOpen().counters;
     database_->setCommitListener([this] { scheduleRefresh(); });
 
     pollTimer_ = new QTimer(this);
@@ -306,6 +308,10 @@ QMetaObject::Connection HistoryStore::getOpenWithFileExtensionsStreamed(const QO
 // Several commits in one turn of the event loop give one delivery with the final lists.
 void HistoryStore::scheduleRefresh()
 {
+    // Nobody listens to a headless run's commits. The counters seen then fall behind, and a
+    // listener that comes later gets one delivery more at most.
+    if (!anyStreamWatched())
+        return;
     if (std::exchange(refreshPending_, true))
         return;
     QMetaObject::invokeMethod(this, &HistoryStore::refreshStreams, Qt::QueuedConnection);

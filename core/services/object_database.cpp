@@ -145,6 +145,7 @@ std::unique_ptr<ObjectDatabase> ObjectDatabase::openAsItIs(const QString& folder
         new ObjectDatabase(nextConnectionName(), QDir(folder).filePath(QLatin1String(kFileName)), model));
     database->connect(driver.release());
     database->prepareSchema();
+    database->stateAtOpen_ = {database->dataVersion(), database->changeCounters()};
     return database;
 }
 

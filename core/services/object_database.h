@@ -122,6 +122,13 @@ public:
     // Per entity id: a counter the tables' triggers raise on every insert, update and delete.
     QHash<int, qint64> changeCounters();
 
+    // Both of the above as the file was opened, read on the thread that opened it.
+    struct ChangeState {
+        qint64 dataVersion = 0;
+        QHash<int, qint64> counters;
+    };
+    const ChangeState& stateAtOpen() const { return stateAtOpen_; }
+
 private:
     ObjectDatabase(QString connectionName, QString filePath, const Schema& model);
     friend class DatabaseOpening;
@@ -148,6 +155,7 @@ private:
     int writeDepth_ = 0;
     bool wroteInTransaction_ = false;
     std::function<void()> commitListener_;
+    ChangeState stateAtOpen_;
 };
 
 // Opens the database in a folder on a thread of its own, for the thread that starts it to take:
