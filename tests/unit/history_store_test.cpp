@@ -18,6 +18,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
 
 constexpr int kWaitMs = 10'000;  // bounded waits only; deliveries normally take milliseconds
 
@@ -310,6 +311,10 @@ TEST_F(HistoryStoreTest, SubscribingDeliversTheCurrentListsAtOnce)
 
 TEST_F(HistoryStoreTest, EveryCommittedChangeIsDeliveredToItsStreamOnly)
 {
+    // Committed while nobody listened, as a headless run does.
+    store().saveRelinkedPath(RelinkedPath{0, QStringLiteral("/early"), QStringLiteral("/d")});
+    QCoreApplication::processEvents();
+
     QObject context;
     QList<QStringList> created;
     QList<QStringList> relinked;
@@ -328,10 +333,13 @@ TEST_F(HistoryStoreTest, EveryCommittedChangeIsDeliveredToItsStreamOnly)
     EXPECT_THAT(created.back(), IsEmpty());
 
     store().saveRelinkedPath(RelinkedPath{0, QStringLiteral("/s"), QStringLiteral("/d")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return relinked.size() == 2; }, kWaitMs));
-    EXPECT_THAT(relinked.back(), ElementsAre("/s"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relinked.back().contains(QStringLiteral("/s")); }, kWaitMs));
+    EXPECT_THAT(relinked.back(), UnorderedElementsAre("/s", "/early"));
     EXPECT_EQ(created.size(), 3);
-    EXPECT_EQ(relinked.size(), 2);
+    // The commit made before anybody listened may come once more, with the list unchanged.
+    EXPECT_LE(relinked.size(), 3);
+    for (qsizetype i = 0; i + 1 < relinked.size(); ++i)
+        EXPECT_THAT(relinked.at(i), ElementsAre("/early"));
 }
 
 TEST_F(HistoryStoreTest, ChangesCommittedByAnotherConnectionAreDelivered)
