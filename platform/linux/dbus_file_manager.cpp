@@ -140,17 +140,15 @@ QCoro::Task<OpenWithChooser::Outcome> PortalOpenWithChooser::openFile(QString pa
         QDBusMessage::createMethodCall(kPortalService, kPortalPath, kOpenUriInterface, QStringLiteral("OpenFile"));
     QVariantMap options{{QStringLiteral("ask"), true}, {QStringLiteral("handle_token"), token}};
     message << QString() << QVariant::fromValue(descriptor) << options;
-    QDBusPendingCall pending = bus.asyncCall(message, toDBusTimeout(callTimeout_));
-    auto answer = answerOf(pending);
-    co_await answer;
+    auto answer = answerOf(bus.asyncCall(message, toDBusTimeout(callTimeout_)));
+    const QDBusMessage reply = co_await answer;
 
     auto disconnect = [&](const QString& objectPath) {
         bus.disconnect(kPortalService, objectPath, kRequestInterface, QStringLiteral("Response"), &response,
                        SLOT(onResponse(uint, QVariantMap)));
     };
 
-    const QDBusMessage reply = pending.reply();
-    if (pending.isError()) {
+    if (reply.type() == QDBusMessage::ErrorMessage) {
         disconnect(requestPath);
         co_return isNoAnswer(reply) ? Outcome::unavailable : Outcome::failed;
     }
