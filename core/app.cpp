@@ -1,6 +1,7 @@
 #include "app.h"
 
 #include "models/app_state.h"
+#include "platform/terminal.h"
 #include "services/cloud_drive.h"
 #include "services/failure.h"
 #include "services/link.h"
@@ -13,9 +14,6 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QWidget>
-
-#include <unistd.h>
-#include <cstdio>
 
 namespace orvelle::app {
 
@@ -178,10 +176,8 @@ void startUserInterface()
 
 void tellTerminal(const QString& outcome)
 {
-    if (::isatty(STDOUT_FILENO) != 1)
-        return;
-    std::fprintf(stdout, "%s\n", outcome.toLocal8Bit().constData());
-    std::fflush(stdout);
+    if (platform::terminal::isAttached())
+        platform::terminal::printLine(outcome);
 }
 
 }  // namespace orvelle::app

@@ -6,6 +6,7 @@
 #include "platform/clipboard.h"
 #include "platform/diagnostics.h"
 #include "platform/runtime/plugin_registry.h"
+#include "platform/terminal.h"
 #include "platform/window_manager.h"
 #include "services/cloud_drive.h"
 #include "services/failure.h"
@@ -55,6 +56,15 @@ Preparation::~Preparation()
 
 QCoro::Task<> main(QStringList arguments)
 {
+    // Asked from a terminal for help, the version, or with an option that does not exist: the
+    // answer goes there, and nothing else happens.
+    if (platform::terminal::isAttached()) {
+        if (const std::optional<parser::TerminalAnswer> answer = parser::terminalAnswer(arguments)) {
+            platform::terminal::printLine(answer->text, answer->toStandardError);
+            exitProcess(answer->exitStatus);
+            co_return;
+        }
+    }
     // A run that makes or opens links ends with a notification; whatever has to outlive the run
     // for it loads while the run works. Started before the application object, it would slow
     // that down instead: building it keeps both processors busy. The cloud drives a link is made
@@ -236,7 +246,7 @@ QCoro::Task<> run(QStringList arguments)
     windows->waitUntilReadyToShow([] { windowReady(); });
 }
 
-void exitProcess()
+void exitProcess(int status)
 {
     if (processEnding)
         return;
@@ -245,7 +255,7 @@ void exitProcess()
     // Reports still on their way get a moment; what is not through stays in the outbox.
     Reporting::flush(1s);
     logger::flush(2s);
-    QCoreApplication::exit(0);
+    QCoreApplication::exit(status);
 }
 
 }  // namespace orvelle

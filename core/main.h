@@ -31,8 +31,8 @@ QCoro::Task<> init();
 QCoro::Task<> run(QStringList arguments);
 
 // Every end of the process that the core brings about: pending log lines are written within
-// a short bound, then the process ends with status 0.
-void exitProcess();
+// a short bound, then the process ends, with status 0 but for a usage error on a terminal.
+void exitProcess(int status = 0);
 bool isProcessEnding();
 
 // The 40-second watchdog, shortened by tests.

@@ -34,6 +34,10 @@ int main(int argc, char* argv[])
     orvelle::Preparation preparation(orvelle::platform::StandardPathService().supportFolder());
     QApplication application(argc, argv);
     preparation.applicationBuilt();
+    // The core decides when a run is over. Left to Qt, the last window closing would end it: in a
+    // headless run that is the picker that asks for a moved file, closed before the choice is
+    // opened and remembered.
+    QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setDesktopFileName(QStringLiteral("orvelle"));
 
     auto messenger = std::make_shared<orvelle::platform::BinaryMessenger>();

@@ -10,7 +10,12 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    MainWindow() { setWindowTitle(QStringLiteral("Orvelle")); }
+    MainWindow()
+    {
+        setWindowTitle(QStringLiteral("Orvelle"));
+        // Closed by the user, it goes, and with it the process (the host ends on its destruction).
+        setAttribute(Qt::WA_DeleteOnClose);
+    }
 };
 
 }  // namespace orvelle::host

@@ -4,6 +4,7 @@
 
 #include "platform/clipboard.h"
 #include "platform/file_picker.h"
+#include "platform/path_service.h"
 #include "platform/runtime/plugin_registry.h"
 #include "services/failure.h"
 #include "services/file.h"
@@ -49,6 +50,21 @@ QString extensionOf(const QString& path)
     const QString name = file::basename(path);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot > 0 ? name.mid(dot) : QString();
+}
+
+// Where the picker for a missing target opens: the closest folder of its path that is still
+// there, so the user starts next to where the target used to be. A path that is not absolute
+// (a drive this machine lacks), or one of which nothing below "/" is left, names no useful
+// folder here; the home folder is the neutral start.
+QCoro::Task<QString> nearestExistingFolder(QString path)
+{
+    if (path.startsWith(QLatin1Char('/'))) {
+        for (QString folder = dirname(path); folder != QLatin1String("/"); folder = dirname(folder)) {
+            if (co_await file::folderExists(folder))
+                co_return folder;
+        }
+    }
+    co_return platform::service<platform::PathService>()->homeFolder();
 }
 
 }  // namespace
@@ -119,6 +135,7 @@ QCoro::Task<> pickLocalPathForRemoteUri(QString path, bool inParent)
         platform::FilePickerRequest request;
         request.title = title + QStringLiteral(". Please select the file.");
         request.extensions = QStringList{extensionOf(path).mid(1)};
+        request.startFolder = co_await nearestExistingFolder(path);
         const std::optional<QString> picked = co_await picker->pickFile(request);
         if (!picked || picked->isEmpty()) {
             co_await toast::showFailedOpenLinkToast();
@@ -150,6 +167,7 @@ QCoro::Task<> pickLocalPathForRemoteUri(QString path, bool inParent)
     try {
         platform::FolderPickerRequest request;
         request.title = title + QStringLiteral(". Please select the folder.");
+        request.startFolder = co_await nearestExistingFolder(path);
         const std::optional<QString> chosen = co_await picker->pickFolder(request);
         if (!chosen || chosen->isEmpty()) {
             co_await toast::showFailedOpenLinkToast();

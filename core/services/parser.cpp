@@ -2,7 +2,9 @@
 
 #include "main.h"
 #include "models/app_state.h"
+#include "orvelle/build_settings.h"
 #include "platform/runtime/sleep.h"
+#include "platform/terminal.h"
 #include "services/failure.h"
 #include "services/file.h"
 #include "services/link.h"
@@ -104,6 +106,51 @@ HeadlessWork headlessWork(const QStringList& arguments)
             work.makesLinks = true;
     }
     return work;
+}
+
+namespace {
+
+QString usage()
+{
+    return QStringLiteral(
+               "Usage: orvelle [PATH...]\n"
+               "       orvelle LINK\n"
+               "\n"
+               "Makes a web link of each file or folder PATH inside a cloud drive or the home folder,\n"
+               "copies it and prints it. Opens an Orvelle LINK (https://%1/link?... or orvelle://link/?...)\n"
+               "on this machine. Without arguments, shows the Orvelle window.\n"
+               "\n"
+               "  PATH<|>inParent  the link opens the folder that holds PATH, with PATH selected\n"
+               "  -h, --help       show this help and exit\n"
+               "  --version        show the version and exit")
+        .arg(QString::fromUtf8(build::kLinkHost));
+}
+
+}  // namespace
+
+std::optional<TerminalAnswer> terminalAnswer(const QStringList& arguments)
+{
+    // A notification's activation is never a terminal's request.
+    if (arguments.contains(QStringLiteral("-ToastActivated")) && arguments.contains(QStringLiteral("-Embedding")))
+        return std::nullopt;
+    for (const QString& argument : arguments) {
+        // Past "--" everything is a path, even one called "--help".
+        if (argument == QLatin1String("--"))
+            break;
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h"))
+            return TerminalAnswer{usage()};
+        if (argument == QLatin1String("--version"))
+            return TerminalAnswer{QStringLiteral("Orvelle ") + QString::fromUtf8(build::kVersion)};
+    }
+    try {
+        parseOptions(arguments);
+    } catch (const std::invalid_argument& error) {
+        // Status 2, as command-line tools answer a usage error.
+        return TerminalAnswer{
+            QStringLiteral("orvelle: ") + QString::fromStdString(error.what()) + QStringLiteral("\n\n") + usage(), 2,
+            true};
+    }
+    return std::nullopt;
 }
 
 namespace {
@@ -223,8 +270,12 @@ QCoro::Task<> _parseArgs(QStringList arguments)
         co_return;
     }
 
-    if (!co_await file::isLocalPath(target))
+    if (!co_await file::isLocalPath(target)) {
+        // The window opens instead; someone who typed the path should know why.
+        if (platform::terminal::isAttached())
+            platform::terminal::printLine(QStringLiteral("orvelle: no such file or folder: ") + target, true);
         co_return;
+    }
 
     std::exception_ptr error;
     try {

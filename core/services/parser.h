@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QString>
 #include <QStringList>
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace orvelle::parser {
 
@@ -22,6 +24,16 @@ struct HeadlessWork {
 // Judged from the options alone, before anything is loaded or looked at; none for the installer
 // hooks, a forced crash and arguments that do not parse.
 HeadlessWork headlessWork(const QStringList& arguments);
+
+// What a run started from a terminal says there before doing anything else: the usage for
+// "--help" and "-h", the version for "--version", the parser's complaint and the usage for an
+// option it does not know. Nothing for every other request.
+struct TerminalAnswer {
+    QString text;
+    int exitStatus = 0;
+    bool toStandardError = false;
+};
+std::optional<TerminalAnswer> terminalAnswer(const QStringList& arguments);
 
 // The parse itself; failures reach the caller.
 QCoro::Task<> _parseArgs(QStringList arguments);

@@ -18,7 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
+#include <unistd.h>
 #include <csignal>
 #include <memory>
 #include <optional>
@@ -29,6 +32,54 @@ namespace orvelle::e2e {
 using testing::FakeNotificationServer;
 
 inline constexpr int kWaitMs = 30000;
+
+// A pseudo-terminal: what a program started on its child end writes there can be read here,
+// and to that program it is a terminal.
+class PseudoTerminal {
+public:
+    PseudoTerminal()
+    {
+        if (::openpty(&master_, &child_, nullptr, nullptr, nullptr) != 0)
+            master_ = child_ = -1;
+    }
+    ~PseudoTerminal()
+    {
+        closeChildEnd();
+        if (master_ >= 0)
+            ::close(master_);
+    }
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    bool isOpen() const { return master_ >= 0; }
+    int childEnd() const { return child_; }
+    // Once the program has it, so that reading ends when the program is gone.
+    void closeChildEnd()
+    {
+        if (child_ >= 0)
+            ::close(child_);
+        child_ = -1;
+    }
+
+    // Everything written so far, without waiting for more; "\r\n" as the program's "\n".
+    QString read() const
+    {
+        QByteArray text;
+        char buffer[4096];
+        pollfd ready{master_, POLLIN, 0};
+        while (::poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN)) {
+            const ssize_t got = ::read(master_, buffer, sizeof buffer);
+            if (got <= 0)
+                break;
+            text.append(buffer, got);
+        }
+        return QString::fromLocal8Bit(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    }
+
+private:
+    int master_ = -1;
+    int child_ = -1;
+};
 
 struct OrvelleRun {
     bool finished = false;
@@ -131,6 +182,22 @@ protected:
         process->setStandardOutputFile(output);
         process->setStandardErrorFile(output);
         process->setProperty("output", output);
+        process->start(QStringLiteral(ORVELLE_BINARY), arguments);
+        EXPECT_TRUE(process->waitForStarted(kWaitMs));
+        return process;
+    }
+
+    // Starts orvelle as from a shell: its standard output and error are the terminal `pty`.
+    std::unique_ptr<QProcess> startOnTerminal(const QStringList& arguments, const PseudoTerminal& pty)
+    {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment());
+        process->setWorkingDirectory(home_);
+        const int terminal = pty.childEnd();
+        process->setChildProcessModifier([terminal] {
+            ::dup2(terminal, STDOUT_FILENO);
+            ::dup2(terminal, STDERR_FILENO);
+        });
         process->start(QStringLiteral(ORVELLE_BINARY), arguments);
         EXPECT_TRUE(process->waitForStarted(kWaitMs));
         return process;

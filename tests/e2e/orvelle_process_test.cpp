@@ -1,4 +1,5 @@
 #include "orvelle_process.h"
+#include "orvelle/build_settings.h"
 #include "platform/platform_profile.h"
 #include "platform/runtime/plugin_registry.h"
 #include "platform/testing/fake_path_service.h"
@@ -41,17 +42,38 @@ protected:
         OrvelleProcessTest::TearDown();
     }
 
-    QStringList createdLinks()
+    // Reads the runs' history database as the application does.
+    template <typename Read>
+    QStringList fromHistory(Read read)
     {
         auto& registry = platform::PluginRegistry::instance();
         registry.set<platform::PathService>(std::make_shared<RunPaths>(home(), supportFolder()));
         registry.set<platform::PlatformProfile>(
             std::make_shared<platform::PlatformProfile>(platform::PlatformProfile::current()));
         testing::awaitTask(HistoryStore::create());
-        QStringList links;
-        for (const CreatedLink& link : historyStore->createdLinks()) links << link.createdLink.value_or(QString());
+        const QStringList entries = read(*historyStore);
         historyStore.reset();
-        return links;
+        return entries;
+    }
+
+    QStringList createdLinks()
+    {
+        return fromHistory([](HistoryStore& store) {
+            QStringList links;
+            for (const CreatedLink& link : store.createdLinks()) links << link.createdLink.value_or(QString());
+            return links;
+        });
+    }
+
+    // "src -> dst" per remembered replacement.
+    QStringList relinkedPaths()
+    {
+        return fromHistory([](HistoryStore& store) {
+            QStringList pairs;
+            for (const RelinkedPath& path : store.relinkedPaths())
+                pairs << path.src.value_or(QString()) + QStringLiteral(" -> ") + path.dst.value_or(QString());
+            return pairs;
+        });
     }
 
     static void expectCleanExit(const OrvelleRun& run)
@@ -152,6 +174,76 @@ TEST_F(OrvelleRunTest, ALinkThatResolvesIsShownInTheFileManager)
     EXPECT_THAT(titlesAndBodies(), ElementsAre(QStringLiteral("Success | Remote link opened")));
 }
 
+// What a user does at a picker: types the path into it and presses Enter, with real key
+// events on the test display (xdotool speaks XTEST to the X server).
+bool xdotool(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    return process.waitForFinished(kWaitMs) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+class RealPickerTest : public OrvelleRunTest {
+protected:
+    // Runs orvelle with a link whose target has moved, answers the picker it shows with `answer`
+    // and waits for the end of the run.
+    OrvelleRun relinkThroughThePicker(const QString& link, const QString& answer)
+    {
+        X11Display display;
+        EXPECT_TRUE(display.isOpen());
+        auto process = start({link});
+        std::vector<xcb_window_t> windows;
+        const bool shown = QTest::qWaitFor(
+            [&] { return !(windows = display.visibleWindowsOf(process->processId())).empty(); }, kWaitMs);
+        EXPECT_TRUE(shown) << "no picker appeared";
+        if (!shown)
+            return finish(*process);
+        const QString picker = QString::number(windows.front());
+        EXPECT_TRUE(xdotool({QStringLiteral("windowfocus"), picker}));
+        EXPECT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), answer}));
+        // The first Enter may only close the completion list that typing opened.
+        for (int press = 0; press < 3 && !display.visibleWindowsOf(process->processId()).empty(); ++press) {
+            EXPECT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+            (void)QTest::qWaitFor([&] { return display.visibleWindowsOf(process->processId()).empty(); }, 2000);
+        }
+        return finish(*process);
+    }
+};
+
+TEST_F(RealPickerTest, AMovedFileIsPickedOpenedRememberedAndNotified)
+{
+    writeSettings("openFilesWith=openInExplorer\n");
+    const QString original = makeFile(QStringLiteral("Documents/Projects/plan.txt"));
+    const QString link = linkMadeByARun(original);
+    ASSERT_FALSE(link.isEmpty());
+    ASSERT_TRUE(QFile::remove(original));
+    const QString moved = makeFile(QStringLiteral("Documents/Archive/plan.txt"));
+
+    const OrvelleRun run = relinkThroughThePicker(link, moved);
+    expectCleanExit(run);
+    EXPECT_THAT(logText(), HasSubstr("[I] openRemoteUri result: true"));
+    EXPECT_THAT(fileManager->calls, ElementsAre(QStringLiteral("ShowItems ") + fileUri(moved)));
+    EXPECT_THAT(titlesAndBodies(), ElementsAre(QStringLiteral("Success | Remote link opened")));
+    EXPECT_THAT(relinkedPaths(), ElementsAre(home() + QStringLiteral("/Documents/Projects -> ") + home() +
+                                             QStringLiteral("/Documents/Archive")));
+}
+
+TEST_F(RealPickerTest, AMovedFolderIsPickedOpenedRememberedAndNotified)
+{
+    const QString original = home() + QStringLiteral("/Documents/Team Folder");
+    ASSERT_TRUE(QDir().mkpath(original));
+    const QString link = linkMadeByARun(original);
+    ASSERT_FALSE(link.isEmpty());
+    const QString moved = home() + QStringLiteral("/Documents/Moved Team");
+    ASSERT_TRUE(QDir().rename(original, moved));
+
+    const OrvelleRun run = relinkThroughThePicker(link, moved);
+    expectCleanExit(run);
+    EXPECT_THAT(fileManager->calls, ElementsAre(QStringLiteral("ShowFolders ") + fileUri(moved)));
+    EXPECT_THAT(titlesAndBodies(), ElementsAre(QStringLiteral("Success | Remote link opened")));
+    EXPECT_THAT(relinkedPaths(), ElementsAre(original + QStringLiteral(" -> ") + moved));
+}
+
 TEST_F(OrvelleRunTest, ABlockedExtensionIsOnlyRevealedAndItsNotificationClickOpensOrvelle)
 {
     const QString script = makeFile(QStringLiteral("tools/setup.sh"), "#!/bin/sh\ntouch ran\n");
@@ -194,6 +286,8 @@ TEST_F(OrvelleRunTest, UnknownOptionsAndForcedCrashesAreLoggedAndEndQuietly)
     const Case cases[] = {
         {{QStringLiteral("--no-such-option"), makeFile(QStringLiteral("a.txt"))}, "Error during _parseArgs with "},
         {{QStringLiteral("--forceCrash")}, "Error during _parseArgs with Forced crash for testing"},
+        // Without a terminal nobody would read a usage text: the run ends as for any other option.
+        {{QStringLiteral("--help")}, "Error during _parseArgs with Unknown option 'help'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
@@ -206,6 +300,57 @@ TEST_F(OrvelleRunTest, UnknownOptionsAndForcedCrashesAreLoggedAndEndQuietly)
     EXPECT_THAT(logText(), HasSubstr("no-such-option"));
     EXPECT_THAT(notifications->notifications, IsEmpty());
     EXPECT_THAT(createdLinks(), IsEmpty());
+}
+
+TEST_F(OrvelleRunTest, OnATerminalHelpVersionAndUsageErrorsAreAnswered)
+{
+    struct Case {
+        QStringList arguments;
+        int status;
+        QString says;
+    };
+    const QString file = makeFile(QStringLiteral("a.txt"));
+    const QString usage = QStringLiteral("Usage: orvelle [PATH...]");
+    const Case cases[] = {
+        {{QStringLiteral("--help")}, 0, usage},
+        {{file, QStringLiteral("-h")}, 0, usage},
+        {{QStringLiteral("--version")}, 0, QStringLiteral("Orvelle ") + QString::fromUtf8(build::kVersion) + '\n'},
+        {{QStringLiteral("--no-such-option"), file}, 2, QStringLiteral("orvelle: Unknown option 'no-such-option'.")},
+        {{QStringLiteral("--no-such-option")}, 2, usage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        PseudoTerminal terminal;
+        ASSERT_TRUE(terminal.isOpen());
+        auto process = startOnTerminal(c.arguments, terminal);
+        terminal.closeChildEnd();
+        const OrvelleRun run = finish(*process);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitStatus, QProcess::NormalExit);
+        EXPECT_EQ(run.exitCode, c.status);
+        EXPECT_THAT(terminal.read().toStdString(), HasSubstr(c.says.toStdString()));
+    }
+    // Answering is all these runs do.
+    EXPECT_THAT(notifications->calls, IsEmpty());
+    EXPECT_THAT(createdLinks(), IsEmpty());
+}
+
+TEST_F(OrvelleRunTest, OnATerminalAPathThatIsNotThereIsNamedBeforeTheWindowOpens)
+{
+    X11Display display;
+    ASSERT_TRUE(display.isOpen());
+    PseudoTerminal terminal;
+    ASSERT_TRUE(terminal.isOpen());
+    const QString missing = home() + QStringLiteral("/Documents/no such file.txt");
+    auto process = startOnTerminal({missing}, terminal);
+    terminal.closeChildEnd();
+    std::vector<xcb_window_t> windows;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !(windows = display.visibleWindowsOf(process->processId())).empty(); }, kWaitMs));
+    EXPECT_THAT(terminal.read().toStdString(),
+                HasSubstr(("orvelle: no such file or folder: " + missing + '\n').toStdString()));
+    display.requestClose(windows.front());
+    expectCleanExit(finish(*process));
 }
 
 TEST_F(OrvelleRunTest, TheInstallerHookEndsWithoutTouchingTheNotificationService)

@@ -143,6 +143,32 @@ TEST_F(RelinkTest, CancellingStoresNothingAndSaysSo)
     EXPECT_EQ(notificationTitles(), (QStringList{"Ups something went wrong", "Ups something went wrong"}));
 }
 
+TEST_F(RelinkTest, ThePickerStartsInTheNearestFolderThatIsStillThere)
+{
+    const QString team = makeFolder("Shared/Team");
+    const struct {
+        QString missing;
+        QString startFolder;
+    } cases[] = {
+        {team + "/plan.txt", team},                      // only the file went
+        {team + "/Old/Sub/plan.txt", team},              // whole folders went with it
+        {team + "/Old/Sub", team},                       // a folder, picked with the folder picker
+        {"gdrive/Team/plan.txt", paths->homeFolder()},   // a drive this machine lacks
+        {"/Users/user9/plan.txt", paths->homeFolder()},  // nothing of it below "/"
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.missing.toStdString());
+        const qsizetype files = picker->fileRequests().size();
+        const qsizetype folders = picker->folderRequests().size();
+        awaitTask(pickLocalPathForRemoteUri(c.missing, false));
+        if (picker->fileRequests().size() > files)
+            EXPECT_EQ(picker->fileRequests().last().startFolder, c.startFolder);
+        else
+            EXPECT_EQ(picker->folderRequests().value(folders).startFolder, c.startFolder);
+    }
+    EXPECT_EQ(picker->fileRequests().size() + picker->folderRequests().size(), std::size(cases));
+}
+
 TEST_F(RelinkTest, APickInADownloadFolderIsRevealedAndRemembered)
 {
     const QString picked = makeFile("Downloads/plan.txt");

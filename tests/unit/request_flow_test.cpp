@@ -85,6 +85,35 @@ TEST(HeadlessWorkTest, OnlyPathsAndLinksOutsideTheHooksAskForIt)
     EXPECT_FALSE(parser::headlessWork({"--squirrel-firstrun", "/tmp/a"}).makesLinks);
 }
 
+TEST(TerminalAnswerTest, OnlyHelpVersionAndUnknownOptionsAreAnsweredOnATerminal)
+{
+    const struct {
+        QStringList arguments;
+        std::optional<int> status;  // none: the request goes on as usual
+    } cases[] = {
+        {{"--help"}, 0},
+        {{"/tmp/a", "-h"}, 0},
+        {{"--version"}, 0},
+        {{"--nope"}, 2},
+        {{"/tmp/a", "--squirrel-install"}, 2},  // a value is missing
+        {{}, std::nullopt},
+        {{"/tmp/a", "https://orvelle.app/link?p=L3RtcA%3D%3D"}, std::nullopt},
+        {{"--update-integrations", "/tmp/a"}, std::nullopt},
+        {{"--", "--help"}, std::nullopt},  // a path of that name
+        {{"-ToastActivated", "-Embedding", "--help"}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const std::optional<parser::TerminalAnswer> answer = parser::terminalAnswer(c.arguments);
+        ASSERT_EQ(answer.has_value(), c.status.has_value());
+        if (!answer)
+            continue;
+        EXPECT_EQ(answer->exitStatus, *c.status);
+        EXPECT_EQ(answer->toStandardError, *c.status != 0);
+        EXPECT_FALSE(answer->text.isEmpty());
+    }
+}
+
 TEST_F(ParserTest, OnePathMakesOneStoredLink)
 {
     const QString file = makeFile("users/user2/Docs/b.txt");
