@@ -14,6 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace orvelle {
 namespace {
 
@@ -200,6 +205,51 @@ TEST_F(ReportingTest, anIssueReportCarriesItsTextTheDeviceIdAndTheNewestLog)
     ASSERT_NE(attachment, nullptr);
     EXPECT_EQ(attachment->header.value(QStringLiteral("filename")).toString(), QStringLiteral("log_10.log"));
     EXPECT_EQ(attachment->payload, QByteArray("2024-03-07 09:05:01.042 [I] newest\n"));
+}
+
+TEST_F(ReportingTest, anIssueReportsLogHoldsTheLinesLoggedRightBeforeIt)
+{
+    // The log file is first a link into a pipe, where the writer sticks in a line longer than
+    // the pipe holds until somebody reads it: whatever is logged behind that line is certainly
+    // not on disk when the report is made, however the threads are scheduled.
+    const QString logFile = supportFolder() + QStringLiteral("/log/log_0.log");
+    const QString pipe = root() + QStringLiteral("/log-pipe");
+    const QString plainFile = root() + QStringLiteral("/log-file");
+    ASSERT_TRUE(QDir().mkpath(supportFolder() + QStringLiteral("/log")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(pipe, logFile));
+    writeFile(plainFile, {});
+    QCoro::waitFor(logger::initLogging());
+    start();
+
+    const int reader = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    logInfo(QString(1 << 20, QLatin1Char('x')));
+    pollfd writing{reader, POLLIN, 0};
+    ASSERT_EQ(::poll(&writing, 1, 10'000), 1);
+    // The writer is inside the long line; the lines after it go to a plain file.
+    ASSERT_TRUE(QFile::remove(logFile));
+    ASSERT_TRUE(QFile::link(plainFile, logFile));
+    logInfo(QStringLiteral("Issue report dialog: Send pressed"));
+
+    // The pipe is emptied as soon as the event loop runs, that is once the report waits.
+    QTimer::singleShot(0, [reader] {
+        ::fcntl(reader, F_SETFL, 0);
+        char buffer[65536];
+        while (::read(reader, buffer, sizeof buffer) > 0) {
+        }
+        ::close(reader);
+    });
+    const auto outcome =
+        QCoro::waitFor(Reporting::reportIssue(QStringLiteral("ann@example.com"), QStringLiteral("text")));
+    EXPECT_EQ(outcome, IssueReportOutcome::delivered);
+    ASSERT_EQ(receiver_.requests().size(), 1);
+    const ParsedEnvelope envelope = receiver_.envelopes().front();
+    const auto* attachment = envelope.item(QStringLiteral("attachment"));
+    ASSERT_NE(attachment, nullptr);
+    EXPECT_EQ(attachment->header.value(QStringLiteral("filename")).toString(), QStringLiteral("log_0.log"));
+    EXPECT_TRUE(attachment->payload.contains("[I] Issue report dialog: Send pressed\n"))
+        << attachment->payload.toStdString();
 }
 
 TEST_F(ReportingTest, anIssueReportWithoutALogFileIsStillSent)
