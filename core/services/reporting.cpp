@@ -1,5 +1,6 @@
 #include "reporting.h"
 
+#include "background.h"
 #include "failure.h"
 #include "logger.h"
 #include "models/app_state.h"
@@ -24,6 +25,9 @@ namespace {
 constexpr auto kReportWait = 1s;
 // The user waits at the dialog for an issue report; past this it is kept for a later start.
 constexpr auto kIssueReportWait = 15s;
+// The log writer needs far less than this for its last few lines; a stuck disk must not keep
+// the report from leaving.
+constexpr auto kLogFlushWait = 1s;
 
 const QString kIssueReportMarker = QStringLiteral("Issue Report from");
 const QString kUninstalledApp = QStringLiteral("Uninstalled app");
@@ -209,6 +213,11 @@ QCoro::Task<reporting::Delivery> Reporting::sendIssueReport(QString text, bool w
     QPointer<reporting::ErrorClient> client = client_;
     std::function<void(reporting::Scope&)> withScope;
     if (withLog) {
+        // The last lines, the steps that led to the report among them, may still be queued for
+        // the log writer; the file is chosen after they are written, as they may start a new one.
+        // Waited for off the event loop: the user is at the window.
+        auto flushing = background::run([] { return logger::flush(kLogFlushWait); });
+        co_await flushing;
         const QString logFile = logger::getLogFilePath();
         withScope = [logFile](reporting::Scope& scope) {
             scope.addAttachment({logFile, QFileInfo(logFile).fileName(), QStringLiteral("text/plain")});

@@ -170,6 +170,62 @@ TEST(EnvelopeTest, readsAttachmentsWhenBuiltAndLeavesOutUnreadableOnes)
     EXPECT_EQ(attachment->payload, QByteArray("line one\nline two\n"));
 }
 
+TEST(EnvelopeTest, readsTheEventBackAsTheFilterSeesIt)
+{
+    Event message = sampleEvent();
+    message.level = Level::info;
+    message.message = QStringLiteral("Issue Report from: ann@example.com\n\nmessage:\ntext");
+    message.threadStack = StackTrace::capture();
+    Event error = sampleEvent();
+    error.eventId = QStringLiteral("fedcba9876543210fedcba9876543210");
+    error.level = Level::fatal;
+    error.exception = ExceptionRecord{QStringLiteral("std::logic_error"), QStringLiteral("broken"),
+                                      StackTrace::capture(), false, QStringLiteral("std::terminate")};
+    error.user = User{QStringLiteral("device-1")};
+
+    // A log that itself looks like an envelope item must not be taken for the event.
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("log_0.log"));
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\"type\":\"event\",\"length\":2}\n{}\n");
+    file.close();
+
+    for (const Event& event : {message, error}) {
+        SCOPED_TRACE(event.eventId.toStdString());
+        const auto built = buildEnvelope(event, {{log, QStringLiteral("log_0.log")}}, {}, event.timestamp);
+        const std::optional<Event> read = readEnvelopeEvent(built.bytes);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->eventId, event.eventId);
+        EXPECT_EQ(read->level, event.level);
+        EXPECT_EQ(read->message, event.message);
+        ASSERT_EQ(read->exception.has_value(), event.exception.has_value());
+        if (event.exception) {
+            EXPECT_EQ(read->exception->type, event.exception->type);
+            EXPECT_EQ(read->exception->value, event.exception->value);
+            EXPECT_EQ(read->exception->handled, event.exception->handled);
+            EXPECT_EQ(read->exception->mechanism, event.exception->mechanism);
+        }
+    }
+
+    const QByteArray good = buildEnvelope(message, {}, {}, message.timestamp).bytes;
+    const QByteArray header = good.left(good.indexOf('\n') + 1);
+    const QByteArray damaged[] = {
+        {},
+        header,
+        good.left(good.size() - 10),                                 // cut short
+        header + "{\"type\":\"event\",\"length\":8}\nnot json\n",    // not JSON
+        header + "{\"type\":\"event\",\"length\":2}\n[]\n",          // not an object
+        header + "{\"type\":\"attachment\",\"length\":2}\n{}\n",     // no event item
+        header + "{\"type\":\"event\"}\n{\"event_id\":\"0123\"}\n",  // no length
+        "garbage without any line break",
+    };
+    for (const QByteArray& bytes : damaged) {
+        SCOPED_TRACE(bytes.left(80).toStdString());
+        EXPECT_FALSE(readEnvelopeEvent(bytes).has_value());
+    }
+}
+
 TEST(OutboxTest, keepsTheNewestWithinCountAndAge)
 {
     QTemporaryDir dir;

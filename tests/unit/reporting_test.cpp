@@ -14,6 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace orvelle {
 namespace {
 
@@ -83,6 +88,23 @@ protected:
     }
 
     static QJsonValue userOf(const ParsedEnvelope& envelope) { return envelope.event().value(QStringLiteral("user")); }
+
+    // What a report says: the message, or the text of its error.
+    static QString textOf(const ParsedEnvelope& envelope)
+    {
+        const QJsonObject event = envelope.event();
+        if (event.contains(QStringLiteral("message")))
+            return messageOf(envelope);
+        return event[QStringLiteral("exception")][QStringLiteral("values")][0][QStringLiteral("value")].toString();
+    }
+
+    // An endpoint on a port nobody listens on.
+    static QString unreachableDsn()
+    {
+        QTcpServer probe;
+        EXPECT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        return QStringLiteral("http://publickey0123@127.0.0.1:%1/42").arg(probe.serverPort());
+    }
 
     std::shared_ptr<platform::testing::FakeDeviceInfo> device_;
     LoopbackReceiver receiver_;
@@ -183,6 +205,51 @@ TEST_F(ReportingTest, anIssueReportCarriesItsTextTheDeviceIdAndTheNewestLog)
     ASSERT_NE(attachment, nullptr);
     EXPECT_EQ(attachment->header.value(QStringLiteral("filename")).toString(), QStringLiteral("log_10.log"));
     EXPECT_EQ(attachment->payload, QByteArray("2024-03-07 09:05:01.042 [I] newest\n"));
+}
+
+TEST_F(ReportingTest, anIssueReportsLogHoldsTheLinesLoggedRightBeforeIt)
+{
+    // The log file is first a link into a pipe, where the writer sticks in a line longer than
+    // the pipe holds until somebody reads it: whatever is logged behind that line is certainly
+    // not on disk when the report is made, however the threads are scheduled.
+    const QString logFile = supportFolder() + QStringLiteral("/log/log_0.log");
+    const QString pipe = root() + QStringLiteral("/log-pipe");
+    const QString plainFile = root() + QStringLiteral("/log-file");
+    ASSERT_TRUE(QDir().mkpath(supportFolder() + QStringLiteral("/log")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(pipe, logFile));
+    writeFile(plainFile, {});
+    QCoro::waitFor(logger::initLogging());
+    start();
+
+    const int reader = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    logInfo(QString(1 << 20, QLatin1Char('x')));
+    pollfd writing{reader, POLLIN, 0};
+    ASSERT_EQ(::poll(&writing, 1, 10'000), 1);
+    // The writer is inside the long line; the lines after it go to a plain file.
+    ASSERT_TRUE(QFile::remove(logFile));
+    ASSERT_TRUE(QFile::link(plainFile, logFile));
+    logInfo(QStringLiteral("Issue report dialog: Send pressed"));
+
+    // The pipe is emptied as soon as the event loop runs, that is once the report waits.
+    QTimer::singleShot(0, [reader] {
+        ::fcntl(reader, F_SETFL, 0);
+        char buffer[65536];
+        while (::read(reader, buffer, sizeof buffer) > 0) {
+        }
+        ::close(reader);
+    });
+    const auto outcome =
+        QCoro::waitFor(Reporting::reportIssue(QStringLiteral("ann@example.com"), QStringLiteral("text")));
+    EXPECT_EQ(outcome, IssueReportOutcome::delivered);
+    ASSERT_EQ(receiver_.requests().size(), 1);
+    const ParsedEnvelope envelope = receiver_.envelopes().front();
+    const auto* attachment = envelope.item(QStringLiteral("attachment"));
+    ASSERT_NE(attachment, nullptr);
+    EXPECT_EQ(attachment->header.value(QStringLiteral("filename")).toString(), QStringLiteral("log_0.log"));
+    EXPECT_TRUE(attachment->payload.contains("[I] Issue report dialog: Send pressed\n"))
+        << attachment->payload.toStdString();
 }
 
 TEST_F(ReportingTest, anIssueReportWithoutALogFileIsStillSent)
@@ -393,13 +460,7 @@ TEST_F(ReportingTest, aRateLimitHoldsBackFurtherEventsInTheOutbox)
 TEST_F(ReportingTest, anUnreachableEndpointKeepsTheReportForTheNextStart)
 {
     AppState::anonymTelemetry = true;
-    quint16 closedPort = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        closedPort = probe.serverPort();
-    }
-    start(QStringLiteral("http://publickey0123@127.0.0.1:%1/42").arg(closedPort));
+    start(unreachableDsn());
     const QString eventId = capture(QStringLiteral("while offline"));
     EXPECT_EQ(settled(eventId), Delivery::kept);
     ASSERT_EQ(outboxFiles().size(), 1);
@@ -412,6 +473,64 @@ TEST_F(ReportingTest, anUnreachableEndpointKeepsTheReportForTheNextStart)
     EXPECT_EQ(receiver_.envelopes().front().event().value(QStringLiteral("event_id")).toString(), eventId);
     EXPECT_EQ(settled(eventId), Delivery::sent);
     EXPECT_TRUE(outboxFiles().isEmpty());
+}
+
+TEST_F(ReportingTest, aKeptReportIsFilteredAgainWhenALaterStartSendsIt)
+{
+    writeFile(supportFolder() + QStringLiteral("/log/log_0.log"), "a line\n");
+    const QString offline = unreachableDsn();
+    const QString issueReport = QStringLiteral("Issue Report from: ann@example.com\n\nmessage:\nwhile offline");
+    for (const bool consentLater : {false, true}) {
+        SCOPED_TRACE(consentLater ? "consent kept" : "consent withdrawn");
+        AppState::anonymTelemetry = true;
+        start(offline);
+        const QString error = capture(QStringLiteral("failed while offline"));
+        EXPECT_EQ(settled(error), Delivery::kept);
+        EXPECT_EQ(
+            QCoro::waitFor(Reporting::reportIssue(QStringLiteral("ann@example.com"), QStringLiteral("while offline"))),
+            IssueReportOutcome::keptForLater);
+        QCoro::waitFor(Reporting::captureUninstallApp());
+        const QStringList kept = outboxFiles();
+        ASSERT_EQ(kept.size(), 3);
+
+        AppState::anonymTelemetry = consentLater;
+        Reporting::resetForTesting();
+        const qsizetype before = receiver_.requests().size();
+        start();
+        for (const QString& name : kept) {
+            const QString eventId = name.section(QLatin1Char('-'), 1).section(QLatin1Char('.'), 0, 0);
+            EXPECT_NE(settled(eventId), Delivery::pending) << name.toStdString();
+        }
+        QStringList arrived;
+        for (const ParsedEnvelope& envelope : receiver_.envelopes().mid(before)) arrived.append(textOf(envelope));
+        arrived.sort();
+        // The user's own issue report and the uninstall notice go regardless; the error only with consent.
+        QStringList expected{issueReport, QStringLiteral("Uninstalled app")};
+        if (consentLater)
+            expected.append(QStringLiteral("failed while offline"));
+        expected.sort();
+        EXPECT_EQ(arrived, expected);
+        EXPECT_EQ(Reporting::client()->delivery(error), consentLater ? Delivery::sent : Delivery::dropped);
+        EXPECT_TRUE(outboxFiles().isEmpty());
+    }
+}
+
+TEST_F(ReportingTest, aKeptEnvelopeThatCannotBeReadBackCountsAsAnEventWithoutMessage)
+{
+    for (const bool consent : {false, true}) {
+        SCOPED_TRACE(consent ? "consent" : "no consent");
+        AppState::anonymTelemetry = consent;
+        const QString eventId = QString(32, QLatin1Char(consent ? 'b' : 'a'));
+        writeFile(
+            outboxFolder() + QStringLiteral("/%1-%2.envelope").arg(QDateTime::currentMSecsSinceEpoch()).arg(eventId),
+            "{\"event_id\":\"" + eventId.toLatin1() + "\"}\n{\"type\":\"event\",\"length\":4000}\n{\"mess");
+        const qsizetype before = receiver_.requests().size();
+        start();
+        EXPECT_EQ(settled(eventId), consent ? Delivery::sent : Delivery::dropped);
+        EXPECT_EQ(receiver_.requests().size() - before, consent ? 1 : 0);
+        // Either way it does not wait for a later start that could read it no better.
+        EXPECT_TRUE(outboxFiles().isEmpty());
+    }
 }
 
 TEST_F(ReportingTest, aStalledEndpointDoesNotHoldUpTheRunAndTheReportWaitsInTheOutbox)

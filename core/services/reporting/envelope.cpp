@@ -206,6 +206,48 @@ BuiltEnvelope buildEnvelope(const Event& event, const QList<Attachment>& attachm
     return built;
 }
 
+std::optional<Event> readEnvelopeEvent(const QByteArray& envelope)
+{
+    // The event item comes right after the envelope's header line.
+    const qsizetype itemStart = envelope.indexOf('\n') + 1;
+    const qsizetype payloadStart = itemStart > 0 ? envelope.indexOf('\n', itemStart) + 1 : 0;
+    if (payloadStart <= 0)
+        return std::nullopt;
+    const QJsonObject itemHeader =
+        QJsonDocument::fromJson(envelope.mid(itemStart, payloadStart - 1 - itemStart)).object();
+    const qint64 length = itemHeader.value(QStringLiteral("length")).toInteger(-1);
+    if (itemHeader.value(QStringLiteral("type")).toString() != QLatin1String("event") || length < 0 ||
+        payloadStart + length > envelope.size())
+        return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument payload = QJsonDocument::fromJson(envelope.mid(payloadStart, length), &error);
+    if (error.error != QJsonParseError::NoError || !payload.isObject())
+        return std::nullopt;
+
+    const QJsonObject json = payload.object();
+    Event event;
+    event.eventId = json.value(QStringLiteral("event_id")).toString();
+    for (const Level level : {Level::debug, Level::info, Level::warning, Level::error, Level::fatal}) {
+        if (levelName(level) == json.value(QStringLiteral("level")).toString())
+            event.level = level;
+    }
+    const QJsonValue message = json[QStringLiteral("message")][QStringLiteral("formatted")];
+    if (message.isString())
+        event.message = message.toString();
+    const QJsonValue exception = json[QStringLiteral("exception")][QStringLiteral("values")][0];
+    if (exception.isObject()) {
+        ExceptionRecord record;
+        record.type = exception[QStringLiteral("type")].toString();
+        record.value = exception[QStringLiteral("value")].toString();
+        record.handled = exception[QStringLiteral("mechanism")][QStringLiteral("handled")].toBool(true);
+        const QString mechanism = exception[QStringLiteral("mechanism")][QStringLiteral("type")].toString();
+        if (mechanism != QLatin1String("generic"))
+            record.mechanism = mechanism;
+        event.exception = std::move(record);
+    }
+    return event;
+}
+
 std::chrono::seconds rateLimitDelay(int httpStatus, const QByteArray& rateLimits, const QByteArray& retryAfter,
                                     const QDateTime& now)
 {

@@ -42,6 +42,10 @@ struct BuiltEnvelope {
 BuiltEnvelope buildEnvelope(const Event& event, const QList<Attachment>& attachments, const QString& homeFolder,
                             const QDateTime& sentAt);
 
+// The event of an envelope that buildEnvelope wrote, as far as the filter looks at it: id, level,
+// message and error. Nothing when the envelope cannot be read back.
+std::optional<Event> readEnvelopeEvent(const QByteArray& envelope);
+
 // How long to hold back further events after a response: from X-Sentry-Rate-Limits (limits
 // that cover events), else from Retry-After on a 429 (seconds or an HTTP date), else 60 s
 // on a 429. Zero when nothing is limited.

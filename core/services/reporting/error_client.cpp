@@ -216,9 +216,17 @@ void ErrorClient::sendNext()
             setOutcome(item.eventId, item.path.isEmpty() ? Delivery::dropped : Delivery::kept);
             continue;
         }
-        const QByteArray bytes = item.bytes.isEmpty() ? Outbox::read(item.path) : item.bytes;
+        const bool fromOutbox = item.bytes.isEmpty();
+        const QByteArray bytes = fromOutbox ? Outbox::read(item.path) : item.bytes;
         if (bytes.isEmpty()) {
             // Another run sent it in the meantime, or the file went away.
+            setOutcome(item.eventId, Delivery::dropped);
+            continue;
+        }
+        // The user may have withdrawn consent since it was captured; what the filter would drop
+        // now never leaves, and waiting longer would not change that.
+        if (fromOutbox && !passesFilter(item.eventId, bytes)) {
+            Outbox::remove(item.path);
             setOutcome(item.eventId, Delivery::dropped);
             continue;
         }
@@ -243,6 +251,18 @@ void ErrorClient::sendNext()
     }
     if (!inFlight_ && queue_.empty())
         Q_EMIT idle();
+}
+
+bool ErrorClient::passesFilter(const QString& eventId, const QByteArray& envelope) const
+{
+    if (!options_.beforeSend)
+        return true;
+    // One that cannot be read back is judged as an event without a message: only consent lets
+    // it go, and it is never kept for a later start that could read it no better.
+    Event event = readEnvelopeEvent(envelope).value_or(Event{});
+    if (event.eventId.isEmpty())
+        event.eventId = eventId;
+    return options_.beforeSend(std::move(event), Hint{}).has_value();
 }
 
 Transport* ErrorClient::transport()

@@ -99,6 +99,8 @@ private:
     QString submit(Event event, const QList<Attachment>& attachments, bool networkAllowed);
     void setOutcome(const QString& eventId, Delivery outcome);
     void sendNext();
+    // Whether an envelope kept from earlier may still leave the machine.
+    bool passesFilter(const QString& eventId, const QByteArray& envelope) const;
     void onReplyFinished(const TransportReply& reply, const Queued& item);
     // The transport, loaded with the first send; none when it cannot be loaded.
     Transport* transport();
