@@ -4,6 +4,8 @@
 
 #include "platform/clipboard.h"
 #include "platform/file_picker.h"
+#include "platform/path_service.h"
+#include "platform/platform_profile.h"
 #include "platform/runtime/plugin_registry.h"
 #include "services/failure.h"
 #include "services/file.h"
@@ -12,6 +14,7 @@
 #include "services/settings.h"
 #include "services/toast.h"
 
+#include <QDir>
 #include <QUrl>
 
 namespace orvelle::link {
@@ -41,6 +44,23 @@ QString folderText(const QString& path)
     if (folder == QLatin1String("."))
         return {};
     return folder == QLatin1String("/") ? folder : folder + QLatin1Char('/');
+}
+
+// Any folder named "Downloads" counts; on Linux also the desktop's own download folder, which
+// xdg-user-dirs may have localised ("Descargas") or moved.
+bool inDownloadFolder(const QString& path)
+{
+    if (path.contains(kDownloadMarker))
+        return true;
+    if (platform::service<platform::PlatformProfile>()->isMac())
+        return false;
+    const auto paths = platform::service<platform::PathService>();
+    const QString folder = QDir::cleanPath(paths->downloadFolder());
+    // xdg-user-dirs names the home folder for a download folder that is switched off.
+    if (!folder.startsWith(QLatin1Char('/')) || folder == QLatin1String("/") ||
+        folder == QDir::cleanPath(paths->homeFolder()))
+        return false;
+    return QDir::cleanPath(path).startsWith(folder + QLatin1Char('/'));
 }
 
 // ".sh" for "install.sh"; nothing for ".profile" or "README".
@@ -76,7 +96,7 @@ QCoro::Task<OpenRemoteUriResult> openRemoteUri(QString path, bool inParent)
 
     const QString filePath = QUrl::fromLocalFile(path).toLocalFile();
     const FileOpenType mode = FileOpenTypeExt::fromString(settings::getOpenFilesWith());
-    const bool inDownloads = path.contains(kDownloadMarker);
+    const bool inDownloads = inDownloadFolder(path);
 
     if (mode == FileOpenType::openWithDialog) {
         if (inDownloads) {
