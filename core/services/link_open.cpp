@@ -95,6 +95,13 @@ QCoro::Task<OpenRemoteUriResult> openRemoteUri(QString path, bool inParent)
     }
 
     const QString filePath = QUrl::fromLocalFile(path).toLocalFile();
+    // A FIFO, device or socket is no document: an open or a read of it may wait for ever.
+    if (co_await file::isSpecialFile(filePath)) {
+        logWarning(QStringLiteral("Not a regular file or folder: ") + filePath +
+                   QStringLiteral(". Fallback to open file on system"));
+        const bool shown = co_await file::openFileOnSystem(filePath);
+        co_return OpenRemoteUriResult{shown};
+    }
     const FileOpenType mode = FileOpenTypeExt::fromString(settings::getOpenFilesWith());
     const bool inDownloads = inDownloadFolder(path);
 

@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 
+#include <sys/stat.h>
+
 namespace orvelle::link {
 namespace {
 
@@ -115,6 +117,24 @@ TEST_F(LinkOpenTest, TheDownloadFolderCountsOnlyOnLinuxAndOnlyAsAFolderOfItsOwn)
         EXPECT_EQ(runner->calls()[0].arguments, QStringList{file});
     }
     EXPECT_TRUE(fileManager->shownItems.isEmpty());
+}
+
+TEST_F(LinkOpenTest, SpecialFilesAreOnlyRevealedWhateverTheMode)
+{
+    // Reading a FIFO waits for a writer, reading a device may never end: neither is opened.
+    const QString fifo = makeFolder("docs") + "/pipe.pdf";
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& special : {fifo, QStringLiteral("/dev/null")}) {
+        for (const char* mode : {"openInApp", "openWithDialog", "openInExplorer"}) {
+            SCOPED_TRACE(special.toStdString() + " " + mode);
+            fileManager->shownItems.clear();
+            settings::setOpenFilesWith(mode);
+            EXPECT_EQ(awaitTask(openRemoteUri(special, false)), OpenRemoteUriResult{true});
+            EXPECT_EQ(actions(), QStringList{"reveal " + special});
+        }
+    }
+    EXPECT_TRUE(runner->calls().isEmpty());
+    EXPECT_THAT(logText().toStdString(), HasSubstr("[W] Not a regular file or folder: " + fifo.toStdString()));
 }
 
 TEST_F(LinkOpenTest, AFailingOpenerFallsBackToTheFileManager)
