@@ -185,6 +185,12 @@ TEST_F(LinuxFileActions, FileOpenerIsXdgOpenWithThePathAsOneArgument)
     ASSERT_EQ(runner->calls().size(), 1);
     EXPECT_EQ(runner->calls().at(0).program, "xdg-open");
     EXPECT_EQ(runner->calls().at(0).arguments, QStringList{path});
+    // Still running at the bound, xdg-open may be the application itself: it is left to run.
+    EXPECT_TRUE(runner->calls().at(0).leaveRunningAfterTimeout);
+    platform::ProcessResult waiting;
+    waiting.timedOut = true;
+    runner->queueResult(waiting);
+    EXPECT_TRUE(QCoro::waitFor(file::openFileInApp(path)).done);
 
     platform::ProcessResult failed;
     failed.exitCode = 3;

@@ -13,7 +13,11 @@
 
 #include <QCoro/QCoroTask>
 
+#include <QtTest/QTest>
+
 #include <gmock/gmock.h>
+
+#include <signal.h>
 
 #include <chrono>
 #include <functional>
@@ -63,6 +67,31 @@ TEST(QProcessRunner, ATimeLimitStopsTheProgram)
     const auto result = QCoro::waitFor(runner.run("/bin/sleep", {"30"}, options));
     EXPECT_TRUE(result.timedOut);
     EXPECT_FALSE(result.succeeded());
+}
+
+TEST(QProcessRunner, AProgramLeftRunningOutlivesTheTimeLimitAndIsReapedWhenItEnds)
+{
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath("pid");
+    platform::QProcessRunner runner;
+    platform::ProcessOptions options;
+    options.timeout = 200ms;
+    options.discardOutput = true;
+    options.leaveRunningAfterTimeout = true;
+    const auto result =
+        QCoro::waitFor(runner.run("/bin/sh", {"-c", "echo $$ > \"$1\"; exec sleep 60", "sh", pidFile}, options));
+    EXPECT_TRUE(result.timedOut);
+
+    auto pid = [&pidFile] {
+        QFile file(pidFile);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pid() > 0; }, 30000)) << "the program never wrote its pid";
+    EXPECT_EQ(::kill(pid(), 0), 0) << "the program was stopped";
+
+    ::kill(pid(), SIGKILL);
+    // Gone from the process table only once reaped: nothing is left behind as a zombie.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ::kill(pid(), 0) != 0; }, 30000));
 }
 
 TEST(StandardPathService, OurOwnHomeComesFromTheSessionOthersFromTheAccountDatabase)
