@@ -17,6 +17,8 @@ public:
     virtual QString configFolder() const = 0;
     // The home folder the account database holds for a user name; empty for an unknown user.
     virtual QString homeFolderOfUser(const QString& userName) const = 0;
+    // The user's download folder (on Linux the XDG one, which may be localised or moved).
+    virtual QString downloadFolder() const = 0;
 };
 
 }  // namespace orvelle::platform

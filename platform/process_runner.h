@@ -15,7 +15,8 @@ struct ProcessResult {
     int exitCode = -1;
     // The program ended by a signal or crash: exitCode means nothing then.
     bool crashed = false;
-    // The time limit passed and the program was stopped before it ended by itself.
+    // The time limit passed before the program ended by itself; it was stopped, unless the
+    // caller asked for it to be left running.
     bool timedOut = false;
     QByteArray standardOutput;
     QByteArray standardError;
@@ -31,6 +32,9 @@ struct ProcessOptions {
     // Written to the program's standard input, which is then closed; unset: the program reads
     // nothing. Keeps data such as clipboard text off the command line.
     std::optional<QByteArray> standardInput;
+    // At the time limit the program is left running instead of stopped: an opener that is still
+    // running may be the very application it was asked to start.
+    bool leaveRunningAfterTimeout = false;
 };
 
 // The program could not be started at all (not found, not executable).

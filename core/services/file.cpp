@@ -96,6 +96,14 @@ QCoro::Task<bool> folderExists(QString path)
     return probe(std::move(path), [](const QString& at) { return QFileInfo(at).isDir(); });
 }
 
+QCoro::Task<bool> isSpecialFile(QString path)
+{
+    return probe(std::move(path), [](const QString& at) {
+        const QFileInfo info(at);
+        return info.exists() && !info.isFile() && !info.isDir();
+    });
+}
+
 QCoro::Task<std::optional<QString>> pickApplication(QString path, QString folder, QString extension)
 {
     auto picker = platform::service<platform::FilePicker>();

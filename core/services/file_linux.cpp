@@ -21,7 +21,8 @@ namespace {
 const QString kXdgOpen = QStringLiteral("xdg-open");
 
 // Without a desktop-specific opener, xdg-open runs the application in the foreground and only
-// returns when it ends. Still running after this long means the application has started.
+// returns when it ends. Still running after this long means the application has started; it is
+// left running, as stopping xdg-open would stop the application with it.
 constexpr std::chrono::seconds kXdgOpenPatience(10);
 
 QString parentFolder(const QString& path)
@@ -40,6 +41,7 @@ QCoro::Task<platform::ProcessResult> xdgOpen(QString target)
     platform::ProcessOptions options;
     options.timeout = kXdgOpenPatience;
     options.discardOutput = true;
+    options.leaveRunningAfterTimeout = true;
     const QStringList arguments{asArgument(target)};
     auto run = runner->run(kXdgOpen, arguments, options);
     co_return co_await run;

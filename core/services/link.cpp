@@ -165,7 +165,6 @@ QCoro::Task<LocalFromRemoteResult> resolve(QString link)
         co_return LocalFromRemoteResult{};
 
     QString payload = decodePayload(query.value(QStringLiteral("p")));
-    rejectParentSegments(payload);
 
     bool inParent = false;
     const qsizetype marker = payload.lastIndexOf(QLatin1String(kInParentMarker));
@@ -173,6 +172,8 @@ QCoro::Task<LocalFromRemoteResult> resolve(QString link)
         payload.truncate(marker);
         inParent = true;
     }
+    // Only once the marker is gone is the path the one that gets resolved: "a/..?inp=1" climbs.
+    rejectParentSegments(payload);
 
     if (co_await existsHere(payload)) {
         saveOpenedRemoteUri(payload, link, inParent);

@@ -5,6 +5,7 @@
 #include "platform/clipboard.h"
 #include "platform/file_picker.h"
 #include "platform/path_service.h"
+#include "platform/platform_profile.h"
 #include "platform/runtime/plugin_registry.h"
 #include "services/failure.h"
 #include "services/file.h"
@@ -13,6 +14,7 @@
 #include "services/settings.h"
 #include "services/toast.h"
 
+#include <QDir>
 #include <QUrl>
 
 namespace orvelle::link {
@@ -42,6 +44,23 @@ QString folderText(const QString& path)
     if (folder == QLatin1String("."))
         return {};
     return folder == QLatin1String("/") ? folder : folder + QLatin1Char('/');
+}
+
+// Any folder named "Downloads" counts; on Linux also the desktop's own download folder, which
+// xdg-user-dirs may have localised ("Descargas") or moved.
+bool inDownloadFolder(const QString& path)
+{
+    if (path.contains(kDownloadMarker))
+        return true;
+    if (platform::service<platform::PlatformProfile>()->isMac())
+        return false;
+    const auto paths = platform::service<platform::PathService>();
+    const QString folder = QDir::cleanPath(paths->downloadFolder());
+    // xdg-user-dirs names the home folder for a download folder that is switched off.
+    if (!folder.startsWith(QLatin1Char('/')) || folder == QLatin1String("/") ||
+        folder == QDir::cleanPath(paths->homeFolder()))
+        return false;
+    return QDir::cleanPath(path).startsWith(folder + QLatin1Char('/'));
 }
 
 // ".sh" for "install.sh"; nothing for ".profile" or "README".
@@ -91,8 +110,15 @@ QCoro::Task<OpenRemoteUriResult> openRemoteUri(QString path, bool inParent)
     }
 
     const QString filePath = QUrl::fromLocalFile(path).toLocalFile();
+    // A FIFO, device or socket is no document: an open or a read of it may wait for ever.
+    if (co_await file::isSpecialFile(filePath)) {
+        logWarning(QStringLiteral("Not a regular file or folder: ") + filePath +
+                   QStringLiteral(". Fallback to open file on system"));
+        const bool shown = co_await file::openFileOnSystem(filePath);
+        co_return OpenRemoteUriResult{shown};
+    }
     const FileOpenType mode = FileOpenTypeExt::fromString(settings::getOpenFilesWith());
-    const bool inDownloads = path.contains(kDownloadMarker);
+    const bool inDownloads = inDownloadFolder(path);
 
     if (mode == FileOpenType::openWithDialog) {
         if (inDownloads) {

@@ -16,6 +16,10 @@
 
 #include <optional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace orvelle::platform {
 
 using namespace std::chrono_literals;
@@ -119,12 +123,22 @@ QCoro::Task<OpenWithChooser::Outcome> PortalOpenWithChooser::openFile(QString pa
         co_return Outcome::unavailable;
 
     // The portal takes the file as an open descriptor, so a sandboxed or remote chooser gets
-    // exactly the file we name and no path is parsed on the other side.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // exactly the file we name and no path is parsed on the other side. Only a regular file is
+    // handed over: opening a FIFO waits for a writer, and a device is nothing to choose an
+    // application for. Not blocking, so a file swapped for a FIFO meanwhile cannot hold us up.
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status {};
+    if (::stat(name.constData(), &status) != 0 || !S_ISREG(status.st_mode))
         co_return Outcome::failed;
-    QDBusUnixFileDescriptor descriptor(file.handle());
-    file.close();
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        co_return Outcome::failed;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        co_return Outcome::failed;
+    }
+    QDBusUnixFileDescriptor descriptor(fd);  // takes a copy
+    ::close(fd);
 
     const QString token = QStringLiteral("orvelle%1").arg(QRandomGenerator::global()->generate());
     QString sender = bus.baseService();

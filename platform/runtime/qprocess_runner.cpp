@@ -4,6 +4,7 @@
 #include <QProcess>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <tuple>
 
@@ -17,7 +18,9 @@ Q_SIGNALS:
 
 QCoro::Task<ProcessResult> QProcessRunner::run(QString program, QStringList arguments, ProcessOptions options)
 {
-    QProcess process;
+    // On the heap: a program left running at its time limit keeps its QProcess beyond this call.
+    auto owned = std::make_unique<QProcess>();
+    QProcess& process = *owned;
     process.setProgram(program);
     process.setArguments(arguments);
     if (!options.standardInput)
@@ -70,6 +73,13 @@ QCoro::Task<ProcessResult> QProcessRunner::run(QString program, QStringList argu
             if (!options.discardOutput) {
                 result.standardOutput = process.readAllStandardOutput();
                 result.standardError = process.readAllStandardError();
+            }
+            if (options.leaveRunningAfterTimeout) {
+                // Deleting a running QProcess kills it: this one goes only once it has ended
+                // and been reaped.
+                QProcess* left = owned.release();
+                QObject::connect(left, &QProcess::finished, left, &QObject::deleteLater);
+                co_return result;
             }
             process.kill();
             process.waitForFinished(1000);

@@ -51,4 +51,9 @@ QString StandardPathService::homeFolderOfUser(const QString& userName) const
     return QString::fromLocal8Bit(found->pw_dir);
 }
 
+QString StandardPathService::downloadFolder() const
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+}
+
 }  // namespace orvelle::platform

@@ -9,20 +9,27 @@ namespace orvelle::platform::testing {
 // Points every folder of the application at a folder the test owns.
 class FakePathService : public PathService {
 public:
-    explicit FakePathService(QString root) : root_(std::move(root)) {}
+    explicit FakePathService(QString root)
+        : root_(std::move(root)), downloadFolder_(root_ + QStringLiteral("/home/Downloads"))
+    {
+    }
 
     QString supportFolder() const override { return root_ + QStringLiteral("/support"); }
     QString libraryFolder() const override { return root_ + QStringLiteral("/home/Library"); }
     QString homeFolder() const override { return root_ + QStringLiteral("/home"); }
     QString configFolder() const override { return root_ + QStringLiteral("/home/.config"); }
     QString homeFolderOfUser(const QString& userName) const override { return userHomes_.value(userName); }
+    QString downloadFolder() const override { return downloadFolder_; }
 
     // Accounts the fake account database knows; any other user name is unknown.
     void setHomeFolderOfUser(const QString& userName, const QString& folder) { userHomes_.insert(userName, folder); }
+    // A download folder elsewhere, as xdg-user-dirs may name it.
+    void setDownloadFolder(const QString& folder) { downloadFolder_ = folder; }
 
 private:
     QString root_;
     QHash<QString, QString> userHomes_;
+    QString downloadFolder_;
 };
 
 }  // namespace orvelle::platform::testing

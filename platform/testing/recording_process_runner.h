@@ -17,6 +17,7 @@ public:
         QStringList arguments;
         bool detached = false;
         std::optional<QByteArray> standardInput;
+        bool leaveRunningAfterTimeout = false;
     };
 
     // The next run answers with this result.
@@ -35,7 +36,7 @@ public:
 
     QCoro::Task<ProcessResult> run(QString program, QStringList arguments, ProcessOptions options = {}) override
     {
-        calls_.append({program, arguments, false, options.standardInput});
+        calls_.append({program, arguments, false, options.standardInput, options.leaveRunningAfterTimeout});
         if (answers_.empty()) {
             ProcessResult success;
             success.exitCode = 0;

@@ -184,7 +184,7 @@ Desktop& desktop()
 struct Expected {
     QString payload;
     bool inParent = false;
-    bool climbs = false;  // holds a ".." segment, which the decoder refuses
+    bool climbs = false;  // the payload left after the cut holds a ".." segment, which the decoder refuses
 };
 
 std::optional<Expected> expectedPayload(const QString& link, const QString& input)
@@ -207,13 +207,14 @@ std::optional<Expected> expectedPayload(const QString& link, const QString& inpu
     // Whatever decodes must encode back to a link that decodes to the same text.
     check(link::decodePayload(link::encodePayload(expected.payload)) == expected.payload,
           "payload does not survive a round trip", input, expected.payload);
-    for (const QStringView segment : QStringView(expected.payload).split(QLatin1Char('/')))
-        expected.climbs = expected.climbs || segment == QLatin1String("..");
     const qsizetype marker = expected.payload.lastIndexOf(QLatin1String(link::kInParentMarker));
     if (marker >= 0) {
         expected.payload.truncate(marker);
         expected.inParent = true;
     }
+    // Judged on the path that is left, the one that gets resolved: "a/..?inp=1" climbs.
+    for (const QStringView segment : QStringView(expected.payload).split(QLatin1Char('/')))
+        expected.climbs = expected.climbs || segment == QLatin1String("..");
     return expected;
 }
 

@@ -11,6 +11,11 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace desktop_fakes {
 
@@ -180,6 +185,12 @@ TEST_F(LinuxFileActions, FileOpenerIsXdgOpenWithThePathAsOneArgument)
     ASSERT_EQ(runner->calls().size(), 1);
     EXPECT_EQ(runner->calls().at(0).program, "xdg-open");
     EXPECT_EQ(runner->calls().at(0).arguments, QStringList{path});
+    // Still running at the bound, xdg-open may be the application itself: it is left to run.
+    EXPECT_TRUE(runner->calls().at(0).leaveRunningAfterTimeout);
+    platform::ProcessResult waiting;
+    waiting.timedOut = true;
+    runner->queueResult(waiting);
+    EXPECT_TRUE(QCoro::waitFor(file::openFileInApp(path)).done);
 
     platform::ProcessResult failed;
     failed.exitCode = 3;
@@ -211,6 +222,29 @@ TEST_F(LinuxFileActions, OpenWithGoesThroughThePortalChooser)
     EXPECT_TRUE(runner->calls().isEmpty());
     EXPECT_THAT(logText().toStdString(),
                 HasSubstr("failed to open path " + file.toStdString() + " because of picker error"));
+}
+
+TEST_F(LinuxFileActions, ThePortalChooserRefusesSpecialFilesWithoutWaitingOnThem)
+{
+    startPortal();
+    platform::PortalOpenWithChooser chooser(client, 5s, 10s);
+    const QString fifo = root() + "/pipe.pdf";
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // Opening a FIFO for reading waits for a writer. This one lets such an open through, so that
+    // a chooser that opens the FIFO fails the test instead of hanging it.
+    std::thread writer([path = QFile::encodeName(fifo)] {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    const OpenWithOutcome outcome = QCoro::waitFor(chooser.openFile(fifo));
+    const int release = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer.join();
+    ::close(release);
+
+    EXPECT_EQ(outcome, OpenWithOutcome::failed);
+    EXPECT_EQ(QCoro::waitFor(chooser.openFile("/dev/null")), OpenWithOutcome::failed);
+    EXPECT_EQ(portal.receivedFile, QString()) << "the portal was handed a special file";
 }
 
 TEST_F(LinuxFileActions, WithoutPortalTheUserPicksAnApplicationEntry)

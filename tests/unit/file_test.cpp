@@ -5,6 +5,8 @@
 
 #include <gmock/gmock.h>
 
+#include <sys/stat.h>
+
 namespace orvelle {
 namespace {
 
@@ -55,20 +57,25 @@ TEST_F(FileProbes, ExistenceProbesTellFilesFromFolders)
     const QString folder = makeFolder("probe/folder with blank");
     const QString file = makeFile("probe/quote\"semi;colon.txt");
     const QString missing = root() + "/probe/missing";
+    const QString fifo = root() + "/probe/pipe.txt";
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
 
     const struct {
         QString path;
-        bool local, isFile, isFolder;
+        bool local, isFile, isFolder, isSpecial;
     } cases[] = {
-        {folder, true, false, true},
-        {file, true, true, false},
-        {missing, false, false, false},
-        {QString(), false, false, false},
+        {folder, true, false, true, false},
+        {file, true, true, false, false},
+        {missing, false, false, false, false},
+        {QString(), false, false, false, false},
+        {fifo, true, true, false, true},
+        {"/dev/null", true, true, false, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(QCoro::waitFor(file::isLocalPath(c.path)), c.local) << c.path.toStdString();
         EXPECT_EQ(QCoro::waitFor(file::fileExists(c.path)), c.isFile) << c.path.toStdString();
         EXPECT_EQ(QCoro::waitFor(file::folderExists(c.path)), c.isFolder) << c.path.toStdString();
+        EXPECT_EQ(QCoro::waitFor(file::isSpecialFile(c.path)), c.isSpecial) << c.path.toStdString();
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 
+#include <sys/stat.h>
+
 namespace orvelle::link {
 namespace {
 
@@ -54,10 +56,17 @@ TEST_F(LinkOpenTest, OpenRulesByModeFolderAndExtension)
         {"openInExplorer", false, "docs/a.pdf", false, "reveal", {true}},
         {"openInApp", false, "MyDownloads/a.pdf", false, "app", {true}},
         {"openInApp", false, "downloads/a.pdf", false, "app", {true}},
+        // The desktop's own download folder, localised and moved as xdg-user-dirs has it.
+        {"openInApp", false, "Descargas/a.pdf", false, "reveal", {true, true}},
+        {"openInApp", false, "Descargas/2024/a.pdf", false, "reveal", {true, true}},
+        {"openInApp", true, "Descargas/a.pdf", false, "app", {true}},
+        {"openWithDialog", true, "Descargas/a.pdf", false, "reveal", {true, true}},
+        {"openInApp", false, "Descargas-old/a.pdf", false, "app", {true}},
         {"openInApp", false, "docs/it's (1); x.pdf", false, "app", {true}},
         {"openInApp", false, "folder/", false, "folder", {true}},
         {"openInApp", false, "folder/", true, "reveal", {true}},
     };
+    paths->setDownloadFolder(root() + "/Descargas");
     for (const OpenCase& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + " " + c.file);
         fileManager->shownItems.clear();
@@ -78,6 +87,54 @@ TEST_F(LinkOpenTest, OpenRulesByModeFolderAndExtension)
         EXPECT_EQ(awaitTask(openRemoteUri(path, c.inParent)), c.expected);
         EXPECT_EQ(actions(), QStringList{QString(c.action) + " " + path});
     }
+}
+
+TEST_F(LinkOpenTest, TheDownloadFolderCountsOnlyOnLinuxAndOnlyAsAFolderOfItsOwn)
+{
+    settings::setOpenFilesWith("openInApp");
+    const QString file = makeFile("home/Descargas/a.pdf");
+    const struct {
+        platform::OsFamily os;
+        QString downloads;
+        const char* opener;
+    } cases[] = {
+        // xdg-user-dirs names the home folder for a download folder that is switched off.
+        {platform::OsFamily::linuxDesktop, paths->homeFolder(), "xdg-open"},
+        {platform::OsFamily::linuxDesktop, paths->homeFolder() + "/", "xdg-open"},
+        {platform::OsFamily::linuxDesktop, "/", "xdg-open"},
+        // A Mac keeps to its "/Downloads/" rule alone.
+        {platform::OsFamily::macOS, root() + "/home/Descargas", "open"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.downloads.toStdString());
+        useProfile(c.os, 14, root() + "/sys");
+        paths->setDownloadFolder(c.downloads);
+        runner = std::make_shared<platform::testing::RecordingProcessRunner>();
+        platform::PluginRegistry::instance().set<platform::ProcessRunner>(runner);
+        EXPECT_EQ(awaitTask(openRemoteUri(file, false)), OpenRemoteUriResult{true});
+        ASSERT_EQ(runner->calls().size(), 1);
+        EXPECT_EQ(runner->calls()[0].program, c.opener);
+        EXPECT_EQ(runner->calls()[0].arguments, QStringList{file});
+    }
+    EXPECT_TRUE(fileManager->shownItems.isEmpty());
+}
+
+TEST_F(LinkOpenTest, SpecialFilesAreOnlyRevealedWhateverTheMode)
+{
+    // Reading a FIFO waits for a writer, reading a device may never end: neither is opened.
+    const QString fifo = makeFolder("docs") + "/pipe.pdf";
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& special : {fifo, QStringLiteral("/dev/null")}) {
+        for (const char* mode : {"openInApp", "openWithDialog", "openInExplorer"}) {
+            SCOPED_TRACE(special.toStdString() + " " + mode);
+            fileManager->shownItems.clear();
+            settings::setOpenFilesWith(mode);
+            EXPECT_EQ(awaitTask(openRemoteUri(special, false)), OpenRemoteUriResult{true});
+            EXPECT_EQ(actions(), QStringList{"reveal " + special});
+        }
+    }
+    EXPECT_TRUE(runner->calls().isEmpty());
+    EXPECT_THAT(logText().toStdString(), HasSubstr("[W] Not a regular file or folder: " + fifo.toStdString()));
 }
 
 TEST_F(LinkOpenTest, AFailingOpenerFallsBackToTheFileManager)

@@ -90,12 +90,14 @@ TEST_F(LinkDecodeTest, LongerRelinkedSourcesAreTriedFirst)
 TEST_F(LinkDecodeTest, UnreadableLinksGiveTheEmptyResultAndALogLine)
 {
     const QString https = httpsPrefix();
+    makeFolder("users/user2/Documents");  // so that a climb would land on something that exists
     const QString unreadable[] = {
         https + "?p=e3VzZXJ9L0Rlc2t0b3AvYS50eHQ",  // padding lost
         https + "?p=%zz",                          // broken escape
         https + "?p=" + encodePayload("/a\x01") + "%00",
         linkFor(QString("/tmp/a") + QChar(0) + "b"),  // NUL inside the path
         linkFor("{user}/../../etc/passwd"),           // climbs out of the home folder
+        linkFor("{user}/Documents/..?inp=1"),         // climbs once the open-in-parent marker is cut
     };
     for (const QString& link : unreadable) {
         SCOPED_TRACE(link.toStdString());

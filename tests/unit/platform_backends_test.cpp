@@ -6,13 +6,18 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <QCoro/QCoroTask>
 
+#include <QtTest/QTest>
+
 #include <gmock/gmock.h>
+
+#include <signal.h>
 
 #include <chrono>
 #include <functional>
@@ -64,6 +69,31 @@ TEST(QProcessRunner, ATimeLimitStopsTheProgram)
     EXPECT_FALSE(result.succeeded());
 }
 
+TEST(QProcessRunner, AProgramLeftRunningOutlivesTheTimeLimitAndIsReapedWhenItEnds)
+{
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath("pid");
+    platform::QProcessRunner runner;
+    platform::ProcessOptions options;
+    options.timeout = 200ms;
+    options.discardOutput = true;
+    options.leaveRunningAfterTimeout = true;
+    const auto result =
+        QCoro::waitFor(runner.run("/bin/sh", {"-c", "echo $$ > \"$1\"; exec sleep 60", "sh", pidFile}, options));
+    EXPECT_TRUE(result.timedOut);
+
+    auto pid = [&pidFile] {
+        QFile file(pidFile);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pid() > 0; }, 30000)) << "the program never wrote its pid";
+    EXPECT_EQ(::kill(pid(), 0), 0) << "the program was stopped";
+
+    ::kill(pid(), SIGKILL);
+    // Gone from the process table only once reaped: nothing is left behind as a zombie.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ::kill(pid(), 0) != 0; }, 30000));
+}
+
 TEST(StandardPathService, OurOwnHomeComesFromTheSessionOthersFromTheAccountDatabase)
 {
     const bool hadUser = qEnvironmentVariableIsSet("USER");
@@ -81,6 +111,29 @@ TEST(StandardPathService, OurOwnHomeComesFromTheSessionOthersFromTheAccountDatab
     else
         qunsetenv("USER");
     qputenv("HOME", savedHome);
+}
+
+TEST(StandardPathService, TheDownloadFolderIsTheOneXdgUserDirsNames)
+{
+    QTemporaryDir home;
+    const QByteArray savedHome = qgetenv("HOME");
+    const bool hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
+    QDir().mkpath(home.path() + "/config");
+    QFile dirs(home.path() + "/config/user-dirs.dirs");
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DESKTOP_DIR=\"$HOME/Escritorio\"\nXDG_DOWNLOAD_DIR=\"$HOME/Descargas\"\n");
+    dirs.close();
+
+    EXPECT_EQ(platform::StandardPathService().downloadFolder(), home.path() + "/Descargas");
+
+    qputenv("HOME", savedHome);
+    if (hadConfig)
+        qputenv("XDG_CONFIG_HOME", savedConfig);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(LocalFileSystems, OnlyPlainPathsOnThisMachinesOwnFileSystemsAreLookedAtInline)
