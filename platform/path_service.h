@@ -17,6 +17,9 @@ public:
     virtual QString configFolder() const = 0;
     // The home folder the account database holds for a user name; empty for an unknown user.
     virtual QString homeFolderOfUser(const QString& userName) const = 0;
+    // The name the account database holds for the account this process runs as; empty when it
+    // holds none.
+    virtual QString currentUserName() const = 0;
 };
 
 }  // namespace orvelle::platform

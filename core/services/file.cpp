@@ -141,10 +141,15 @@ QCoro::Task<QStringList> getVolumeFolders()
     if (profile->isMac()) {
         roots << profile->systemPath(QStringLiteral("/Volumes"));
     } else {
-        const auto user = cloud_drive::getEnv();
-        if (user && !user->isEmpty() && !user->contains(QLatin1Char('/'))) {
-            roots << profile->systemPath(QStringLiteral("/media/") + *user)
-                  << profile->systemPath(QStringLiteral("/run/media/") + *user);
+        QString user;
+        try {
+            user = cloud_drive::getUsername();
+        } catch (const std::runtime_error&) {
+            // Nobody to look for: only the shared mount folders are searched.
+        }
+        if (!user.isEmpty() && !user.contains(QLatin1Char('/'))) {
+            roots << profile->systemPath(QStringLiteral("/media/") + user)
+                  << profile->systemPath(QStringLiteral("/run/media/") + user);
         }
         roots << profile->systemPath(QStringLiteral("/mnt"));
     }

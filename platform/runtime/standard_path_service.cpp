@@ -32,6 +32,16 @@ QString StandardPathService::configFolder() const
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
 }
 
+namespace {
+
+std::vector<char> accountBuffer()
+{
+    const long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    return std::vector<char>(size > 0 ? static_cast<size_t>(size) : 16384);
+}
+
+}  // namespace
+
 QString StandardPathService::homeFolderOfUser(const QString& userName) const
 {
     if (userName.isEmpty())
@@ -41,14 +51,23 @@ QString StandardPathService::homeFolderOfUser(const QString& userName) const
     const QString home = QDir::homePath();
     if (userName == qEnvironmentVariable("USER") && home != QDir::rootPath())
         return home;
-    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+    std::vector<char> buffer = accountBuffer();
     passwd entry{};
     passwd* found = nullptr;
     const QByteArray name = userName.toLocal8Bit();
     if (getpwnam_r(name.constData(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir)
         return {};
     return QString::fromLocal8Bit(found->pw_dir);
+}
+
+QString StandardPathService::currentUserName() const
+{
+    std::vector<char> buffer = accountBuffer();
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_name)
+        return {};
+    return QString::fromLocal8Bit(found->pw_name);
 }
 
 }  // namespace orvelle::platform

@@ -12,6 +12,7 @@ public:
     QString homeFolder() const override;
     QString configFolder() const override;
     QString homeFolderOfUser(const QString& userName) const override;
+    QString currentUserName() const override;
 };
 
 }  // namespace orvelle::platform

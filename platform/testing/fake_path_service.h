@@ -16,13 +16,17 @@ public:
     QString homeFolder() const override { return root_ + QStringLiteral("/home"); }
     QString configFolder() const override { return root_ + QStringLiteral("/home/.config"); }
     QString homeFolderOfUser(const QString& userName) const override { return userHomes_.value(userName); }
+    QString currentUserName() const override { return currentUserName_; }
 
     // Accounts the fake account database knows; any other user name is unknown.
     void setHomeFolderOfUser(const QString& userName, const QString& folder) { userHomes_.insert(userName, folder); }
+    // The account the fake account database says the process runs as; none unless set.
+    void setCurrentUserName(const QString& userName) { currentUserName_ = userName; }
 
 private:
     QString root_;
     QHash<QString, QString> userHomes_;
+    QString currentUserName_;
 };
 
 }  // namespace orvelle::platform::testing

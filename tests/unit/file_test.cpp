@@ -111,9 +111,14 @@ TEST_F(FileProbes, VolumeFoldersFollowTheDesktop)
                 UnorderedElementsAre(system + "/Volumes/Macintosh HD", system + "/Volumes/Data"));
 
     useProfile(platform::OsFamily::linuxDesktop, 6, system);
-    EXPECT_THAT(QCoro::waitFor(file::getVolumeFolders()),
-                UnorderedElementsAre(system + "/media/tester/USB STICK", system + "/run/media/tester/Backup",
-                                     system + "/mnt/nas"));
+    const auto linuxVolumes = UnorderedElementsAre(system + "/media/tester/USB STICK",
+                                                   system + "/run/media/tester/Backup", system + "/mnt/nas");
+    EXPECT_THAT(QCoro::waitFor(file::getVolumeFolders()), linuxVolumes);
+
+    // Started without USER, the account's own name still finds its mounts.
+    qunsetenv("USER");
+    paths().setCurrentUserName("tester");
+    EXPECT_THAT(QCoro::waitFor(file::getVolumeFolders()), linuxVolumes);
 }
 
 }  // namespace

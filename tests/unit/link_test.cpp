@@ -107,8 +107,28 @@ TEST_F(LinkDecodeTest, UnreadableLinksGiveTheEmptyResultAndALogLine)
     EXPECT_EQ(resolve(https + "?f=name"), LocalFromRemoteResult{});
 }
 
+TEST_F(LinkDecodeTest, WithoutUserTheAccountDatabaseNamesTheUser)
+{
+    const QString note = makeFile("users/user3/Documents/n.txt");
+    paths->setHomeFolderOfUser("user3", root() + "/users/user3");
+    paths->setCurrentUserName("user3");
+    for (const bool set : {false, true}) {
+        SCOPED_TRACE(set ? "USER empty" : "USER unset");
+        if (set)
+            qputenv("USER", "");
+        else
+            qunsetenv("USER");
+        const QList<UriResult> made = awaitTask(createRemoteUris({note}));
+        ASSERT_EQ(made.size(), 1);
+        EXPECT_EQ(decodePayload(parseQuery(made[0].link).value("p")), "{user}/Documents/n.txt");
+        EXPECT_EQ(resolve(linkFor("{user}/Documents/n.txt")), (LocalFromRemoteResult{note, true, false}));
+    }
+}
+
 TEST_F(LinkDecodeTest, WithoutAUserNamePlaceholdersCannotResolve)
 {
+    // Neither the environment nor the account database knows who runs this.
+    paths->setCurrentUserName({});
     qputenv("USER", "");
     EXPECT_EQ(resolve(linkFor("{user}/Desktop/a.txt")), LocalFromRemoteResult{});
     EXPECT_THAT(logText().toStdString(), HasSubstr("Failed to get username from env"));

@@ -83,6 +83,24 @@ TEST(StandardPathService, OurOwnHomeComesFromTheSessionOthersFromTheAccountDatab
     qputenv("HOME", savedHome);
 }
 
+TEST(StandardPathService, TheAccountNameComesFromTheAccountDatabaseNotTheEnvironment)
+{
+    const bool hadUser = qEnvironmentVariableIsSet("USER");
+    const QByteArray user = qgetenv("USER");
+    platform::StandardPathService paths;
+    qunsetenv("USER");
+    const QString name = paths.currentUserName();
+    // Whoever runs the tests has an account, and with it a home folder.
+    ASSERT_FALSE(name.isEmpty());
+    EXPECT_FALSE(paths.homeFolderOfUser(name).isEmpty());
+    qputenv("USER", "someone-without-an-account");
+    EXPECT_EQ(paths.currentUserName(), name);
+    if (hadUser)
+        qputenv("USER", user);
+    else
+        qunsetenv("USER");
+}
+
 TEST(LocalFileSystems, OnlyPlainPathsOnThisMachinesOwnFileSystemsAreLookedAtInline)
 {
     QTemporaryDir dir;
