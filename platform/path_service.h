@@ -20,6 +20,9 @@ public:
     // The name the account database holds for the account this process runs as; empty when it
     // holds none.
     virtual QString currentUserName() const = 0;
+    // The user's runtime folder ($XDG_RUNTIME_DIR on Linux), below which the desktop's file
+    // manager mounts network shares.
+    virtual QString runtimeFolder() const = 0;
 };
 
 }  // namespace orvelle::platform

@@ -70,4 +70,13 @@ QString StandardPathService::currentUserName() const
     return QString::fromLocal8Bit(found->pw_name);
 }
 
+QString StandardPathService::runtimeFolder() const
+{
+    // Not QStandardPaths: without XDG_RUNTIME_DIR it creates a folder in /tmp, where no desktop
+    // mounts anything. Sessions started without the variable (cron, "sudo -i") still have theirs
+    // where logind puts it.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return runtime.isEmpty() ? QStringLiteral("/run/user/%1").arg(getuid()) : runtime;
+}
+
 }  // namespace orvelle::platform

@@ -13,6 +13,7 @@ public:
     QString configFolder() const override;
     QString homeFolderOfUser(const QString& userName) const override;
     QString currentUserName() const override;
+    QString runtimeFolder() const override;
 };
 
 }  // namespace orvelle::platform

@@ -17,6 +17,7 @@ public:
     QString configFolder() const override { return root_ + QStringLiteral("/home/.config"); }
     QString homeFolderOfUser(const QString& userName) const override { return userHomes_.value(userName); }
     QString currentUserName() const override { return currentUserName_; }
+    QString runtimeFolder() const override { return root_ + QStringLiteral("/run/user/1000"); }
 
     // Accounts the fake account database knows; any other user name is unknown.
     void setHomeFolderOfUser(const QString& userName, const QString& folder) { userHomes_.insert(userName, folder); }

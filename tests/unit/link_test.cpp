@@ -1,7 +1,11 @@
 #include "link_fixture.h"
 #include "services/link.h"
 
+#include <QFile>
+
 #include <gmock/gmock.h>
+
+#include <unistd.h>
 
 namespace orvelle::link {
 namespace {
@@ -75,6 +79,53 @@ TEST_F(LinkDecodeTest, WindowsPathsFindTheirVolume)
     // Neither a drive nor a share: looked for as it stands.
     for (const QString plain : {"c:/x", "C:x", "///x", "//server"})
         EXPECT_EQ(awaitTask(getDriveAdjustedPath(plain)), (DriveAdjustResult{plain, false})) << plain.toStdString();
+}
+
+TEST_F(LinkDecodeTest, SharesTheFileManagerMountedAreMatchedByServerAndShare)
+{
+    // gvfs names a mount after its server and share, lower-cased and percent-escaped.
+    const QString gvfs = "run/user/1000/gvfs/";
+    const QString team = makeFolder(gvfs + "smb-share:server=fileserver,share=team");
+    const QString plan = makeFile(gvfs + "smb-share:server=fileserver,share=team/plan.txt");
+    makeFile(gvfs + "smb-share:server=fileserver,share=other,user=me/elsewhere.txt");
+    makeFile(gvfs + "smb-share:server=otherserver,share=team/elsewhere.txt");
+    const QString docs = makeFile(gvfs + "smb-share:domain=corp,server=nas.local,share=my%20docs,user=bob/a.txt");
+    // An ordinary volume that holds the same names: the mounted share comes first.
+    makeFile("sys/mnt/backup/plan.txt");
+
+    const struct {
+        QString path;
+        DriveAdjustResult expected;
+    } cases[] = {
+        {"//FileServer/Team/plan.txt", {plan, true}},
+        {"//FileServer/Team", {team, true}},
+        {"//NAS.local/My Docs/a.txt", {docs, true}},
+        // Another share of the same server, or the same share name on another server, is not it.
+        {"//FileServer/Team/elsewhere.txt", {"elsewhere.txt", false}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(awaitTask(getDriveAdjustedPath(c.path)), c.expected) << c.path.toStdString();
+
+    EXPECT_EQ(resolve(linkFor("//FileServer/Team/plan.txt")), (LocalFromRemoteResult{plan, true, false}));
+}
+
+TEST_F(LinkDecodeTest, AVolumeRootThatCannotBeListedIsSkipped)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root lists folders whatever their permissions: no volume root is unlistable for it";
+    const QString share = makeFile("run/user/1000/gvfs/smb-share:server=fileserver,share=team/plan.txt");
+    makeFolder("sys/mnt/nas");
+    const QString mounts = root() + "/sys/mnt";
+    ASSERT_TRUE(QFile::setPermissions(mounts, {}));
+    const struct Restore {
+        QString folder;
+        ~Restore() { QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
+    } restore{mounts};
+    const QString relinked = makeFile("relinked/Team/x.txt");
+    historyStore->saveRelinkedPath(RelinkedPath{0, "//FileServer", root() + "/relinked"});
+
+    EXPECT_EQ(resolve(linkFor("//FileServer/Team/x.txt")), (LocalFromRemoteResult{relinked, true, false}));
+    EXPECT_EQ(resolve(linkFor("//FileServer/Team/plan.txt")), (LocalFromRemoteResult{share, true, false}));
+    EXPECT_THAT(logText().toStdString(), HasSubstr("[W] Volume root skipped: cannot list " + mounts.toStdString()));
 }
 
 TEST_F(LinkDecodeTest, LongerRelinkedSourcesAreTriedFirst)

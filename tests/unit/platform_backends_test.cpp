@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 
+#include <unistd.h>
+
 namespace orvelle {
 namespace {
 
@@ -99,6 +101,19 @@ TEST(StandardPathService, TheAccountNameComesFromTheAccountDatabaseNotTheEnviron
         qputenv("USER", user);
     else
         qunsetenv("USER");
+}
+
+TEST(StandardPathService, TheRuntimeFolderIsTheSessionsOrLogindsDefault)
+{
+    const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    platform::StandardPathService paths;
+    qputenv("XDG_RUNTIME_DIR", "/run/user/4242");
+    EXPECT_EQ(paths.runtimeFolder(), "/run/user/4242");
+    qunsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(paths.runtimeFolder(), QStringLiteral("/run/user/%1").arg(getuid()));
+    if (hadRuntime)
+        qputenv("XDG_RUNTIME_DIR", runtime);
 }
 
 TEST(LocalFileSystems, OnlyPlainPathsOnThisMachinesOwnFileSystemsAreLookedAtInline)
