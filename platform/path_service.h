@@ -19,6 +19,12 @@ public:
     virtual QString homeFolderOfUser(const QString& userName) const = 0;
     // The user's download folder (on Linux the XDG one, which may be localised or moved).
     virtual QString downloadFolder() const = 0;
+    // The name the account database holds for the account this process runs as; empty when it
+    // holds none.
+    virtual QString currentUserName() const = 0;
+    // The user's runtime folder ($XDG_RUNTIME_DIR on Linux), below which the desktop's file
+    // manager mounts network shares.
+    virtual QString runtimeFolder() const = 0;
 };
 
 }  // namespace orvelle::platform

@@ -76,10 +76,16 @@ std::optional<QString> getEnv()
 
 QString getUsername()
 {
-    const auto user = getEnv();
-    if (!user || user->isEmpty())
-        throw std::runtime_error("Failed to get username from env");
-    return *user;
+    if (const auto user = getEnv(); user && !user->isEmpty())
+        return *user;
+    // Launchers, cron and "sudo -i" may start us without USER; the account database still knows
+    // whom we run for.
+    if (auto paths = platform::PluginRegistry::instance().find<platform::PathService>()) {
+        QString account = paths->currentUserName();
+        if (!account.isEmpty())
+            return account;
+    }
+    throw std::runtime_error("Failed to get username from env");
 }
 
 QString getUserHomeFolder(const QString& username)

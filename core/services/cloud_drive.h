@@ -27,8 +27,9 @@ QCoro::Task<CloudDrivePathMap> getLinuxCloudDrivePaths();
 // The name shown to the user for a drive key.
 QString mapKeyToName(const QString& key);
 
-// The user name from "USER". Throws std::runtime_error("Failed to get username from env")
-// when it is not set or empty.
+// The user name: "USER", or where that is not set or empty, the name the account database holds
+// for this process's account. Throws std::runtime_error("Failed to get username from env") when
+// neither names the user.
 QString getUsername();
 
 // The raw value of "USER".

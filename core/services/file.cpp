@@ -8,12 +8,14 @@
 #include "platform/file_manager.h"
 #include "platform/file_picker.h"
 #include "platform/local_file_systems.h"
+#include "platform/path_service.h"
 #include "platform/platform_profile.h"
 #include "platform/runtime/plugin_registry.h"
 #include "stack_trace.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <filesystem>
 #include <stdexcept>
@@ -149,19 +151,56 @@ QCoro::Task<QStringList> getVolumeFolders()
     if (profile->isMac()) {
         roots << profile->systemPath(QStringLiteral("/Volumes"));
     } else {
-        const auto user = cloud_drive::getEnv();
-        if (user && !user->isEmpty() && !user->contains(QLatin1Char('/'))) {
-            roots << profile->systemPath(QStringLiteral("/media/") + *user)
-                  << profile->systemPath(QStringLiteral("/run/media/") + *user);
+        QString user;
+        try {
+            user = cloud_drive::getUsername();
+        } catch (const std::runtime_error&) {
+            // Nobody to look for: only the shared mount folders are searched.
+        }
+        if (!user.isEmpty() && !user.contains(QLatin1Char('/'))) {
+            roots << profile->systemPath(QStringLiteral("/media/") + user)
+                  << profile->systemPath(QStringLiteral("/run/media/") + user);
         }
         roots << profile->systemPath(QStringLiteral("/mnt"));
+        const auto paths = platform::PluginRegistry::instance().find<platform::PathService>();
+        if (paths && !paths->runtimeFolder().isEmpty())
+            roots << paths->runtimeFolder() + QStringLiteral("/gvfs");
     }
     QStringList volumes;
     for (const QString& root : roots) {
-        auto listing = getAllFolderPaths(root);
-        volumes << co_await listing;
+        // One folder we may not read (another account's mounts, root facing a user's gvfs) must
+        // not hide the volumes of the others, nor end the search for a link's target.
+        try {
+            auto listing = getAllFolderPaths(root);
+            volumes << co_await listing;
+        } catch (const std::exception& e) {
+            logWarning(QStringLiteral("Volume root skipped: ") + QString::fromUtf8(e.what()));
+        }
     }
     co_return volumes;
+}
+
+std::optional<MountedShare> mountedShareOf(const QString& volumeFolder)
+{
+    const QString name = basename(volumeFolder);
+    const QLatin1String type("smb-share:");
+    if (!name.startsWith(type))
+        return std::nullopt;
+    MountedShare mounted;
+    for (const QStringView field : QStringView(name).mid(type.size()).split(QLatin1Char(','))) {
+        const qsizetype equals = field.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            continue;
+        const QStringView key = field.left(equals);
+        const QString value = QUrl::fromPercentEncoding(field.mid(equals + 1).toUtf8());
+        if (key == QLatin1String("server"))
+            mounted.server = value;
+        else if (key == QLatin1String("share"))
+            mounted.share = value;
+    }
+    if (mounted.server.isEmpty() || mounted.share.isEmpty())
+        return std::nullopt;
+    return mounted;
 }
 
 namespace {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace orvelle::file {
 
 // Existence probes run off the event loop: a path on a network volume may take long to answer.
@@ -32,8 +34,19 @@ QString basename(const QString& path);
 QCoro::Task<QStringList> getAllFolderPaths(QString folder);
 
 // The folders where this machine mounts removable and network volumes: the sub-folders of
-// /Volumes on a Mac; of /media/<user>, /run/media/<user> and /mnt on Linux.
+// /Volumes on a Mac; of /media/<user>, /run/media/<user>, /mnt and the file manager's network
+// mounts (<runtime folder>/gvfs) on Linux. A folder that cannot be listed is skipped and logged.
 QCoro::Task<QStringList> getVolumeFolders();
+
+// A network share as the file manager mounted it.
+struct MountedShare {
+    QString server;
+    QString share;
+};
+
+// The server and share a gvfs mount folder stands for ("smb-share:server=nas,share=team,user=me",
+// values percent-escaped); nothing for any other folder.
+std::optional<MountedShare> mountedShareOf(const QString& volumeFolder);
 
 // Reveals the file in the file manager and brings it to the front. Never throws.
 QCoro::Task<bool> openFileOnSystem(QString path);

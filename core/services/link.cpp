@@ -135,15 +135,27 @@ QCoro::Task<DriveAdjustResult> getDriveAdjustedPath(QString path)
 
     if (isNetworkPath) {
         const qsizetype serverEnd = rest.indexOf(QLatin1Char('/'));
+        const QString server = rest.left(serverEnd);
         const QString after = rest.mid(serverEnd + 1);
         if (after.isEmpty())
             co_return DriveAdjustResult{rest, false};
         const qsizetype shareEnd = after.indexOf(QLatin1Char('/'));
         const QString share = shareEnd < 0 ? after : after.left(shareEnd);
         rest = shareEnd < 0 ? QString() : after.mid(shareEnd + 1);
-        // A volume mounted under the share's own name is the natural match: try those first.
-        std::stable_partition(volumes.begin(), volumes.end(),
-                              [&share](const QString& volume) { return volume.endsWith(share); });
+        // A share the file manager mounted says which one it is: tried first when it is this one,
+        // never when it is another. Next come volumes mounted under the share's own name.
+        // Server and share names are not case-sensitive, and gvfs lower-cases them.
+        QStringList mounted, named, others;
+        for (const QString& volume : std::as_const(volumes)) {
+            if (const auto mountedShare = file::mountedShareOf(volume)) {
+                if (mountedShare->server.compare(server, Qt::CaseInsensitive) == 0 &&
+                    mountedShare->share.compare(share, Qt::CaseInsensitive) == 0)
+                    mounted << volume;
+            } else {
+                (volume.endsWith(share) ? named : others) << volume;
+            }
+        }
+        volumes = mounted + named + others;
     } else if (rest.startsWith(QLatin1Char('/'))) {
         rest.remove(0, 1);
     }

@@ -32,6 +32,16 @@ QString StandardPathService::configFolder() const
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
 }
 
+namespace {
+
+std::vector<char> accountBuffer()
+{
+    const long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    return std::vector<char>(size > 0 ? static_cast<size_t>(size) : 16384);
+}
+
+}  // namespace
+
 QString StandardPathService::homeFolderOfUser(const QString& userName) const
 {
     if (userName.isEmpty())
@@ -41,8 +51,7 @@ QString StandardPathService::homeFolderOfUser(const QString& userName) const
     const QString home = QDir::homePath();
     if (userName == qEnvironmentVariable("USER") && home != QDir::rootPath())
         return home;
-    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+    std::vector<char> buffer = accountBuffer();
     passwd entry{};
     passwd* found = nullptr;
     const QByteArray name = userName.toLocal8Bit();
@@ -54,6 +63,25 @@ QString StandardPathService::homeFolderOfUser(const QString& userName) const
 QString StandardPathService::downloadFolder() const
 {
     return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+}
+
+QString StandardPathService::currentUserName() const
+{
+    std::vector<char> buffer = accountBuffer();
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_name)
+        return {};
+    return QString::fromLocal8Bit(found->pw_name);
+}
+
+QString StandardPathService::runtimeFolder() const
+{
+    // Not QStandardPaths: without XDG_RUNTIME_DIR it creates a folder in /tmp, where no desktop
+    // mounts anything. Sessions started without the variable (cron, "sudo -i") still have theirs
+    // where logind puts it.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return runtime.isEmpty() ? QStringLiteral("/run/user/%1").arg(getuid()) : runtime;
 }
 
 }  // namespace orvelle::platform

@@ -13,6 +13,8 @@ public:
     QString configFolder() const override;
     QString homeFolderOfUser(const QString& userName) const override;
     QString downloadFolder() const override;
+    QString currentUserName() const override;
+    QString runtimeFolder() const override;
 };
 
 }  // namespace orvelle::platform

@@ -20,16 +20,21 @@ public:
     QString configFolder() const override { return root_ + QStringLiteral("/home/.config"); }
     QString homeFolderOfUser(const QString& userName) const override { return userHomes_.value(userName); }
     QString downloadFolder() const override { return downloadFolder_; }
+    QString currentUserName() const override { return currentUserName_; }
+    QString runtimeFolder() const override { return root_ + QStringLiteral("/run/user/1000"); }
 
     // Accounts the fake account database knows; any other user name is unknown.
     void setHomeFolderOfUser(const QString& userName, const QString& folder) { userHomes_.insert(userName, folder); }
     // A download folder elsewhere, as xdg-user-dirs may name it.
     void setDownloadFolder(const QString& folder) { downloadFolder_ = folder; }
+    // The account the fake account database says the process runs as; none unless set.
+    void setCurrentUserName(const QString& userName) { currentUserName_ = userName; }
 
 private:
     QString root_;
     QHash<QString, QString> userHomes_;
     QString downloadFolder_;
+    QString currentUserName_;
 };
 
 }  // namespace orvelle::platform::testing

@@ -130,6 +130,49 @@ TEST(CloudDriveUser, UsernameComesFromUserAndMustNotBeEmpty)
         qputenv("USER", saved);
 }
 
+using UserNames = testing::PlatformTest;
+
+TEST_F(UserNames, UserComesFirstThenTheAccountDatabase)
+{
+    const QByteArray saved = qgetenv("USER");
+    const bool wasSet = qEnvironmentVariableIsSet("USER");
+    const struct {
+        std::optional<QByteArray> user;  // unset when absent
+        QString account;                 // unknown to the account database when empty
+        QString expected;                // the error when empty
+    } cases[] = {
+        {"user1", "account1", "user1"},
+        {"", "account1", "account1"},
+        {std::nullopt, "account1", "account1"},
+        {"", "", ""},
+        {std::nullopt, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.user ? "USER=\"" + c.user->toStdString() + "\"" : "USER unset") + ", account \"" +
+                     c.account.toStdString() + "\"");
+        if (c.user)
+            qputenv("USER", *c.user);
+        else
+            qunsetenv("USER");
+        paths().setCurrentUserName(c.account);
+        if (!c.expected.isEmpty()) {
+            EXPECT_EQ(cloud_drive::getUsername(), c.expected);
+            continue;
+        }
+        try {
+            cloud_drive::getUsername();
+            ADD_FAILURE() << "no error without a user name";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "Failed to get username from env");
+        }
+    }
+
+    if (wasSet)
+        qputenv("USER", saved);
+    else
+        qunsetenv("USER");
+}
+
 using UserHomes = testing::PlatformTest;
 
 TEST_F(UserHomes, HomePlaceholderFollowsTheDesktop)

@@ -111,6 +111,7 @@ TEST_F(FileProbes, VolumeFoldersFollowTheDesktop)
     makeFolder("system/run/media/tester/Backup");
     makeFolder("system/run/media/other/NotMine");
     makeFolder("system/mnt/nas");
+    const QString share = makeFolder("run/user/1000/gvfs/smb-share:server=nas,share=team");
     qputenv("USER", "tester");
 
     useProfile(platform::OsFamily::macOS, 14, system);
@@ -118,9 +119,14 @@ TEST_F(FileProbes, VolumeFoldersFollowTheDesktop)
                 UnorderedElementsAre(system + "/Volumes/Macintosh HD", system + "/Volumes/Data"));
 
     useProfile(platform::OsFamily::linuxDesktop, 6, system);
-    EXPECT_THAT(QCoro::waitFor(file::getVolumeFolders()),
-                UnorderedElementsAre(system + "/media/tester/USB STICK", system + "/run/media/tester/Backup",
-                                     system + "/mnt/nas"));
+    const auto linuxVolumes = UnorderedElementsAre(system + "/media/tester/USB STICK",
+                                                   system + "/run/media/tester/Backup", system + "/mnt/nas", share);
+    EXPECT_THAT(QCoro::waitFor(file::getVolumeFolders()), linuxVolumes);
+
+    // Started without USER, the account's own name still finds its mounts.
+    qunsetenv("USER");
+    paths().setCurrentUserName("tester");
+    EXPECT_THAT(QCoro::waitFor(file::getVolumeFolders()), linuxVolumes);
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 #include "link_fixture.h"
 #include "services/link.h"
 
+#include <QFile>
+
 #include <gmock/gmock.h>
+
+#include <unistd.h>
 
 namespace orvelle::link {
 namespace {
@@ -77,6 +81,53 @@ TEST_F(LinkDecodeTest, WindowsPathsFindTheirVolume)
         EXPECT_EQ(awaitTask(getDriveAdjustedPath(plain)), (DriveAdjustResult{plain, false})) << plain.toStdString();
 }
 
+TEST_F(LinkDecodeTest, SharesTheFileManagerMountedAreMatchedByServerAndShare)
+{
+    // gvfs names a mount after its server and share, lower-cased and percent-escaped.
+    const QString gvfs = "run/user/1000/gvfs/";
+    const QString team = makeFolder(gvfs + "smb-share:server=fileserver,share=team");
+    const QString plan = makeFile(gvfs + "smb-share:server=fileserver,share=team/plan.txt");
+    makeFile(gvfs + "smb-share:server=fileserver,share=other,user=me/elsewhere.txt");
+    makeFile(gvfs + "smb-share:server=otherserver,share=team/elsewhere.txt");
+    const QString docs = makeFile(gvfs + "smb-share:domain=corp,server=nas.local,share=my%20docs,user=bob/a.txt");
+    // An ordinary volume that holds the same names: the mounted share comes first.
+    makeFile("sys/mnt/backup/plan.txt");
+
+    const struct {
+        QString path;
+        DriveAdjustResult expected;
+    } cases[] = {
+        {"//FileServer/Team/plan.txt", {plan, true}},
+        {"//FileServer/Team", {team, true}},
+        {"//NAS.local/My Docs/a.txt", {docs, true}},
+        // Another share of the same server, or the same share name on another server, is not it.
+        {"//FileServer/Team/elsewhere.txt", {"elsewhere.txt", false}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(awaitTask(getDriveAdjustedPath(c.path)), c.expected) << c.path.toStdString();
+
+    EXPECT_EQ(resolve(linkFor("//FileServer/Team/plan.txt")), (LocalFromRemoteResult{plan, true, false}));
+}
+
+TEST_F(LinkDecodeTest, AVolumeRootThatCannotBeListedIsSkipped)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root lists folders whatever their permissions: no volume root is unlistable for it";
+    const QString share = makeFile("run/user/1000/gvfs/smb-share:server=fileserver,share=team/plan.txt");
+    makeFolder("sys/mnt/nas");
+    const QString mounts = root() + "/sys/mnt";
+    ASSERT_TRUE(QFile::setPermissions(mounts, {}));
+    const struct Restore {
+        QString folder;
+        ~Restore() { QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
+    } restore{mounts};
+    const QString relinked = makeFile("relinked/Team/x.txt");
+    historyStore->saveRelinkedPath(RelinkedPath{0, "//FileServer", root() + "/relinked"});
+
+    EXPECT_EQ(resolve(linkFor("//FileServer/Team/x.txt")), (LocalFromRemoteResult{relinked, true, false}));
+    EXPECT_EQ(resolve(linkFor("//FileServer/Team/plan.txt")), (LocalFromRemoteResult{share, true, false}));
+    EXPECT_THAT(logText().toStdString(), HasSubstr("[W] Volume root skipped: cannot list " + mounts.toStdString()));
+}
+
 TEST_F(LinkDecodeTest, LongerRelinkedSourcesAreTriedFirst)
 {
     makeFile("short/Team/x.txt");
@@ -109,8 +160,28 @@ TEST_F(LinkDecodeTest, UnreadableLinksGiveTheEmptyResultAndALogLine)
     EXPECT_EQ(resolve(https + "?f=name"), LocalFromRemoteResult{});
 }
 
+TEST_F(LinkDecodeTest, WithoutUserTheAccountDatabaseNamesTheUser)
+{
+    const QString note = makeFile("users/user3/Documents/n.txt");
+    paths->setHomeFolderOfUser("user3", root() + "/users/user3");
+    paths->setCurrentUserName("user3");
+    for (const bool set : {false, true}) {
+        SCOPED_TRACE(set ? "USER empty" : "USER unset");
+        if (set)
+            qputenv("USER", "");
+        else
+            qunsetenv("USER");
+        const QList<UriResult> made = awaitTask(createRemoteUris({note}));
+        ASSERT_EQ(made.size(), 1);
+        EXPECT_EQ(decodePayload(parseQuery(made[0].link).value("p")), "{user}/Documents/n.txt");
+        EXPECT_EQ(resolve(linkFor("{user}/Documents/n.txt")), (LocalFromRemoteResult{note, true, false}));
+    }
+}
+
 TEST_F(LinkDecodeTest, WithoutAUserNamePlaceholdersCannotResolve)
 {
+    // Neither the environment nor the account database knows who runs this.
+    paths->setCurrentUserName({});
     qputenv("USER", "");
     EXPECT_EQ(resolve(linkFor("{user}/Desktop/a.txt")), LocalFromRemoteResult{});
     EXPECT_THAT(logText().toStdString(), HasSubstr("Failed to get username from env"));

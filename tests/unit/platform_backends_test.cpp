@@ -23,6 +23,8 @@
 #include <functional>
 #include <memory>
 
+#include <unistd.h>
+
 namespace orvelle {
 namespace {
 
@@ -134,6 +136,37 @@ TEST(StandardPathService, TheDownloadFolderIsTheOneXdgUserDirsNames)
         qputenv("XDG_CONFIG_HOME", savedConfig);
     else
         qunsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(StandardPathService, TheAccountNameComesFromTheAccountDatabaseNotTheEnvironment)
+{
+    const bool hadUser = qEnvironmentVariableIsSet("USER");
+    const QByteArray user = qgetenv("USER");
+    platform::StandardPathService paths;
+    qunsetenv("USER");
+    const QString name = paths.currentUserName();
+    // Whoever runs the tests has an account, and with it a home folder.
+    ASSERT_FALSE(name.isEmpty());
+    EXPECT_FALSE(paths.homeFolderOfUser(name).isEmpty());
+    qputenv("USER", "someone-without-an-account");
+    EXPECT_EQ(paths.currentUserName(), name);
+    if (hadUser)
+        qputenv("USER", user);
+    else
+        qunsetenv("USER");
+}
+
+TEST(StandardPathService, TheRuntimeFolderIsTheSessionsOrLogindsDefault)
+{
+    const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    platform::StandardPathService paths;
+    qputenv("XDG_RUNTIME_DIR", "/run/user/4242");
+    EXPECT_EQ(paths.runtimeFolder(), "/run/user/4242");
+    qunsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(paths.runtimeFolder(), QStringLiteral("/run/user/%1").arg(getuid()));
+    if (hadRuntime)
+        qputenv("XDG_RUNTIME_DIR", runtime);
 }
 
 TEST(LocalFileSystems, OnlyPlainPathsOnThisMachinesOwnFileSystemsAreLookedAtInline)
