@@ -111,7 +111,7 @@ TEST_F(LinkDecodeTest, SharesTheFileManagerMountedAreMatchedByServerAndShare)
 TEST_F(LinkDecodeTest, AVolumeRootThatCannotBeListedIsSkipped)
 {
     if (geteuid() == 0)
-        GTEST_SKIP() << "root lists folders whatever their permissions: no volume root is unlistable for it";
+        GTEST_SKIP() << "root lists folders whatever their permissions; ctest runs this case again as a user";
     const QString share = makeFile("run/user/1000/gvfs/smb-share:server=fileserver,share=team/plan.txt");
     makeFolder("sys/mnt/nas");
     const QString mounts = root() + "/sys/mnt";
