@@ -2,7 +2,7 @@
 // put, count, drop the oldest, in one transaction on disk) and a change reaching a listening screen.
 #include "platform/runtime/plugin_registry.h"
 #include "platform/testing/fake_path_service.h"
-#include "services/history_store.h"
+#include "storage/history_store.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>

@@ -4,9 +4,9 @@
 #include "platform/platform_profile.h"
 #include "platform/runtime/plugin_registry.h"
 #include "platform/testing/fake_path_service.h"
-#include "services/history_store.h"
-#include "services/link.h"
-#include "services/settings.h"
+#include "storage/history_store.h"
+#include "links/link.h"
+#include "settings/settings.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>

@@ -2,8 +2,8 @@
 // with the disk, and a burst must land whole and in order however many rotations it causes.
 #include "platform/runtime/plugin_registry.h"
 #include "platform/testing/fake_path_service.h"
-#include "services/log_files.h"
-#include "services/logger.h"
+#include "diagnostics/log_files.h"
+#include "diagnostics/logger.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>

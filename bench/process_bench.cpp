@@ -12,7 +12,7 @@
 #include "fake_file_manager_service.h"
 #include "fake_notification_server.h"
 #include "private_session_bus.h"
-#include "services/link_codec.h"
+#include "links/link_codec.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>

@@ -1,4 +1,4 @@
-#include "main.h"
+#include "app/main.h"
 #include "file_channel.h"
 #include "main_window.h"
 #include "platform/runtime/generated_plugin_registrant.h"
@@ -8,7 +8,7 @@
 #include "platform/runtime/standard_path_service.h"
 
 #if defined(Q_OS_LINUX)
-#include "platform/linux/notification_keeper.h"
+#include "platform/linux/notifications/notification_keeper.h"
 #endif
 
 #include <QApplication>

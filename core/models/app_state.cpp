@@ -1,7 +1,7 @@
 #include "app_state.h"
 
 #include "orvelle/build_settings.h"
-#include "services/updater.h"
+#include "diagnostics/updater.h"
 
 namespace orvelle {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/settings.h"
+#include "settings/settings.h"
 
 #include <QList>
 #include <QMap>

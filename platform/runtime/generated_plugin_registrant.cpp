@@ -13,9 +13,9 @@
 #if defined(__APPLE__)
 #include "platform/macos/mac_notification_service.h"
 #else
-#include "platform/linux/dbus_file_manager.h"
-#include "platform/linux/linux_notification_service.h"
-#include "platform/linux/persistent_clipboard.h"
+#include "platform/linux/files/dbus_file_manager.h"
+#include "platform/linux/notifications/linux_notification_service.h"
+#include "platform/linux/clipboard/persistent_clipboard.h"
 #endif
 
 namespace orvelle::platform {

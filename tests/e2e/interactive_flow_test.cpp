@@ -1,15 +1,15 @@
 // The parts of a request no outside program can answer: the user at the picker, and host
 // hand-overs racing the start-up. Driven through the same entry points the binary uses.
-#include "app.h"
+#include "app/app.h"
 #include "link_fixture.h"
-#include "main.h"
+#include "app/main.h"
 #include "platform/runtime/method_channel.h"
 #include "platform/window_manager.h"
-#include "services/link.h"
-#include "services/link_mac.h"
-#include "services/parser.h"
-#include "services/requests.h"
-#include "services/settings.h"
+#include "links/link.h"
+#include "app/link_mac.h"
+#include "app/parser.h"
+#include "app/requests.h"
+#include "settings/settings.h"
 
 #include <QTest>
 #include <QTimer>

@@ -4,7 +4,7 @@
 #include "platform/runtime/plugin_registry.h"
 #include "platform/testing/fake_path_service.h"
 #include "qt_printers.h"
-#include "services/history_store.h"
+#include "storage/history_store.h"
 #include "wait_for.h"
 #include "x11_windows.h"
 

@@ -20,12 +20,12 @@
 #include "platform/testing/fake_file_manager.h"
 #include "platform/testing/fake_notification_service.h"
 #include "platform/testing/fake_path_service.h"
-#include "services/cloud_drive.h"
-#include "services/history_store.h"
-#include "services/link.h"
-#include "services/link_codec.h"
-#include "services/logger.h"
-#include "services/settings.h"
+#include "drives/cloud_drive.h"
+#include "storage/history_store.h"
+#include "links/link.h"
+#include "links/link_codec.h"
+#include "diagnostics/logger.h"
+#include "settings/settings.h"
 
 #include <QCoreApplication>
 #include <QDir>

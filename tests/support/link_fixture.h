@@ -6,9 +6,9 @@
 #include "platform/testing/fake_notification_service.h"
 #include "platform/testing/fake_path_service.h"
 #include "platform_fixture.h"
-#include "services/cloud_drive.h"
-#include "services/history_store.h"
-#include "services/toast.h"
+#include "drives/cloud_drive.h"
+#include "storage/history_store.h"
+#include "notifications/toast.h"
 #include "wait_for.h"
 
 namespace orvelle::testing {

@@ -1,7 +1,7 @@
 // A run that shows one notification and ends, as a headless Orvelle run does:
 //   notification_poster <keeper program> <launch program> <keeper lifetime ms> <title> <body> [payload]
 // Prints "shown", or "unavailable" / "failed" and the reason, then exits with status 0.
-#include "platform/linux/linux_notification_service.h"
+#include "platform/linux/notifications/linux_notification_service.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>

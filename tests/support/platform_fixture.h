@@ -3,8 +3,8 @@
 #include "platform/platform_profile.h"
 #include "platform/testing/fake_file_picker.h"
 #include "platform/testing/recording_process_runner.h"
-#include "services/cloud_drive.h"
-#include "services/logger.h"
+#include "drives/cloud_drive.h"
+#include "diagnostics/logger.h"
 #include "test_environment.h"
 
 #include <QCoro/QCoroTask>

@@ -3,8 +3,8 @@
 #include "platform/platform_profile.h"
 #include "platform/runtime/plugin_registry.h"
 #include "platform/testing/fake_path_service.h"
-#include "services/logger.h"
-#include "services/settings.h"
+#include "diagnostics/logger.h"
+#include "settings/settings.h"
 
 #include <QByteArray>
 #include <QDir>

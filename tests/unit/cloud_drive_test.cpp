@@ -1,4 +1,4 @@
-#include "services/cloud_drive.h"
+#include "drives/cloud_drive.h"
 #include "platform/runtime/standard_path_service.h"
 #include "platform_fixture.h"
 

@@ -69,13 +69,13 @@ public Q_SLOTS:
 }  // namespace desktop_fakes
 
 // Project headers after the fakes: moc reads them for namespaces it cannot follow.
-#include "platform/linux/dbus_answer.h"
-#include "platform/linux/dbus_file_manager.h"
+#include "platform/linux/dbus/dbus_answer.h"
+#include "platform/linux/files/dbus_file_manager.h"
 #include "platform/runtime/qprocess_runner.h"
 #include "platform_fixture.h"
 #include "private_bus.h"
-#include "services/file.h"
-#include "services/file_platform.h"
+#include "files/file.h"
+#include "files/file_platform.h"
 
 namespace orvelle {
 namespace {

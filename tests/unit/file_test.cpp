@@ -1,4 +1,4 @@
-#include "services/file.h"
+#include "files/file.h"
 #include "platform_fixture.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "services/history_store.h"
+#include "storage/history_store.h"
 #include "test_environment.h"
 
 #include <QCoro/QCoroTask>

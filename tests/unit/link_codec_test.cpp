@@ -1,5 +1,5 @@
 #include "orvelle/build_settings.h"
-#include "services/link_codec.h"
+#include "links/link_codec.h"
 
 #include <gmock/gmock.h>
 

@@ -1,5 +1,5 @@
 #include "link_fixture.h"
-#include "services/link.h"
+#include "links/link.h"
 
 #include <QFile>
 

@@ -1,10 +1,10 @@
 #include "await_failure.h"
 #include "fake_notification_server.h"
-#include "platform/linux/linux_notification_service.h"
-#include "platform/linux/notification_keeper.h"
+#include "platform/linux/notifications/linux_notification_service.h"
+#include "platform/linux/notifications/notification_keeper.h"
 #include "private_session_bus.h"
-#include "services/settings.h"
-#include "services/toast.h"
+#include "settings/settings.h"
+#include "notifications/toast.h"
 #include "test_environment.h"
 
 #include <QCoro/QCoroTask>

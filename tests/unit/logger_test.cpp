@@ -1,6 +1,6 @@
-#include "services/failure.h"
-#include "services/log_files.h"
-#include "services/logger.h"
+#include "diagnostics/failure.h"
+#include "diagnostics/log_files.h"
+#include "diagnostics/logger.h"
 #include "test_environment.h"
 
 #include <QCoro/QCoroTask>

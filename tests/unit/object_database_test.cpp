@@ -1,4 +1,4 @@
-#include "services/object_database.h"
+#include "storage/object_database.h"
 #include "models/data_models.h"
 #include "test_environment.h"
 

@@ -1,6 +1,6 @@
 // The Linux clipboard: which helper serves a copied text after the run, and, against a real X
 // server without a clipboard manager, that a finished run's link still pastes.
-#include "platform/linux/persistent_clipboard.h"
+#include "platform/linux/clipboard/persistent_clipboard.h"
 #include "orvelle/build_settings.h"
 #include "platform/diagnostics.h"
 #include "platform/runtime/qprocess_runner.h"

@@ -1,7 +1,7 @@
 #include "loopback_receiver.h"
 #include "platform/runtime/qt_device_info.h"
-#include "services/reporting/envelope.h"
-#include "services/reporting/outbox.h"
+#include "diagnostics/reporting/envelope.h"
+#include "diagnostics/reporting/outbox.h"
 
 #include <QDir>
 #include <QFile>

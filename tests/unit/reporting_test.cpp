@@ -1,10 +1,10 @@
-#include "services/reporting.h"
+#include "diagnostics/reporting.h"
 #include "loopback_receiver.h"
 #include "models/app_state.h"
 #include "platform/runtime/sleep.h"
 #include "platform/testing/fake_device_info.h"
-#include "services/failure.h"
-#include "services/logger.h"
+#include "diagnostics/failure.h"
+#include "diagnostics/logger.h"
 #include "test_environment.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
-#include "app.h"
+#include "app/app.h"
 #include "link_fixture.h"
 #include "platform/runtime/sleep.h"
-#include "services/link.h"
-#include "services/parser.h"
-#include "services/requests.h"
+#include "links/link.h"
+#include "app/parser.h"
+#include "app/requests.h"
 
 #include <QLabel>
 #include <QMainWindow>

@@ -1,4 +1,4 @@
-#include "services/settings.h"
+#include "settings/settings.h"
 #include "test_environment.h"
 
 #include <QSettings>

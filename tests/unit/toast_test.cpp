@@ -1,7 +1,7 @@
 #include "platform/testing/fake_notification_service.h"
-#include "services/logger.h"
-#include "services/settings.h"
-#include "services/toast.h"
+#include "diagnostics/logger.h"
+#include "settings/settings.h"
+#include "notifications/toast.h"
 #include "await_failure.h"
 #include "test_environment.h"
 

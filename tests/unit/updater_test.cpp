@@ -1,4 +1,4 @@
-#include "services/updater.h"
+#include "diagnostics/updater.h"
 #include "models/app_state.h"
 #include "orvelle/build_settings.h"
 

@@ -1,0 +1,183 @@
+#include "app.h"
+
+#include "models/app_state.h"
+#include "platform/terminal.h"
+#include "drives/cloud_drive.h"
+#include "diagnostics/failure.h"
+#include "links/link.h"
+#include "diagnostics/logger.h"
+#include "diagnostics/reporting.h"
+#include "notifications/toast.h"
+#include "diagnostics/updater.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QWidget>
+
+namespace orvelle::app {
+
+namespace {
+
+void startUpdateCheck()
+{
+    updater::update();  // not waited for
+}
+
+QCoro::Task<> createLinkWork()
+{
+    if (AppState::pathToUriList.size() < 2) {
+        // A several-path request of which only the first path exists leaves one entry and no
+        // link text: that entry's link is the one to copy.
+        QString text = AppState::createdLinkText;
+        if (text.isEmpty() && AppState::pathToUriList.size() == 1)
+            text = AppState::pathToUriList.first().link;
+        if (text.isEmpty()) {
+            // Nothing was made: copying an empty text and announcing success would mislead.
+            co_await toast::showFailedCreateLinkToast();
+            co_return;
+        }
+        co_await link::copyRemoteUriToClipboard(text);
+        tellTerminal(text);
+        co_await toast::showSuccessCreateLinkToast();
+    } else {
+        const QList<UriResult> list = AppState::pathToUriList;
+        co_await link::copyAllRemoteUrisToClipboard(list);
+        tellTerminal(link::clipboardText(list, AppState::copyLocalPathOnMultiLink.value_or(true)));
+        co_await toast::showSuccessCreateLinksToast(static_cast<int>(list.size()), AppState::failedPathCount);
+    }
+}
+
+QCoro::Task<> resolveLinkSuccessWork()
+{
+    const link::OpenRemoteUriResult result =
+        co_await link::openRemoteUri(AppState::resolvedPath, AppState::openInParent);
+    if (result.success)
+        tellTerminal(AppState::resolvedPath);
+    co_await link::notifyOpenResult(result);
+}
+
+QCoro::Task<> resolveLinkFailWork()
+{
+    if (AppState::resolvedPath.isEmpty())
+        co_return;
+    co_await link::pickLocalPathForRemoteUri(AppState::resolvedPath, AppState::openInParent);
+}
+
+// Runs one mode's work under its failure guard: log with the mode's prefix, report and wait,
+// then the failed-open notification where the mode has one.
+QCoro::Task<> guarded(QString operation, QCoro::Task<> work, bool notifyFailure)
+{
+    std::exception_ptr error;
+    try {
+        co_await std::move(work);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!error) {
+        startUpdateCheck();
+        co_return;
+    }
+    co_await failure::handle(operation, error);
+    startUpdateCheck();
+    if (notifyFailure)
+        co_await toast::showFailedOpenLinkToast();
+}
+
+}  // namespace
+
+QCoro::Task<bool> showAppWindow()
+{
+    // Arguments are named before the co_await: g++ 12 mishandles temporaries inside it.
+    QString operation =
+        toString(AppState::appMode).section(QLatin1Char('.'), 1) + QStringLiteral(" handling in showAppWindow");
+    switch (AppState::appMode) {
+        case AppMode::createLink: {
+            QCoro::Task<> work = createLinkWork();
+            co_await guarded(std::move(operation), std::move(work), false);
+            co_return false;
+        }
+        case AppMode::resolveLinkSuccess: {
+            QCoro::Task<> work = resolveLinkSuccessWork();
+            co_await guarded(std::move(operation), std::move(work), true);
+            co_return false;
+        }
+        case AppMode::resolveLinkFail: {
+            QCoro::Task<> work = resolveLinkFailWork();
+            co_await guarded(std::move(operation), std::move(work), true);
+            co_return false;
+        }
+        case AppMode::launchUI:
+            AppState::cloudDrivePaths = co_await cloud_drive::getCloudDrivePaths();
+            startUpdateCheck();
+            AppState::windowShown = true;
+            co_return true;
+        case AppMode::installOrUpdate:
+            co_return false;
+    }
+    co_return false;
+}
+
+namespace {
+
+QLabel* shellFrame()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<QMainWindow*>(widget)) {
+            if (auto* frame = qobject_cast<QLabel*>(window->centralWidget()))
+                return frame;
+        }
+    }
+    return nullptr;
+}
+
+// The shell's build: a pending request for the settings is consumed exactly once.
+void rebuildShell()
+{
+    QLabel* frame = shellFrame();
+    if (!frame || AppState::appAction != AppAction::navigateSettings)
+        return;
+    AppState::appAction = AppAction::none;
+    frame->setProperty("selectedScreen", QStringLiteral("settings"));
+    logInfo(QStringLiteral("Notification click opens the settings"));
+}
+
+void onNotificationClicked(const NotificationEvent& event)
+{
+    if (event.payload == QLatin1String(toast::kNavigateSettingsPayload))
+        AppState::appAction = AppAction::navigateSettings;
+    rebuildShell();
+}
+
+}  // namespace
+
+void frameWindow()
+{
+    // The shell and its screens grow inside the host's main window; until then the window's
+    // frame carries the product's name.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<QMainWindow*>(widget); window && !window->centralWidget()) {
+            auto* frame = new QLabel(QStringLiteral("Orvelle"), window);
+            frame->setObjectName(QStringLiteral("shellFrame"));
+            frame->setAlignment(Qt::AlignCenter);
+            window->setCentralWidget(frame);
+        }
+    }
+    // A click that came before the window did is served now.
+    rebuildShell();
+}
+
+void startUserInterface()
+{
+    frameWindow();
+    toast::NotificationCallback callback = onNotificationClicked;
+    Reporting::runGuarded(toast::registerNotificationCallback(std::move(callback)));
+}
+
+void tellTerminal(const QString& outcome)
+{
+    if (platform::terminal::isAttached())
+        platform::terminal::printLine(outcome);
+}
+
+}  // namespace orvelle::app

@@ -1,0 +1,161 @@
+#include "link_mac.h"
+
+#include "app.h"
+#include "platform/app_links.h"
+#include "platform/platform_profile.h"
+#include "platform/runtime/method_channel.h"
+#include "platform/runtime/plugin_registry.h"
+#include "platform/runtime/sleep.h"
+#include "diagnostics/failure.h"
+#include "diagnostics/logger.h"
+#include "diagnostics/reporting.h"
+#include "parser.h"
+#include "requests.h"
+
+#include <memory>
+
+namespace orvelle::link_mac {
+
+namespace {
+
+using platform::MethodChannel;
+
+const QString kChannelName = QStringLiteral("orvelle/files");
+
+struct State {
+    std::optional<QStringList> hostFiles;
+    // The batch start-up took through "getCurrentFiles": the host may push the same list
+    // again as a message, and it must not be handled twice.
+    std::optional<QStringList> takenByStartup;
+    std::unique_ptr<MethodChannel> channel;
+    QMetaObject::Connection linkSubscription;
+    int startDelayMs = 100;
+};
+
+State& state()
+{
+    static State instance;
+    return instance;
+}
+
+MethodChannel& channel()
+{
+    State& s = state();
+    if (!s.channel) {
+        auto messenger = platform::service<platform::BinaryMessenger>();
+        s.channel = std::make_unique<MethodChannel>(kChannelName, *messenger, platform::BinaryMessenger::Side::core);
+    }
+    return *s.channel;
+}
+
+QCoro::Task<> handleRequest(QStringList arguments)
+{
+    co_await parser::parseArgs(arguments);
+    co_await app::showAppWindow();
+}
+
+QCoro::Task<> handleStreamLink(QString link)
+{
+    std::exception_ptr error;
+    try {
+        QStringList arguments{link};
+        co_await handleRequest(std::move(arguments));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        const StackTrace trace = StackTrace::capture();
+        logError(QStringLiteral("Error in uriLinkStream with ") + failure::describe(error) +
+                 QStringLiteral("\nstackTrace: ") + trace.toString());
+        Reporting::captureException(error, trace);  // not waited for
+    }
+}
+
+}  // namespace
+
+const std::optional<QStringList>& hostFiles()
+{
+    return state().hostFiles;
+}
+
+QCoro::Task<std::optional<QStringList>> getMacStartFiles()
+{
+    const QVariant answer = co_await channel().invokeMethod(QStringLiteral("getCurrentFiles"));
+    if (answer.typeId() == QMetaType::QStringList || answer.typeId() == QMetaType::QVariantList)
+        co_return answer.toStringList();
+    co_return std::nullopt;
+}
+
+QCoro::Task<QStringList> handleMacOSArgs()
+{
+    // A Mac host may still be collecting the documents the system opened us with. On Linux
+    // everything arrives as the program's arguments, so waiting would only slow every run.
+    const auto profile = platform::PluginRegistry::instance().find<platform::PlatformProfile>();
+    if (!profile || profile->isMac())
+        co_await platform::sleepFor(std::chrono::milliseconds(state().startDelayMs));
+    QStringList result;
+    auto links = platform::PluginRegistry::instance().find<platform::AppLinks>();
+    const std::optional<QString> initial = links ? links->initialLink() : std::nullopt;
+    if (initial) {
+        result.append(*initial);
+    } else if (const std::optional<QStringList> files = co_await getMacStartFiles()) {
+        result = *files;
+        state().takenByStartup = *files;
+    }
+    MethodChannel::CallHandler handler = [](platform::MethodCall call) -> QCoro::Task<MethodChannel::Result> {
+        co_return co_await _methodCallHandler(std::move(call));
+    };
+    channel().setMethodCallHandler(std::move(handler));
+    co_return result;
+}
+
+QCoro::Task<> parseMacOSArgs()
+{
+    if (const std::optional<QStringList> files = state().hostFiles)
+        co_await parser::parseArgs(*files);
+}
+
+QCoro::Task<QVariant> _methodCallHandler(platform::MethodCall call)
+{
+    if (call.method != QLatin1String("setCurrentFiles"))
+        co_return QVariant();
+    const QVariant urls = call.arguments.toMap().value(QStringLiteral("urls"));
+    if (urls.typeId() != QMetaType::QStringList && urls.typeId() != QMetaType::QVariantList)
+        throw std::invalid_argument("setCurrentFiles needs a \"urls\" list");
+    const QStringList files = urls.toStringList();
+    State& s = state();
+    s.hostFiles = files;
+    if (s.takenByStartup && *s.takenByStartup == files) {
+        s.takenByStartup.reset();
+        co_return QVariant();
+    }
+    s.takenByStartup.reset();
+    requests::enqueue([files]() { return handleRequest(files); });
+    co_return QVariant();
+}
+
+void setupMacOSLinkSub()
+{
+    auto links = platform::PluginRegistry::instance().find<platform::AppLinks>();
+    if (!links || state().linkSubscription)
+        return;
+    state().linkSubscription = QObject::connect(links.get(), &platform::AppLinks::linkReceived, [](const QString& link) {
+        requests::enqueue([link]() { return handleStreamLink(link); });
+    });
+}
+
+void setStartDelayForTests(int milliseconds)
+{
+    state().startDelayMs = milliseconds;
+}
+
+void _resetForTests()
+{
+    State& s = state();
+    QObject::disconnect(s.linkSubscription);
+    if (s.channel)
+        s.channel->setMethodCallHandler(nullptr);
+    s = State{};
+}
+
+}  // namespace orvelle::link_mac

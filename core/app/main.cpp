@@ -1,0 +1,261 @@
+#include "main.h"
+
+#include "app.h"
+#include "models/app_state.h"
+#include "orvelle/build_settings.h"
+#include "platform/clipboard.h"
+#include "platform/diagnostics.h"
+#include "platform/runtime/plugin_registry.h"
+#include "platform/terminal.h"
+#include "platform/window_manager.h"
+#include "drives/cloud_drive.h"
+#include "diagnostics/failure.h"
+#include "files/file.h"
+#include "storage/history_store.h"
+#include "link_mac.h"
+#include "diagnostics/logger.h"
+#include "parser.h"
+#include "diagnostics/reporting.h"
+#include "requests.h"
+#include "settings/settings.h"
+#include "notifications/toast.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QSize>
+#include <QTimer>
+
+#include <chrono>
+#include <optional>
+
+namespace orvelle {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The log's opening, started at the entry and awaited by the start-up.
+std::optional<QCoro::Task<>> logOpening;
+
+}  // namespace
+
+Preparation::Preparation(const QString& supportFolder)
+{
+    HistoryStore::openAhead(supportFolder);
+}
+
+void Preparation::applicationBuilt()
+{
+    HistoryStore::releaseOpenedAhead();
+}
+
+Preparation::~Preparation()
+{
+    HistoryStore::dropOpenedAhead();
+}
+
+QCoro::Task<> main(QStringList arguments)
+{
+    // Asked from a terminal for help, the version, or with an option that does not exist: the
+    // answer goes there, and nothing else happens.
+    if (platform::terminal::isAttached()) {
+        if (const std::optional<parser::TerminalAnswer> answer = parser::terminalAnswer(arguments)) {
+            platform::terminal::printLine(answer->text, answer->toStandardError);
+            exitProcess(answer->exitStatus);
+            co_return;
+        }
+    }
+    // A run that makes or opens links ends with a notification; whatever has to outlive the run
+    // for it loads while the run works. Started before the application object, it would slow
+    // that down instead: building it keeps both processors busy. The cloud drives a link is made
+    // against are looked up meanwhile too.
+    const parser::HeadlessWork work = parser::headlessWork(arguments);
+    if (work.any())
+        toast::prepareForHeadlessRun();
+    if (work.makesLinks)
+        cloud_drive::discoverAhead();
+    // The log opens on its own thread; started here it is open by the time the database is.
+    logOpening.emplace(logger::initLogging());
+    try {
+        co_await init();
+    } catch (...) {
+        // The log is not open yet, so this line reaches standard output only.
+        logError(failure::message(QStringLiteral("init"), failure::describe(std::current_exception()),
+                                  StackTrace::capture()));
+        exitProcess();
+        co_return;
+    }
+    // Named, not a temporary: g++ 12 destroys temporaries inside a co_await expression twice.
+    Reporting::AppRunner appRunner = [arguments]() { return run(arguments); };
+    co_await Reporting::init(std::move(appRunner));
+}
+
+QCoro::Task<> init()
+{
+    loadSettings();
+    co_return;
+}
+
+namespace {
+
+std::chrono::milliseconds watchdogDuration = 40s;
+
+bool processEnding = false;
+
+QCoro::Task<> watchdogFired()
+{
+    const QString message = QStringLiteral("App not responding after 40 seconds, exiting");
+    logError(message);
+    co_await Reporting::captureException(message);
+    exitProcess();
+}
+
+void armWatchdog()
+{
+    QTimer::singleShot(watchdogDuration, QCoreApplication::instance(), [] {
+        if (!AppState::windowShown && AppState::channel != QLatin1String("LOCAL"))
+            watchdogFired();
+    });
+}
+
+QCoro::Task<> finishWithoutWindow(std::shared_ptr<platform::WindowManager> windows)
+{
+    // A headless process ends only when no hand-over is left waiting.
+    requests::release();
+    co_await requests::drained();
+    // What the run copied has to stay pasteable once it is gone.
+    if (auto clipboard = platform::PluginRegistry::instance().find<platform::Clipboard>())
+        co_await clipboard->settle();
+    co_await windows->destroy();
+    exitProcess();
+}
+
+QCoro::Task<> windowReady()
+{
+    auto windows = platform::service<platform::WindowManager>();
+    // Batches the host pushed during start-up wait in the request queue and are handled after
+    // this request, each once; parsing them here as well would overwrite this request.
+    windows->setTitleBarStyle(platform::WindowManager::TitleBarStyle::hidden, true);
+
+    bool shown = false;
+    std::exception_ptr error;
+    try {
+        shown = co_await app::showAppWindow();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        co_await failure::handle(QStringLiteral("showAppWindow"), error);
+        exitProcess();
+        co_return;
+    }
+    if (!shown) {
+        co_await finishWithoutWindow(windows);
+        co_return;
+    }
+
+    if (!windows->canShowWindows()) {
+        // Without a display the window would wait, unseen, for a user who cannot close it.
+        logError(QStringLiteral("No display to show the window on, exiting"));
+        co_await finishWithoutWindow(windows);
+        co_return;
+    }
+    toast::prepareForWindowRun();
+    requests::release();
+    link_mac::setupMacOSLinkSub();
+    const QSize size(800, 650);
+    co_await windows->setMinimumSize(size);
+    co_await windows->setSize(size);
+    co_await windows->center();
+    app::frameWindow();
+    co_await windows->show();
+    co_await windows->focus();
+    co_await windows->setPreventClose(false);
+    co_await windows->setSkipTaskbar(false);
+}
+
+}  // namespace
+
+void setWatchdogDurationForTests(std::chrono::milliseconds duration)
+{
+    watchdogDuration = duration;
+}
+
+bool isProcessEnding()
+{
+    return processEnding;
+}
+
+QCoro::Task<> run(QStringList arguments)
+{
+    QStringList list = arguments;
+    armWatchdog();
+    requests::hold();
+
+    std::exception_ptr error;
+    try {
+        const QStringList handedOver = co_await link_mac::handleMacOSArgs();
+        list += handedOver;
+        // What the request will need is looked up or reached while the start-up goes on: the
+        // cloud drives for links to make (the entry did so for its own arguments already), the
+        // file manager for links to open.
+        const parser::HeadlessWork work = parser::headlessWork(list);
+        if (work.makesLinks)
+            cloud_drive::discoverAhead();
+        if (work.opensLinks && AppState::openFilesWith != FileOpenType::openInApp)
+            file::prepareForOpening();
+        // The database (most often opened ahead by now) and the log open side by side.
+        QCoro::Task<> database = HistoryStore::create();
+        QCoro::Task<> log = logOpening ? std::move(*logOpening) : logger::initLogging();
+        logOpening.reset();
+        co_await std::move(database);
+        co_await std::move(log);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        co_await failure::handle(QStringLiteral("init"), error);
+        exitProcess();
+        co_return;
+    }
+    logInfo(QStringLiteral("Orvelle %1 started").arg(QString::fromUtf8(build::kVersion)));
+    platform::diagnostics::setWarningSink([](const QString& message) { logWarning(message); });
+
+    co_await parser::parseArgs(list, true);
+    if (processEnding)
+        co_return;
+    if (AppState::appMode == AppMode::installOrUpdate) {
+        exitProcess();
+        co_return;
+    }
+
+    auto windows = platform::service<platform::WindowManager>();
+    co_await windows->ensureInitialized();
+    app::startUserInterface();
+
+    try {
+        co_await toast::initToasts();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error)
+        co_await failure::handle(QStringLiteral("initToasts"), error);
+    else if (AppState::appMode != AppMode::launchUI)
+        toast::prepareForHeadlessRun();
+
+    windows->waitUntilReadyToShow([] { windowReady(); });
+}
+
+void exitProcess(int status)
+{
+    if (processEnding)
+        return;
+    processEnding = true;
+    settings::prefs().sync();
+    // Reports still on their way get a moment; what is not through stays in the outbox.
+    Reporting::flush(1s);
+    logger::flush(2s);
+    QCoreApplication::exit(status);
+}
+
+}  // namespace orvelle

@@ -1,0 +1,309 @@
+#include "parser.h"
+
+#include "main.h"
+#include "models/app_state.h"
+#include "orvelle/build_settings.h"
+#include "platform/runtime/sleep.h"
+#include "platform/terminal.h"
+#include "diagnostics/failure.h"
+#include "files/file.h"
+#include "links/link.h"
+#include "diagnostics/logger.h"
+#include "diagnostics/reporting.h"
+
+#include <QCommandLineParser>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace orvelle::parser {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::chrono::milliseconds forceCrashDelay = 4s;
+
+const QString kFieldSeparator = QStringLiteral("<|>");
+const QString kFileScheme = QStringLiteral("file://");
+
+struct Options {
+    bool squirrelInstall = false;
+    bool squirrelFirstrun = false;
+    bool squirrelUpdated = false;
+    bool squirrelUninstall = false;
+    bool updateIntegrations = false;
+    bool removeIntegrations = false;
+    bool forceCrash = false;
+    QStringList positional;
+};
+
+// A flag's value is its last mention: "--name" sets it, "--no-name" clears it.
+bool flagValue(const QStringList& arguments, const QString& name)
+{
+    bool value = false;
+    for (const QString& argument : arguments) {
+        if (argument == QLatin1String("--") + name)
+            value = true;
+        else if (argument == QLatin1String("--no-") + name)
+            value = false;
+    }
+    return value;
+}
+
+Options parseOptions(const QStringList& arguments)
+{
+    const QStringList valueOptions = {"squirrel-install", "squirrel-updated", "squirrel-uninstall",
+                                      "squirrel-obsolete"};
+    const QStringList flags = {"squirrel-firstrun", "update-integrations", "remove-integrations", "forceCrash"};
+
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    for (const QString& name : valueOptions)
+        parser.addOption(QCommandLineOption(name, QString(), QStringLiteral("value")));
+    for (const QString& name : flags) {
+        parser.addOption(QCommandLineOption(name));
+        parser.addOption(QCommandLineOption(QStringLiteral("no-") + name));
+    }
+    QCommandLineOption updateUrl(QStringLiteral("updateUrl"), QString(), QStringLiteral("url"), AppState::updateUrl);
+    parser.addOption(updateUrl);
+
+    // The parser wants a program name in front; the request has none.
+    if (!parser.parse(QStringList{QStringLiteral("orvelle")} + arguments))
+        throw std::invalid_argument(parser.errorText().toStdString());
+
+    Options options;
+    options.squirrelInstall = parser.isSet(QStringLiteral("squirrel-install"));
+    options.squirrelUpdated = parser.isSet(QStringLiteral("squirrel-updated"));
+    options.squirrelUninstall = parser.isSet(QStringLiteral("squirrel-uninstall"));
+    options.squirrelFirstrun = flagValue(arguments, QStringLiteral("squirrel-firstrun"));
+    options.updateIntegrations = flagValue(arguments, QStringLiteral("update-integrations"));
+    options.removeIntegrations = flagValue(arguments, QStringLiteral("remove-integrations"));
+    options.forceCrash = parser.isSet(QStringLiteral("forceCrash")) || parser.isSet(QStringLiteral("no-forceCrash"));
+    options.positional = parser.positionalArguments();
+    return options;
+}
+
+}  // namespace
+
+HeadlessWork headlessWork(const QStringList& arguments)
+{
+    Options options;
+    try {
+        options = parseOptions(arguments);
+    } catch (const std::exception&) {
+        return {};
+    }
+    HeadlessWork work;
+    if (options.forceCrash || options.squirrelInstall || options.squirrelFirstrun || options.squirrelUpdated ||
+        options.squirrelUninstall)
+        return work;
+    for (const QString& target : options.positional) {
+        if (link::isOrvelleUri(target.split(kFieldSeparator).value(0)))
+            work.opensLinks = true;
+        else
+            work.makesLinks = true;
+    }
+    return work;
+}
+
+namespace {
+
+QString usage()
+{
+    return QStringLiteral(
+               "Usage: orvelle [PATH...]\n"
+               "       orvelle LINK\n"
+               "\n"
+               "Makes a web link of each file or folder PATH inside a cloud drive or the home folder,\n"
+               "copies it and prints it. Opens an Orvelle LINK (https://%1/link?... or orvelle://link/?...)\n"
+               "on this machine. Without arguments, shows the Orvelle window.\n"
+               "\n"
+               "  PATH<|>inParent  the link opens the folder that holds PATH, with PATH selected\n"
+               "  -h, --help       show this help and exit\n"
+               "  --version        show the version and exit")
+        .arg(QString::fromUtf8(build::kLinkHost));
+}
+
+}  // namespace
+
+std::optional<TerminalAnswer> terminalAnswer(const QStringList& arguments)
+{
+    // A notification's activation is never a terminal's request.
+    if (arguments.contains(QStringLiteral("-ToastActivated")) && arguments.contains(QStringLiteral("-Embedding")))
+        return std::nullopt;
+    for (const QString& argument : arguments) {
+        // Past "--" everything is a path, even one called "--help".
+        if (argument == QLatin1String("--"))
+            break;
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h"))
+            return TerminalAnswer{usage()};
+        if (argument == QLatin1String("--version"))
+            return TerminalAnswer{QStringLiteral("Orvelle ") + QString::fromUtf8(build::kVersion)};
+    }
+    try {
+        parseOptions(arguments);
+    } catch (const std::invalid_argument& error) {
+        // Status 2, as command-line tools answer a usage error.
+        return TerminalAnswer{
+            QStringLiteral("orvelle: ") + QString::fromStdString(error.what()) + QStringLiteral("\n\n") + usage(), 2,
+            true};
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// The file-manager integrations have nothing to register on the desktops we run on.
+QCoro::Task<> runIntegrationsStep()
+{
+    co_return;
+}
+
+QString withoutFileScheme(QString path)
+{
+    if (path.startsWith(kFileScheme))
+        path.remove(0, kFileScheme.size());
+    return path;
+}
+
+QCoro::Task<> parsePaths(QString target, QStringList positional)
+{
+    if (positional.size() == 1) {
+        link::CreateOptions options;
+        options.saveCreatedLink = true;
+        AppState::createdLinkText = co_await link::createRemoteUri(target, AppState::openInParent, options);
+    } else {
+        AppState::failedPathCount = 0;
+        QStringList paths{target};
+        for (qsizetype i = 1; i < positional.size(); ++i) {
+            const QString path = withoutFileScheme(positional.at(i));
+            if (co_await file::isLocalPath(path))
+                paths.append(path);
+            else
+                ++AppState::failedPathCount;
+        }
+        std::sort(paths.begin(), paths.end());
+        AppState::pathToUriList = co_await link::createRemoteUris(paths);
+    }
+    AppState::appMode = AppMode::createLink;
+}
+
+}  // namespace
+
+void setForceCrashDelay(std::chrono::milliseconds delay)
+{
+    forceCrashDelay = delay;
+}
+
+QCoro::Task<> _parseArgs(QStringList arguments)
+{
+    AppState::resetRequest();
+
+    if (arguments.contains(QStringLiteral("-ToastActivated")) && arguments.contains(QStringLiteral("-Embedding"))) {
+        AppState::appMode = AppMode::launchUI;
+        co_return;
+    }
+
+    const Options options = parseOptions(arguments);
+
+    if (options.forceCrash) {
+        co_await platform::sleepFor(forceCrashDelay);
+        throw std::runtime_error("Forced crash for testing");
+    }
+
+    if (options.squirrelInstall) {
+        logInfo(QStringLiteral("squirrel install called"));
+        co_await runIntegrationsStep();
+        AppState::appMode = AppMode::installOrUpdate;
+        co_return;
+    }
+    if (options.squirrelFirstrun) {
+        logInfo(QStringLiteral("squirrel firstrun called"));
+        AppState::appMode = AppMode::launchUI;
+        co_return;
+    }
+    if (options.squirrelUpdated) {
+        logInfo(QStringLiteral("squirrel updated called"));
+        AppState::appMode = AppMode::installOrUpdate;
+        co_return;
+    }
+    if (options.squirrelUninstall) {
+        logInfo(QStringLiteral("squirrel uninstall called"));
+        co_await runIntegrationsStep();
+        co_await Reporting::captureUninstallApp();
+        logInfo(QStringLiteral("squirrel remove integrations finished"));
+        AppState::appMode = AppMode::installOrUpdate;
+        co_return;
+    }
+    if (options.updateIntegrations)
+        logInfo(QStringLiteral("update integrations called"));
+    else if (options.removeIntegrations)
+        logInfo(QStringLiteral("remove integrations called"));
+
+    if (options.positional.isEmpty())
+        co_return;
+
+    const QStringList fields = options.positional.first().split(kFieldSeparator);
+    QString target = fields.first();
+    if (target.endsWith(QLatin1String(":\"")))
+        target.chop(1);
+    target = withoutFileScheme(target);
+    AppState::openInParent = fields.size() >= 2 && fields.at(1) == QLatin1String("inParent");
+
+    if (link::isOrvelleUri(target)) {
+        std::exception_ptr error;
+        try {
+            const link::LocalFromRemoteResult result = co_await link::createLocalPathFromRemoteUri(target);
+            AppState::resolvedPath = result.localPath;
+            AppState::openInParent = result.inParent;
+            AppState::appMode = result.found ? AppMode::resolveLinkSuccess : AppMode::resolveLinkFail;
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (error) {
+            co_await failure::handle(QStringLiteral("createLocalPathFromRemoteUri"), error);
+            AppState::resolvedPath.clear();
+            AppState::appMode = AppMode::resolveLinkFail;
+        }
+        co_return;
+    }
+
+    if (!co_await file::isLocalPath(target)) {
+        // The window opens instead; someone who typed the path should know why.
+        if (platform::terminal::isAttached())
+            platform::terminal::printLine(QStringLiteral("orvelle: no such file or folder: ") + target, true);
+        co_return;
+    }
+
+    std::exception_ptr error;
+    try {
+        co_await parsePaths(target, options.positional);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        co_await failure::handle(QStringLiteral("createRemoteUri(s)"), error);
+        AppState::createdLinkText.clear();
+        AppState::pathToUriList.clear();
+        AppState::appMode = AppMode::createLink;
+    }
+}
+
+QCoro::Task<> parseArgs(QStringList arguments, bool closeOnError)
+{
+    std::exception_ptr error;
+    try {
+        co_await _parseArgs(arguments);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!error)
+        co_return;
+    co_await failure::handle(QStringLiteral("_parseArgs"), error);
+    if (closeOnError)
+        exitProcess();
+}
+
+}  // namespace orvelle::parser

@@ -1,0 +1,298 @@
+#include "reporting.h"
+
+#include "files/background.h"
+#include "failure.h"
+#include "logger.h"
+#include "models/app_state.h"
+#include "orvelle/build_settings.h"
+#include "platform/device_info.h"
+#include "platform/path_service.h"
+#include "platform/runtime/plugin_registry.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <stdexcept>
+
+namespace orvelle {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A run that reports and then ends waits this long for its report at most; an unreachable
+// endpoint must not hold up the end of a headless run.
+constexpr auto kReportWait = 1s;
+// The user waits at the dialog for an issue report; past this it is kept for a later start.
+constexpr auto kIssueReportWait = 15s;
+// The log writer needs far less than this for its last few lines; a stuck disk must not keep
+// the report from leaving.
+constexpr auto kLogFlushWait = 1s;
+
+const QString kIssueReportMarker = QStringLiteral("Issue Report from");
+const QString kUninstalledApp = QStringLiteral("Uninstalled app");
+
+struct ReportRefused : std::runtime_error {
+    ReportRefused() : std::runtime_error("the reporting endpoint refused the report") {}
+};
+
+}  // namespace
+
+reporting::ClientOptions Reporting::clientOptions()
+{
+    reporting::ClientOptions options;
+    options.dsn = QString::fromUtf8(build::kReportingDsn);
+    options.release = QString::fromUtf8(build::kRelease);
+    options.environment = QStringLiteral("production");
+    options.attachStacktrace = true;
+    return options;
+}
+
+QCoro::Task<> Reporting::init(AppRunner appRunner)
+{
+    // Named, not a temporary: g++ 12 mishandles temporaries with destructors inside co_await.
+    reporting::ClientOptions options = clientOptions();
+    co_await init(std::move(appRunner), std::move(options));
+}
+
+QCoro::Task<> Reporting::init(AppRunner appRunner, reporting::ClientOptions options)
+{
+    // A developer build never starts the client; its errors still reach the log.
+    if (AppState::channel != QLatin1String("LOCAL"))
+        co_await startClient(std::move(options));
+
+    std::exception_ptr escaped;
+    try {
+        co_await appRunner();
+    } catch (...) {
+        escaped = std::current_exception();
+    }
+    if (escaped) {
+        StackTrace trace = StackTrace::capture();
+        QString mechanism = QStringLiteral("appRunner");
+        co_await reportUncaught(escaped, std::move(trace), std::move(mechanism));
+    }
+}
+
+QCoro::Task<> Reporting::startClient(reporting::ClientOptions options)
+{
+    deviceId_ = co_await getDeviceId();
+
+    auto& registry = platform::PluginRegistry::instance();
+    if (options.outboxFolder.isEmpty()) {
+        if (auto paths = registry.find<platform::PathService>()) {
+            options.outboxFolder = paths->supportFolder() + QStringLiteral("/outbox");
+            if (options.homeFolder.isEmpty())
+                options.homeFolder = paths->homeFolder();
+        }
+    }
+    if (options.os.name.isEmpty()) {
+        if (auto device = registry.find<platform::DeviceInfo>())
+            options.os = device->operatingSystem();
+    }
+    options.beforeSend = &Reporting::beforeSend;
+
+    delete client_.data();
+    client_ = new reporting::ErrorClient(std::move(options), QCoreApplication::instance());
+    if (client_->isActive()) {
+        client_->installTerminateHandler();
+        client_->sendOutbox();
+    }
+}
+
+QCoro::Task<> Reporting::reportUncaught(std::exception_ptr error, StackTrace trace, QString mechanism)
+{
+    logError(QStringLiteral("Uncaught error: ") + failure::describe(error) + QStringLiteral("\nstackTrace: ") +
+             trace.toString());
+    if (!isActive())
+        co_return;
+    reporting::ExceptionRecord record = reporting::exceptionRecord(error, std::move(trace));
+    record.handled = false;
+    record.mechanism = mechanism;
+    const QString eventId = client_->captureException(std::move(record));
+    co_await client_->waitForDelivery(eventId, kReportWait);
+}
+
+void Reporting::runGuarded(QCoro::Task<> task)
+{
+    [](QCoro::Task<> task) -> QCoro::Task<> {
+        std::exception_ptr escaped;
+        try {
+            co_await std::move(task);
+        } catch (...) {
+            escaped = std::current_exception();
+        }
+        if (escaped) {
+            StackTrace trace = StackTrace::capture();
+            QString mechanism = QStringLiteral("coroutine");
+            co_await reportUncaught(escaped, std::move(trace), std::move(mechanism));
+        }
+    }(std::move(task));
+}
+
+bool Reporting::isActive()
+{
+    return client_ && client_->isActive();
+}
+
+reporting::ErrorClient* Reporting::client()
+{
+    return client_.data();
+}
+
+QCoro::Task<QString> Reporting::captureException(std::exception_ptr error, std::optional<StackTrace> stackTrace)
+{
+    if (!isActive())
+        co_return emptyEventId();
+    QPointer<reporting::ErrorClient> client = client_;
+    const QString eventId =
+        client->captureException(reporting::exceptionRecord(error, stackTrace.value_or(StackTrace())));
+    co_await client->waitForDelivery(eventId, kReportWait);
+    co_return eventId;
+}
+
+QCoro::Task<QString> Reporting::captureException(QString error, std::optional<StackTrace> stackTrace)
+{
+    if (!isActive())
+        co_return emptyEventId();
+    reporting::ExceptionRecord record;
+    record.type = QStringLiteral("Error");
+    record.value = error;
+    record.stackTrace = stackTrace.value_or(StackTrace());
+    QPointer<reporting::ErrorClient> client = client_;
+    const QString eventId = client->captureException(std::move(record));
+    co_await client->waitForDelivery(eventId, kReportWait);
+    co_return eventId;
+}
+
+QCoro::Task<QString> Reporting::_captureMessage(QString message, std::function<void(reporting::Scope&)> withScope)
+{
+    if (!isActive())
+        co_return emptyEventId();
+    co_return client_->captureMessage(message, reporting::Level::info, withScope);
+}
+
+QCoro::Task<> Reporting::captureUninstallApp()
+{
+    if (!isActive())
+        co_return;
+    QPointer<reporting::ErrorClient> client = client_;
+    QString message = kUninstalledApp;
+    std::function<void(reporting::Scope&)> noScope;
+    const QString eventId = co_await _captureMessage(std::move(message), std::move(noScope));
+    // The installer ends the process right after this.
+    if (client)
+        co_await client->waitForDelivery(eventId, kReportWait);
+}
+
+QCoro::Task<std::optional<QString>> Reporting::getDeviceId()
+{
+    if (deviceId_) {
+        // A copy: QCoro moves from whatever lvalue it is handed in co_return.
+        std::optional<QString> held = deviceId_;
+        co_return held;
+    }
+    try {
+        const auto device = platform::PluginRegistry::instance().find<platform::DeviceInfo>();
+        if (!device)
+            co_return std::nullopt;
+        const QString id = device->machineUniqueId();
+        if (id.isEmpty())
+            co_return std::nullopt;
+        co_return id;
+    } catch (...) {
+        // Reports then go without a user id; nothing to tell anyone about.
+        co_return std::nullopt;
+    }
+}
+
+// A report the endpoint refuses (too large, for one) counts as failed like a thrown error, so
+// the retry without the log gets its chance.
+QCoro::Task<reporting::Delivery> Reporting::sendIssueReport(QString text, bool withLog)
+{
+    QPointer<reporting::ErrorClient> client = client_;
+    std::function<void(reporting::Scope&)> withScope;
+    if (withLog) {
+        // The last lines, the steps that led to the report among them, may still be queued for
+        // the log writer; the file is chosen after they are written, as they may start a new one.
+        // Waited for off the event loop: the user is at the window.
+        auto flushing = background::run([] { return logger::flush(kLogFlushWait); });
+        co_await flushing;
+        const QString logFile = logger::getLogFilePath();
+        withScope = [logFile](reporting::Scope& scope) {
+            scope.addAttachment({logFile, QFileInfo(logFile).fileName(), QStringLiteral("text/plain")});
+        };
+    }
+    QString message = text;
+    const QString eventId = co_await _captureMessage(std::move(message), std::move(withScope));
+    if (!client)
+        co_return reporting::Delivery::dropped;
+    const reporting::Delivery outcome = co_await client->waitForDelivery(eventId, kIssueReportWait);
+    if (outcome == reporting::Delivery::rejected)
+        throw ReportRefused();
+    co_return outcome;
+}
+
+QCoro::Task<IssueReportOutcome> Reporting::reportIssue(QString contactEmail, QString description)
+{
+    if (!isActive())
+        co_return IssueReportOutcome::notSent;
+    const QString text =
+        QStringLiteral("Issue Report from: ") + contactEmail + QStringLiteral("\n\nmessage:\n") + description;
+    std::optional<reporting::Delivery> outcome;
+    try {
+        outcome = co_await sendIssueReport(text, true);
+    } catch (...) {
+    }
+    if (!outcome) {
+        std::exception_ptr error;
+        try {
+            outcome = co_await sendIssueReport(text, false);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (error) {
+            logError(QStringLiteral("Failed to report issue: ") + failure::describe(error));
+            co_return IssueReportOutcome::notSent;
+        }
+    }
+    switch (*outcome) {
+        case reporting::Delivery::sent:
+            co_return IssueReportOutcome::delivered;
+        case reporting::Delivery::pending:  // still on its way; the outbox holds it if this run ends first
+        case reporting::Delivery::kept:
+            co_return IssueReportOutcome::keptForLater;
+        case reporting::Delivery::dropped:
+        case reporting::Delivery::rejected:
+            break;
+    }
+    co_return IssueReportOutcome::notSent;
+}
+
+std::optional<reporting::Event> Reporting::beforeSend(reporting::Event event, const reporting::Hint&)
+{
+    if (!AppState::anonymTelemetry.value_or(false)) {
+        const QString text = event.message.value_or(QString());
+        if (!text.contains(kIssueReportMarker)) {
+            if (text.contains(kUninstalledApp))
+                return event;
+            return std::nullopt;
+        }
+    }
+    event.user = reporting::User{deviceId_};
+    return event;
+}
+
+bool Reporting::flush(std::chrono::milliseconds timeout)
+{
+    return !client_ || client_->flush(timeout);
+}
+
+void Reporting::resetForTesting()
+{
+    delete client_.data();
+    client_ = nullptr;
+    deviceId_.reset();
+}
+
+}  // namespace orvelle

@@ -1,0 +1,115 @@
+#include "cloud_drive.h"
+
+#include "diagnostics/failure.h"
+#include "platform/path_service.h"
+#include "platform/platform_profile.h"
+#include "platform/runtime/plugin_registry.h"
+
+#include <stdexcept>
+
+namespace orvelle::cloud_drive {
+
+namespace {
+
+std::optional<CloudDrivePathMap> cloudDrivePathsCache;
+// A discovery started ahead, taken by the next call.
+std::optional<QCoro::Task<CloudDrivePathMap>> discoveryAhead;
+
+bool isMac()
+{
+    if (auto profile = platform::PluginRegistry::instance().find<platform::PlatformProfile>())
+        return profile->isMac();
+    return platform::PlatformProfile::current().isMac();
+}
+
+}  // namespace
+
+QCoro::Task<CloudDrivePathMap> getCloudDrivePaths()
+{
+    if (cloudDrivePathsCache && !cloudDrivePathsCache->isEmpty()) {
+        // A copy: QCoro moves from whatever lvalue it is handed in co_return, which would
+        // empty the cache.
+        CloudDrivePathMap cached = *cloudDrivePathsCache;
+        co_return cached;
+    }
+    QCoro::Task<CloudDrivePathMap> discovery = discoveryAhead ? std::move(*discoveryAhead) : _loadCloudDrivePaths();
+    discoveryAhead.reset();
+    CloudDrivePathMap found = co_await discovery;
+    if (!found.isEmpty())
+        cloudDrivePathsCache = found;
+    co_return found;
+}
+
+void discoverAhead()
+{
+    if (!discoveryAhead && !(cloudDrivePathsCache && !cloudDrivePathsCache->isEmpty()))
+        discoveryAhead.emplace(_loadCloudDrivePaths());
+}
+
+QCoro::Task<CloudDrivePathMap> _loadCloudDrivePaths()
+{
+    std::exception_ptr error;
+    StackTrace trace;
+    try {
+        auto discovery = isMac() ? getMacCloudDrivePaths() : getLinuxCloudDrivePaths();
+        co_return co_await discovery;
+    } catch (...) {
+        error = std::current_exception();
+        trace = StackTrace::capture();
+    }
+    auto handled = failure::handle(QStringLiteral("getCloudDrivePaths"), error, trace);
+    co_await handled;
+    co_return CloudDrivePathMap{};
+}
+
+QString mapKeyToName(const QString& key)
+{
+    return key == QLatin1String("gdrive") ? QStringLiteral("Google Drive") : key;
+}
+
+std::optional<QString> getEnv()
+{
+    if (!qEnvironmentVariableIsSet("USER"))
+        return std::nullopt;
+    return qEnvironmentVariable("USER");
+}
+
+QString getUsername()
+{
+    if (const auto user = getEnv(); user && !user->isEmpty())
+        return *user;
+    // Launchers, cron and "sudo -i" may start us without USER; the account database still knows
+    // whom we run for.
+    if (auto paths = platform::PluginRegistry::instance().find<platform::PathService>()) {
+        QString account = paths->currentUserName();
+        if (!account.isEmpty())
+            return account;
+    }
+    throw std::runtime_error("Failed to get username from env");
+}
+
+QString getUserHomeFolder(const QString& username)
+{
+    if (isMac())
+        return QStringLiteral("/Users/") + username;
+    QString home;
+    if (auto paths = platform::PluginRegistry::instance().find<platform::PathService>())
+        home = paths->homeFolderOfUser(username);
+    if (home.isEmpty())
+        home = QStringLiteral("/home/") + username;
+    while (home.size() > 1 && home.endsWith(QLatin1Char('/'))) home.chop(1);
+    return home;
+}
+
+void clearCache()
+{
+    cloudDrivePathsCache.reset();
+    discoveryAhead.reset();
+}
+
+void setCacheForTests(CloudDrivePathMap drives)
+{
+    cloudDrivePathsCache = std::move(drives);
+}
+
+}  // namespace orvelle::cloud_drive

@@ -1,0 +1,61 @@
+// Where cloud clients keep their roots on a Mac: the File Provider folders under
+// ~/Library/CloudStorage, and the classic Dropbox folder in the home folder.
+
+#include "cloud_drive.h"
+#include "diagnostics/failure.h"
+#include "files/file.h"
+#include "diagnostics/logger.h"
+#include "platform/path_service.h"
+#include "platform/runtime/plugin_registry.h"
+
+namespace orvelle::cloud_drive {
+
+QCoro::Task<CloudDrivePathMap> getMacCloudDrivePaths()
+{
+    CloudDrivePathMap map;
+
+    QString library;
+    std::exception_ptr error;
+    try {
+        library = platform::service<platform::PathService>()->libraryFolder();
+        if (library.isEmpty())
+            throw std::runtime_error("the library folder is unknown");
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        logError(QStringLiteral("getLibraryDirectory error: ") + failure::describe(error));
+        co_return map;
+    }
+    while (library.size() > 1 && library.endsWith(QLatin1Char('/'))) library.chop(1);
+    const QString home = library.left(std::max<qsizetype>(library.lastIndexOf(QLatin1Char('/')), 1));
+
+    auto listing = file::getAllFolderPaths(library + QStringLiteral("/CloudStorage"));
+    const QStringList folders = co_await listing;
+    for (const QString& folder : folders) {
+        const QString name = file::basename(folder);
+        QString key = name.section(QLatin1Char('-'), 0, 0);
+        // An empty key would be a prefix of every link and capture them all.
+        if (key.isEmpty())
+            continue;
+        QString root = folder;
+        if (key == QLatin1String("Google Drive") || key == QLatin1String("GoogleDrive")) {
+            const QString myDrive = folder + QStringLiteral("/My Drive");
+            auto probe = file::folderExists(myDrive);
+            if (co_await probe)
+                root = myDrive;
+            key = QStringLiteral("gdrive");
+        }
+        map[key].append(root);
+    }
+
+    if (!map.contains(QStringLiteral("Dropbox"))) {
+        const QString homeDropbox = home + QStringLiteral("/Dropbox");
+        auto probe = file::folderExists(homeDropbox);
+        if (co_await probe)
+            map.insert(QStringLiteral("Dropbox"), {homeDropbox});
+    }
+    co_return map;
+}
+
+}  // namespace orvelle::cloud_drive

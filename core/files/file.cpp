@@ -1,0 +1,257 @@
+#include "file.h"
+
+#include "background.h"
+#include "drives/cloud_drive.h"
+#include "diagnostics/failure.h"
+#include "file_platform.h"
+#include "diagnostics/logger.h"
+#include "platform/file_manager.h"
+#include "platform/file_picker.h"
+#include "platform/local_file_systems.h"
+#include "platform/path_service.h"
+#include "platform/platform_profile.h"
+#include "platform/runtime/plugin_registry.h"
+#include "diagnostics/stack_trace.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+namespace orvelle::file {
+
+namespace {
+
+bool isMac()
+{
+    if (auto profile = platform::PluginRegistry::instance().find<platform::PlatformProfile>())
+        return profile->isMac();
+    return platform::PlatformProfile::current().isMac();
+}
+
+QStringList listFolders(const QString& folder)
+{
+    namespace fs = std::filesystem;
+    QStringList folders;
+    const fs::path root(QFile::encodeName(folder).toStdString());
+    std::error_code error;
+    if (!fs::is_directory(root, error))
+        return folders;
+    QString prefix = folder;
+    if (!prefix.endsWith(QLatin1Char('/')))
+        prefix += QLatin1Char('/');
+    try {
+        for (const fs::directory_entry& entry : fs::directory_iterator(root)) {
+            std::error_code typeError;
+            // Follows links, as a link to a folder is a folder to the user.
+            if (entry.is_directory(typeError))
+                folders << prefix + QFile::decodeName(QByteArray::fromStdString(entry.path().filename().native()));
+        }
+    } catch (const fs::filesystem_error& e) {
+        throw std::runtime_error("cannot list " + folder.toStdString() + ": " + e.code().message());
+    }
+    return folders;
+}
+
+}  // namespace
+
+void prepareForOpening()
+{
+    if (auto fileManager = platform::PluginRegistry::instance().find<platform::FileManager>())
+        fileManager->prepare();
+}
+
+namespace {
+
+// One look at the path. On this machine's own disks it answers at once and is taken here: the
+// trip to a probe thread would cost more than the look.
+QCoro::Task<bool> probe(QString path, bool (*look)(const QString&))
+{
+    if (path.isEmpty())
+        co_return false;
+    if (platform::isOnLocalFileSystem(path))
+        co_return look(path);
+    auto probing = background::run([path, look] { return look(path); });
+    co_return co_await probing;
+}
+
+}  // namespace
+
+QCoro::Task<bool> isLocalPath(QString path)
+{
+    return probe(std::move(path), [](const QString& at) { return QFileInfo::exists(at); });
+}
+
+QCoro::Task<bool> fileExists(QString path)
+{
+    return probe(std::move(path), [](const QString& at) {
+        const QFileInfo info(at);
+        return info.exists() && !info.isDir();
+    });
+}
+
+QCoro::Task<bool> folderExists(QString path)
+{
+    return probe(std::move(path), [](const QString& at) { return QFileInfo(at).isDir(); });
+}
+
+QCoro::Task<bool> isSpecialFile(QString path)
+{
+    return probe(std::move(path), [](const QString& at) {
+        const QFileInfo info(at);
+        return info.exists() && !info.isFile() && !info.isDir();
+    });
+}
+
+QCoro::Task<std::optional<QString>> pickApplication(QString path, QString folder, QString extension)
+{
+    auto picker = platform::service<platform::FilePicker>();
+    const platform::FilePickerRequest request{QStringLiteral("Please select the application."), folder, {extension}};
+    auto pick = picker->pickFile(request);
+    const std::optional<QString> picked = co_await pick;
+    if (!picked || picked->isEmpty()) {
+        logError(QStringLiteral("failed to open path ") + path + QStringLiteral(" because of picker error"));
+        co_return std::nullopt;
+    }
+    QString appPath = *picked;
+    logInfo(QStringLiteral("selected appPath: ") + appPath);
+    co_return appPath;
+}
+
+bool isFile(const QString& path)
+{
+    if (path.endsWith(QLatin1Char(':')) || path.endsWith(QLatin1String(":\\")))
+        return false;
+    return basename(path).lastIndexOf(QLatin1Char('.')) > 0;
+}
+
+QString basename(const QString& path)
+{
+    qsizetype end = path.size();
+    while (end > 1 && path.at(end - 1) == QLatin1Char('/')) --end;
+    const QString trimmed = path.left(end);
+    if (trimmed == QLatin1String("/"))
+        return trimmed;
+    return trimmed.mid(trimmed.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QCoro::Task<QStringList> getAllFolderPaths(QString folder)
+{
+    auto listing = background::run([folder] { return listFolders(folder); });
+    co_return co_await listing;
+}
+
+QCoro::Task<QStringList> getVolumeFolders()
+{
+    const auto profile = platform::service<platform::PlatformProfile>();
+    QStringList roots;
+    if (profile->isMac()) {
+        roots << profile->systemPath(QStringLiteral("/Volumes"));
+    } else {
+        QString user;
+        try {
+            user = cloud_drive::getUsername();
+        } catch (const std::runtime_error&) {
+            // Nobody to look for: only the shared mount folders are searched.
+        }
+        if (!user.isEmpty() && !user.contains(QLatin1Char('/'))) {
+            roots << profile->systemPath(QStringLiteral("/media/") + user)
+                  << profile->systemPath(QStringLiteral("/run/media/") + user);
+        }
+        roots << profile->systemPath(QStringLiteral("/mnt"));
+        const auto paths = platform::PluginRegistry::instance().find<platform::PathService>();
+        if (paths && !paths->runtimeFolder().isEmpty())
+            roots << paths->runtimeFolder() + QStringLiteral("/gvfs");
+    }
+    QStringList volumes;
+    for (const QString& root : roots) {
+        // One folder we may not read (another account's mounts, root facing a user's gvfs) must
+        // not hide the volumes of the others, nor end the search for a link's target.
+        try {
+            auto listing = getAllFolderPaths(root);
+            volumes << co_await listing;
+        } catch (const std::exception& e) {
+            logWarning(QStringLiteral("Volume root skipped: ") + QString::fromUtf8(e.what()));
+        }
+    }
+    co_return volumes;
+}
+
+std::optional<MountedShare> mountedShareOf(const QString& volumeFolder)
+{
+    const QString name = basename(volumeFolder);
+    const QLatin1String type("smb-share:");
+    if (!name.startsWith(type))
+        return std::nullopt;
+    MountedShare mounted;
+    for (const QStringView field : QStringView(name).mid(type.size()).split(QLatin1Char(','))) {
+        const qsizetype equals = field.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            continue;
+        const QStringView key = field.left(equals);
+        const QString value = QUrl::fromPercentEncoding(field.mid(equals + 1).toUtf8());
+        if (key == QLatin1String("server"))
+            mounted.server = value;
+        else if (key == QLatin1String("share"))
+            mounted.share = value;
+    }
+    if (mounted.server.isEmpty() || mounted.share.isEmpty())
+        return std::nullopt;
+    return mounted;
+}
+
+namespace {
+
+// The three open actions never fail towards their caller: whatever goes wrong is logged in the
+// action's own words and answered false.
+QCoro::Task<bool> answerFalseOnFailure(QString operation, QCoro::Task<bool> action)
+{
+    std::exception_ptr error;
+    try {
+        co_return co_await std::move(action);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    logError(operation + QStringLiteral(" error: ") + failure::describe(error) + QStringLiteral(", ") +
+             StackTrace::capture().toString());
+    co_return false;
+}
+
+}  // namespace
+
+QCoro::Task<bool> openFileOnSystem(QString path)
+{
+    auto action = isMac() ? openFileOnSystemMac(path) : openFileOnSystemLinux(path);
+    auto guarded = answerFalseOnFailure(QStringLiteral("openFileOnSystem"), std::move(action));
+    co_return co_await guarded;
+}
+
+QCoro::Task<bool> openFolderOnSystem(QString path, bool inParent)
+{
+    auto action = isMac() ? openFolderOnSystemMac(path, inParent) : openFolderOnSystemLinux(path, inParent);
+    auto guarded = answerFalseOnFailure(QStringLiteral("openFolderOnSystem"), std::move(action));
+    co_return co_await guarded;
+}
+
+QCoro::Task<bool> openFileWithOpenWith(QString path)
+{
+    auto action = isMac() ? openFileWithOpenWithMac(path) : openFileWithOpenWithLinux(path);
+    auto guarded = answerFalseOnFailure(QStringLiteral("openFileWithOpenWith"), std::move(action));
+    co_return co_await guarded;
+}
+
+QCoro::Task<OpenerAnswer> openFileInApp(QString path)
+{
+    auto action = isMac() ? openFileInAppMac(path) : openFileInAppLinux(path);
+    co_return co_await action;
+}
+
+QString asArgument(const QString& path)
+{
+    return path.startsWith(QLatin1Char('-')) ? QStringLiteral("./") + path : path;
+}
+
+}  // namespace orvelle::file

@@ -1,0 +1,271 @@
+// Showing what a link names, letting the user point to what it could not find, and the
+// clipboard.
+#include "link.h"
+
+#include "platform/clipboard.h"
+#include "platform/file_picker.h"
+#include "platform/path_service.h"
+#include "platform/platform_profile.h"
+#include "platform/runtime/plugin_registry.h"
+#include "diagnostics/failure.h"
+#include "files/file.h"
+#include "storage/history_store.h"
+#include "diagnostics/logger.h"
+#include "settings/settings.h"
+#include "notifications/toast.h"
+
+#include <QDir>
+#include <QUrl>
+
+namespace orvelle::link {
+
+namespace {
+
+const QString kDownloadMarker = QStringLiteral("/Downloads/");
+
+// The folder part of a path as the path library gives it: "." for a bare name.
+QString dirname(const QString& path)
+{
+    QString trimmed = path;
+    while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
+        trimmed.chop(1);
+    const qsizetype slash = trimmed.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return QStringLiteral(".");
+    if (slash == 0)
+        return QStringLiteral("/");
+    return trimmed.left(slash);
+}
+
+// The folder text of the picker titles: the folder and "/", or nothing without a folder.
+QString folderText(const QString& path)
+{
+    const QString folder = dirname(path);
+    if (folder == QLatin1String("."))
+        return {};
+    return folder == QLatin1String("/") ? folder : folder + QLatin1Char('/');
+}
+
+// Any folder named "Downloads" counts; on Linux also the desktop's own download folder, which
+// xdg-user-dirs may have localised ("Descargas") or moved.
+bool inDownloadFolder(const QString& path)
+{
+    if (path.contains(kDownloadMarker))
+        return true;
+    if (platform::service<platform::PlatformProfile>()->isMac())
+        return false;
+    const auto paths = platform::service<platform::PathService>();
+    const QString folder = QDir::cleanPath(paths->downloadFolder());
+    // xdg-user-dirs names the home folder for a download folder that is switched off.
+    if (!folder.startsWith(QLatin1Char('/')) || folder == QLatin1String("/") ||
+        folder == QDir::cleanPath(paths->homeFolder()))
+        return false;
+    return QDir::cleanPath(path).startsWith(folder + QLatin1Char('/'));
+}
+
+// ".sh" for "install.sh"; nothing for ".profile" or "README".
+QString extensionOf(const QString& path)
+{
+    const QString name = file::basename(path);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? name.mid(dot) : QString();
+}
+
+// Where the picker for a missing target opens: the closest folder of its path that is still
+// there, so the user starts next to where the target used to be. A path that is not absolute
+// (a drive this machine lacks), or one of which nothing below "/" is left, names no useful
+// folder here; the home folder is the neutral start.
+QCoro::Task<QString> nearestExistingFolder(QString path)
+{
+    if (path.startsWith(QLatin1Char('/'))) {
+        for (QString folder = dirname(path); folder != QLatin1String("/"); folder = dirname(folder)) {
+            if (co_await file::folderExists(folder))
+                co_return folder;
+        }
+    }
+    co_return platform::service<platform::PathService>()->homeFolder();
+}
+
+}  // namespace
+
+QCoro::Task<> notifyOpenResult(OpenRemoteUriResult result)
+{
+    if (!result.success)
+        co_await toast::showFailedOpenLinkToast();
+    else if (result.downloadFallback)
+        co_await toast::showForceOverwriteOpenInAppToast();
+    else if (result.extensionBlocked)
+        co_await toast::showExecutableFileExtensionOpenInAppToast(result.fileName.value_or(QString()));
+    else
+        co_await toast::showSuccessOpenLinkToast();
+}
+
+QCoro::Task<OpenRemoteUriResult> openRemoteUri(QString path, bool inParent)
+{
+    if (path.isEmpty())
+        co_return OpenRemoteUriResult{};
+    if (!co_await file::fileExists(path)) {
+        const bool shown = co_await file::openFolderOnSystem(path, inParent);
+        co_return OpenRemoteUriResult{shown};
+    }
+
+    const QString filePath = QUrl::fromLocalFile(path).toLocalFile();
+    // A FIFO, device or socket is no document: an open or a read of it may wait for ever.
+    if (co_await file::isSpecialFile(filePath)) {
+        logWarning(QStringLiteral("Not a regular file or folder: ") + filePath +
+                   QStringLiteral(". Fallback to open file on system"));
+        const bool shown = co_await file::openFileOnSystem(filePath);
+        co_return OpenRemoteUriResult{shown};
+    }
+    const FileOpenType mode = FileOpenTypeExt::fromString(settings::getOpenFilesWith());
+    const bool inDownloads = inDownloadFolder(path);
+
+    if (mode == FileOpenType::openWithDialog) {
+        if (inDownloads) {
+            logInfo(QStringLiteral("openWithDialog in Downloads folder detected. Fallback to open file on system"));
+            const bool shown = co_await file::openFileOnSystem(filePath);
+            co_return OpenRemoteUriResult{shown, true};
+        }
+        const bool opened = co_await file::openFileWithOpenWith(filePath);
+        co_return OpenRemoteUriResult{opened};
+    }
+
+    if (mode == FileOpenType::openInApp) {
+        if (inDownloads && !settings::getAllowFileOpenInDownloadDirectory()) {
+            logInfo(QStringLiteral("openInApp in Downloads folder detected. Fallback to open file on system"));
+            const bool shown = co_await file::openFileOnSystem(filePath);
+            co_return OpenRemoteUriResult{shown, true};
+        }
+        if (historyStore->isFileExtensionInList(extensionOf(filePath))) {
+            const bool shown = co_await file::openFileOnSystem(filePath);
+            co_return OpenRemoteUriResult{shown, false, true, file::basename(filePath)};
+        }
+        const file::OpenerAnswer answer = co_await file::openFileInApp(filePath);
+        if (answer.done)
+            co_return OpenRemoteUriResult{true};
+        logWarning(QStringLiteral("openInApp failed with error: ") + answer.error +
+                   QStringLiteral(". Fallback to open file on system"));
+    }
+
+    const bool shown = co_await file::openFileOnSystem(filePath);
+    co_return OpenRemoteUriResult{shown};
+}
+
+QCoro::Task<> pickLocalPathForRemoteUri(QString path, bool inParent)
+{
+    auto picker = platform::service<platform::FilePicker>();
+    const QString folder = dirname(path);
+    const QString title = QStringLiteral("Could not find ") + folderText(path) + file::basename(path);
+
+    if (file::isFile(path)) {
+        platform::FilePickerRequest request;
+        request.title = title + QStringLiteral(". Please select the file.");
+        request.extensions = QStringList{extensionOf(path).mid(1)};
+        request.startFolder = co_await nearestExistingFolder(path);
+        const std::optional<QString> picked = co_await picker->pickFile(request);
+        if (!picked || picked->isEmpty()) {
+            co_await toast::showFailedOpenLinkToast();
+            co_return;
+        }
+        if (!co_await file::isLocalPath(*picked))
+            co_return;
+        const OpenRemoteUriResult result = co_await openRemoteUri(*picked, inParent);
+        logInfo(QStringLiteral("openRemoteUri result: ") +
+                (result.success ? QStringLiteral("true") : QStringLiteral("false")));
+        if (!result.success) {
+            co_await toast::showFailedOpenLinkToast();
+            co_return;
+        }
+        RelinkedPath replacement;
+        if (file::basename(*picked) == file::basename(path)) {
+            replacement.src = folder;
+            replacement.dst = dirname(*picked);
+        } else {
+            replacement.src = path;
+            replacement.dst = *picked;
+        }
+        historyStore->saveRelinkedPath(replacement);
+        co_await notifyOpenResult(result);
+        co_return;
+    }
+
+    std::exception_ptr error;
+    try {
+        platform::FolderPickerRequest request;
+        request.title = title + QStringLiteral(". Please select the folder.");
+        request.startFolder = co_await nearestExistingFolder(path);
+        const std::optional<QString> chosen = co_await picker->pickFolder(request);
+        if (!chosen || chosen->isEmpty()) {
+            co_await toast::showFailedOpenLinkToast();
+            co_return;
+        }
+        if (!co_await file::isLocalPath(*chosen))
+            co_return;
+        const OpenRemoteUriResult result = co_await openRemoteUri(*chosen, inParent);
+        if (!result.success) {
+            co_await toast::showFailedOpenLinkToast();
+            co_return;
+        }
+        RelinkedPath replacement;
+        replacement.src = path;
+        replacement.dst = *chosen;
+        historyStore->saveRelinkedPath(replacement);
+        if (result.downloadFallback)
+            co_await toast::showForceOverwriteOpenInAppToast();
+        else
+            co_await toast::showSuccessOpenLinkToast();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error)
+        logError(QStringLiteral("getDirectoryPath failed ") + failure::describe(error) + QLatin1Char(' ') +
+                 StackTrace::capture().toString());
+}
+
+QCoro::Task<bool> relinkLocalPathForRemoteUri(RelinkedPath entry)
+{
+    if (!entry.src || !entry.dst)
+        co_return false;
+    std::exception_ptr error;
+    try {
+        platform::FolderPickerRequest request;
+        request.title = QStringLiteral("Please select new folder for ") + folderText(*entry.src) +
+                        file::basename(*entry.src);
+        request.startFolder = *entry.dst;
+        auto picker = platform::service<platform::FilePicker>();
+        const std::optional<QString> chosen = co_await picker->pickFolder(request);
+        if (chosen && !chosen->isEmpty() && co_await file::isLocalPath(*chosen)) {
+            entry.dst = *chosen;
+            historyStore->saveRelinkedPath(entry);
+            co_return true;
+        }
+        co_return false;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    logError(QStringLiteral("getDirectoryPath failed ") + failure::describe(error) + QLatin1Char(' ') +
+             StackTrace::capture().toString());
+    co_return false;
+}
+
+QString clipboardText(const QList<UriResult>& list, bool withLocalPath)
+{
+    QStringList lines;
+    for (const UriResult& entry : list)
+        lines.append(withLocalPath ? entry.path + QLatin1Char('\t') + entry.link : entry.link);
+    return lines.join(QLatin1Char('\n'));
+}
+
+QCoro::Task<> copyRemoteUriToClipboard(QString text)
+{
+    auto clipboard = platform::service<platform::Clipboard>();
+    co_await clipboard->setText(text);
+}
+
+QCoro::Task<> copyAllRemoteUrisToClipboard(QList<UriResult> list)
+{
+    QString text = clipboardText(list, AppState::copyLocalPathOnMultiLink.value_or(true));
+    co_await copyRemoteUriToClipboard(text);
+}
+
+}  // namespace orvelle::link

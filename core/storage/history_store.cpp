@@ -1,0 +1,400 @@
+#include "history_store.h"
+
+#include "platform/platform_profile.h"
+#include "platform/runtime/plugin_registry.h"
+
+#include "platform/path_service.h"
+#include "platform/runtime/plugin_registry.h"
+#include "diagnostics/logger.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QMetaMethod>
+#include <QTimer>
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+namespace orvelle {
+
+namespace {
+
+QString databaseFolder(const QString& supportFolder)
+{
+    return QDir(supportFolder).filePath(QStringLiteral("database"));
+}
+
+std::unique_ptr<DatabaseOpening> openingAhead;
+
+bool runsOnMac()
+{
+    const auto profile = platform::PluginRegistry::instance().find<platform::PlatformProfile>();
+    return profile ? profile->isMac() : platform::PlatformProfile::current().isMac();
+}
+
+}  // namespace
+
+HistoryStoreInstance historyStore;
+
+StorageNotInitialized::StorageNotInitialized()
+    : StorageError("the history store is not initialised yet: HistoryStore::create has not completed")
+{
+}
+
+HistoryStore& HistoryStoreInstance::get() const
+{
+    if (store_.isNull())
+        throw StorageNotInitialized();
+    return *store_;
+}
+
+void HistoryStoreInstance::reset(HistoryStore* store)
+{
+    QPointer<HistoryStore> previous = std::exchange(store_, store);
+    if (previous && previous != store)
+        delete previous.data();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+QCoro::Task<> HistoryStore::create()
+{
+    const QString folder = databaseFolder(platform::service<platform::PathService>()->supportFolder());
+    std::unique_ptr<ObjectDatabase> database;
+    // Kept until the process ends: its thread ends on its own time.
+    if (openingAhead && openingAhead->folder() == folder)
+        database = openingAhead->take();
+    if (!database)
+        database = ObjectDatabase::open(folder);
+    // Owned by the application so that the file is closed cleanly when the process ends.
+    historyStore.reset(new HistoryStore(std::move(database), QCoreApplication::instance()));
+    co_return;
+}
+
+void HistoryStore::openAhead(const QString& supportFolder)
+{
+    openingAhead = std::make_unique<DatabaseOpening>(databaseFolder(supportFolder));
+}
+
+void HistoryStore::releaseOpenedAhead()
+{
+    if (openingAhead)
+        openingAhead->release();
+}
+
+void HistoryStore::dropOpenedAhead()
+{
+    openingAhead.reset();
+}
+
+HistoryStore::HistoryStore(std::unique_ptr<ObjectDatabase> database, QObject* parent)
+    : QObject(parent),
+      database_(std::move(database)),
+      relinkPathBox(*database_),
+      createdLinkBox(*database_),
+      openedLinkBox(*database_),
+      openWithFileExtensionBox(*database_),
+      defaultExecutableExtensions{QStringLiteral(".apk"), QStringLiteral(".bin"), QStringLiteral(".cab"),
+                                  QStringLiteral(".csh"), QStringLiteral(".ex_"), QStringLiteral(".ipa"),
+                                  QStringLiteral(".ksh"), QStringLiteral(".sh"),  QStringLiteral(".u3p"),
+                                  QStringLiteral(".ws")},
+      defaultMacExecutableExtensions{QStringLiteral(".app"), QStringLiteral(".osx"), QStringLiteral(".workflow"),
+                                     QStringLiteral(".dmg")},
+      defaultLinuxLauncherExtensions{QStringLiteral(".desktop"), QStringLiteral(".appimage")},
+      setupPlaceholder(QStringLiteral("setup_placeholder"))
+{
+    // Seen as the file was opened, most often ahead on a thread of its own: a change since then
+    // shows at the first check, as one more delivery at most.
+    seenDataVersion_ = database_->stateAtOpen().dataVersion;
+    seenCounters_ = database_->stateAtOpen().counters;
+    database_->setCommitListener([this] { scheduleRefresh(); });
+
+    pollTimer_ = new QTimer(this);
+    pollTimer_->setInterval(kForeignChangePollMs);
+    connect(pollTimer_, &QTimer::timeout, this, &HistoryStore::checkForeignChanges);
+    // The watcher answers at once on most systems; the poll is the guarantee where it does not.
+    fileWatcher_ = new QFileSystemWatcher(this);
+    connect(fileWatcher_, &QFileSystemWatcher::fileChanged, this, &HistoryStore::checkForeignChanges);
+}
+
+HistoryStore::~HistoryStore()
+{
+    database_->setCommitListener({});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Links
+
+void HistoryStore::saveCreatedLink(CreatedLink& link)
+{
+    if (!link.createdLink)
+        throw std::invalid_argument("saveCreatedLink: the link has no text");
+    // One transaction: another process saving the same link cannot slip in a duplicate.
+    database_->write([&] {
+        const auto match = createdLinkBox.query().equals(CreatedLink_::createdLink, *link.createdLink).findFirst();
+        if (match)
+            link.id = match->id;
+        createdLinkBox.put(link);
+        if (!match)
+            deleteOldestCreatedLinkIfExceedsLimit();
+    });
+}
+
+void HistoryStore::removeCreatedLink(qint64 id)
+{
+    createdLinkBox.remove(id);
+}
+
+CreatedLink HistoryStore::getOldestCreatedLink()
+{
+    return createdLinkBox.query().order(CreatedLink_::timestamp).findFirst().value_or(CreatedLink{});
+}
+
+// At most one record goes per save, so an over-full box shrinks back to the cap gradually.
+void HistoryStore::deleteOldestCreatedLinkIfExceedsLimit()
+{
+    if (createdLinkBox.count() > kHistoryCap)
+        createdLinkBox.remove(getOldestCreatedLink().id);
+}
+
+void HistoryStore::saveOpenedLink(OpenedLink& link)
+{
+    if (!link.clickedLink)
+        throw std::invalid_argument("saveOpenedLink: the link has no text");
+    database_->write([&] {
+        const auto match = openedLinkBox.query().equals(OpenedLink_::clickedLink, *link.clickedLink).findFirst();
+        if (match)
+            link.id = match->id;
+        openedLinkBox.put(link);
+        if (!match)
+            deleteOldestOpenedLinkIfExceedsLimit();
+    });
+}
+
+void HistoryStore::removeOpenedLink(qint64 id)
+{
+    openedLinkBox.remove(id);
+}
+
+OpenedLink HistoryStore::getOldestOpenedLink()
+{
+    return openedLinkBox.query().order(OpenedLink_::timestamp).findFirst().value_or(OpenedLink{});
+}
+
+void HistoryStore::deleteOldestOpenedLinkIfExceedsLimit()
+{
+    if (openedLinkBox.count() > kHistoryCap)
+        openedLinkBox.remove(getOldestOpenedLink().id);
+}
+
+void HistoryStore::saveRelinkedPath(RelinkedPath& path)
+{
+    relinkPathBox.put(path);
+}
+
+void HistoryStore::removeRelinkedPath(qint64 id)
+{
+    relinkPathBox.remove(id);
+}
+
+// ---------------------------------------------------------------------------------------------
+// File extensions
+
+QList<OpenWithFileExtension> HistoryStore::getOpenWithFileExtensions()
+{
+    auto extensions = openWithFileExtensionBox.getAll();
+    if (extensions.isEmpty()) {
+        // Two processes may both find the box empty on first use; under the write lock only the
+        // first one seeds.
+        extensions = database_->write([&] {
+            auto stored = openWithFileExtensionBox.getAll();
+            if (!stored.isEmpty())
+                return stored;
+            QList<OpenWithFileExtension> seed;
+            seed.push_back({0, setupPlaceholder});
+            for (const auto& extension : defaultExecutableExtensions) seed.push_back({0, extension});
+            for (const auto& extension : defaultMacExecutableExtensions) seed.push_back({0, extension});
+            if (!runsOnMac())
+                for (const auto& extension : defaultLinuxLauncherExtensions) seed.push_back({0, extension});
+            const auto ids = openWithFileExtensionBox.putMany(seed);
+            for (qsizetype i = 0; i < seed.size(); ++i) seed[i].id = ids[static_cast<size_t>(i)];
+            return seed;
+        });
+    }
+    // The placeholder stays stored so that a list the user emptied is not seeded again.
+    extensions.removeIf([this](const OpenWithFileExtension& e) { return e.fileExtension == setupPlaceholder; });
+    return extensions;
+}
+
+bool HistoryStore::isFileExtensionInList(const QString& extension)
+{
+    const QString wanted = extension.toLower();
+    const auto extensions = getOpenWithFileExtensions();
+    return std::any_of(extensions.cbegin(), extensions.cend(),
+                       [&](const OpenWithFileExtension& e) { return e.fileExtension == wanted; });
+}
+
+void HistoryStore::saveOpenWithFileExtension(OpenWithFileExtension& extension)
+{
+    if (!extension.fileExtension)
+        return;
+    if (!extension.fileExtension->startsWith(QLatin1Char('.')))
+        extension.fileExtension->prepend(QLatin1Char('.'));
+    database_->write([&] {
+        if (!isFileExtensionInList(*extension.fileExtension))
+            openWithFileExtensionBox.put(extension);
+    });
+}
+
+void HistoryStore::removeOpenWithFileExtension(qint64 id)
+{
+    openWithFileExtensionBox.remove(id);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Change streams
+
+QList<CreatedLink> HistoryStore::createdLinks()
+{
+    return createdLinkBox.query().order(CreatedLink_::timestamp, true).find();
+}
+
+QList<OpenedLink> HistoryStore::openedLinks()
+{
+    return openedLinkBox.query().order(OpenedLink_::timestamp, true).find();
+}
+
+QList<RelinkedPath> HistoryStore::relinkedPaths()
+{
+    return relinkPathBox.query().order(RelinkedPath_::src, true).find();
+}
+
+QList<OpenWithFileExtension> HistoryStore::openWithFileExtensions()
+{
+    return openWithFileExtensionBox.query()
+        .notEquals(OpenWithFileExtension_::fileExtension, setupPlaceholder)
+        .order(OpenWithFileExtension_::fileExtension)
+        .find();
+}
+
+QMetaObject::Connection HistoryStore::getCreatedLinksStreamed(const QObject* context, CreatedLinksListener listener)
+{
+    listener(createdLinks());
+    return connect(this, &HistoryStore::createdLinksChanged, context, std::move(listener));
+}
+
+QMetaObject::Connection HistoryStore::getOpenedLinksStreamed(const QObject* context, OpenedLinksListener listener)
+{
+    listener(openedLinks());
+    return connect(this, &HistoryStore::openedLinksChanged, context, std::move(listener));
+}
+
+QMetaObject::Connection HistoryStore::getRelinkedPathsStreamed(const QObject* context, RelinkedPathsListener listener)
+{
+    listener(relinkedPaths());
+    return connect(this, &HistoryStore::relinkedPathsChanged, context, std::move(listener));
+}
+
+QMetaObject::Connection HistoryStore::getOpenWithFileExtensionsStreamed(const QObject* context,
+                                                                        FileExtensionsListener listener)
+{
+    listener(openWithFileExtensions());
+    return connect(this, &HistoryStore::openWithFileExtensionsChanged, context, std::move(listener));
+}
+
+// Several commits in one turn of the event loop give one delivery with the final lists.
+void HistoryStore::scheduleRefresh()
+{
+    // Nobody listens to a headless run's commits. The counters seen then fall behind, and a
+    // listener that comes later gets one delivery more at most.
+    if (!anyStreamWatched())
+        return;
+    if (std::exchange(refreshPending_, true))
+        return;
+    QMetaObject::invokeMethod(this, &HistoryStore::refreshStreams, Qt::QueuedConnection);
+}
+
+void HistoryStore::refreshStreams()
+{
+    refreshPending_ = false;
+    try {
+        // The version first: a commit that lands after it is caught by the next check.
+        seenDataVersion_ = database_->dataVersion();
+        const auto counters = database_->changeCounters();
+        for (auto it = counters.cbegin(); it != counters.cend(); ++it) {
+            if (seenCounters_.value(it.key(), -1) == it.value())
+                continue;
+            seenCounters_.insert(it.key(), it.value());
+            const int entity = it.key();
+            if (entity == EntityDefinition<CreatedLink>::entity().id) {
+                if (isSignalConnected(QMetaMethod::fromSignal(&HistoryStore::createdLinksChanged)))
+                    emit createdLinksChanged(createdLinks());
+            } else if (entity == EntityDefinition<OpenedLink>::entity().id) {
+                if (isSignalConnected(QMetaMethod::fromSignal(&HistoryStore::openedLinksChanged)))
+                    emit openedLinksChanged(openedLinks());
+            } else if (entity == EntityDefinition<RelinkedPath>::entity().id) {
+                if (isSignalConnected(QMetaMethod::fromSignal(&HistoryStore::relinkedPathsChanged)))
+                    emit relinkedPathsChanged(relinkedPaths());
+            } else if (entity == EntityDefinition<OpenWithFileExtension>::entity().id) {
+                if (isSignalConnected(QMetaMethod::fromSignal(&HistoryStore::openWithFileExtensionsChanged)))
+                    emit openWithFileExtensionsChanged(openWithFileExtensions());
+            }
+        }
+    } catch (const std::exception& error) {
+        logError(QStringLiteral("Could not refresh the history lists: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+void HistoryStore::checkForeignChanges()
+{
+    try {
+        if (database_->dataVersion() != seenDataVersion_)
+            refreshStreams();
+    } catch (const std::exception& error) {
+        logWarning(QStringLiteral("Could not check the history database for changes: ") +
+                   QString::fromUtf8(error.what()));
+    }
+    updateWatching();
+}
+
+bool HistoryStore::anyStreamWatched() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&HistoryStore::createdLinksChanged)) ||
+           isSignalConnected(QMetaMethod::fromSignal(&HistoryStore::openedLinksChanged)) ||
+           isSignalConnected(QMetaMethod::fromSignal(&HistoryStore::relinkedPathsChanged)) ||
+           isSignalConnected(QMetaMethod::fromSignal(&HistoryStore::openWithFileExtensionsChanged));
+}
+
+// Other processes are only watched for while somebody listens; a headless run never polls.
+void HistoryStore::updateWatching()
+{
+    if (!anyStreamWatched()) {
+        pollTimer_->stop();
+        if (!fileWatcher_->files().isEmpty())
+            fileWatcher_->removePaths(fileWatcher_->files());
+        return;
+    }
+    if (!pollTimer_->isActive())
+        pollTimer_->start();
+    // A watched file that was replaced drops out of the watcher; take it up again.
+    const QString file = database_->filePath();
+    for (const QString& path : {file, file + QStringLiteral("-wal")}) {
+        if (!fileWatcher_->files().contains(path) && QFileInfo::exists(path))
+            fileWatcher_->addPath(path);
+    }
+}
+
+void HistoryStore::connectNotify(const QMetaMethod&)
+{
+    QMetaObject::invokeMethod(this, &HistoryStore::updateWatching, Qt::QueuedConnection);
+}
+
+void HistoryStore::disconnectNotify(const QMetaMethod&)
+{
+    QMetaObject::invokeMethod(this, &HistoryStore::updateWatching, Qt::QueuedConnection);
+}
+
+}  // namespace orvelle
