@@ -1,4 +1,5 @@
 #include "object_database.h"
+#include "object_database_sql.h"
 
 #include "diagnostics/logger.h"
 
@@ -18,6 +19,9 @@
 #include <sqlite3.h>
 
 namespace orvelle {
+
+using sql::CorruptDatabase;
+
 namespace {
 
 // How long a statement waits for another process's lock before it fails with "database is locked".
@@ -27,25 +31,10 @@ constexpr int kBusyTimeoutMs = 5000;
 constexpr int kSqliteCorrupt = 11;
 constexpr int kSqliteNotADatabase = 26;
 
-class CorruptDatabase : public StorageError {
-public:
-    using StorageError::StorageError;
-};
-
 QString nextConnectionName()
 {
     static std::atomic<int> counter{0};
     return QStringLiteral("orvelle-history-%1").arg(++counter);
-}
-
-QString quoted(const char* name)
-{
-    return QLatin1Char('"') + QLatin1String(name) + QLatin1Char('"');
-}
-
-QString sqlType(PropertyType type)
-{
-    return type == PropertyType::String ? QStringLiteral("TEXT") : QStringLiteral("INTEGER");
 }
 
 [[noreturn]] void fail(const QSqlError& error, const QString& sql)
@@ -56,24 +45,6 @@ QString sqlType(PropertyType type)
     if (primary == kSqliteCorrupt || primary == kSqliteNotADatabase)
         throw CorruptDatabase(text.toStdString());
     throw StorageError(text.toStdString());
-}
-
-// The value as SQLite should store it for the property's type.
-QVariant bindable(const Record& record, const SchemaProperty& property)
-{
-    const auto it = record.constFind(property.id);
-    if (it == record.cend())
-        return QVariant();
-    switch (property.type) {
-        case PropertyType::Bool:
-            return QVariant(it->toBool() ? 1 : 0);
-        case PropertyType::Long:
-        case PropertyType::Date:
-            return QVariant(it->toLongLong());
-        case PropertyType::String:
-            return *it;
-    }
-    return *it;
 }
 
 // Renames the damaged file and its journal files to a dated name beside it; the journal files
@@ -261,171 +232,6 @@ void ObjectDatabase::connect(QSqlDriver* driver)
     }
 }
 
-void ObjectDatabase::prepareSchema()
-{
-    // WAL lets a window read while a headless run writes. NORMAL synchronisation keeps every
-    // committed transaction when the process dies; only a power cut may lose the latest ones.
-    auto mode = run(QStringLiteral("PRAGMA journal_mode=WAL"));
-    if (!mode.next() || mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
-        throw StorageError(("cannot switch " + filePath_ + " to WAL journal mode").toStdString());
-    mode.finish();
-    run(QStringLiteral("PRAGMA synchronous=NORMAL"));
-
-    auto check = run(QStringLiteral("PRAGMA quick_check"));
-    QStringList problems;
-    while (check.next()) {
-        const QString line = check.value(0).toString();
-        if (line != QLatin1String("ok"))
-            problems << line;
-    }
-    check.finish();
-    if (!problems.isEmpty())
-        throw CorruptDatabase(problems.join(QLatin1String("; ")).toStdString());
-
-    // Under the write lock, so that two processes starting on a new file create it once.
-    write([&] {
-        auto version = run(QStringLiteral("PRAGMA user_version"));
-        const int stored = version.next() ? version.value(0).toInt() : 0;
-        version.finish();
-        if (stored == 0) {
-            createSchema();
-        } else if (stored > kFormatVersion) {
-            throw StorageError(QStringLiteral("%1 was written by a newer version of Orvelle (format %2)")
-                                   .arg(filePath_)
-                                   .arg(stored)
-                                   .toStdString());
-        } else {
-            checkStoredModel();
-        }
-    });
-}
-
-void ObjectDatabase::createSchema()
-{
-    for (const auto& entity : model_.entities) {
-        QStringList columns;
-        for (const auto& property : entity.properties) {
-            columns << ((property.flags & PropertyFlags::Id)
-                            ? quoted(property.name) + QLatin1String(" INTEGER PRIMARY KEY AUTOINCREMENT")
-                            : quoted(property.name) + QLatin1Char(' ') + sqlType(property.type));
-        }
-        run(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(entity.name), columns.join(QLatin1String(", "))));
-    }
-
-    run(QStringLiteral("CREATE TABLE ModelInfo (key TEXT PRIMARY KEY, value INTEGER NOT NULL)"));
-    run(
-        QStringLiteral("CREATE TABLE ModelEntity (id INTEGER PRIMARY KEY, uid INTEGER NOT NULL, name TEXT NOT NULL, "
-                       "lastPropertyId INTEGER NOT NULL, lastPropertyUid INTEGER NOT NULL)"));
-    run(
-        QStringLiteral("CREATE TABLE ModelProperty (entityId INTEGER NOT NULL, id INTEGER NOT NULL, "
-                       "uid INTEGER NOT NULL, name TEXT NOT NULL, type INTEGER NOT NULL, flags INTEGER NOT NULL, "
-                       "PRIMARY KEY (entityId, id))"));
-    run(QStringLiteral("CREATE TABLE ChangeCounter (entityId INTEGER PRIMARY KEY, counter INTEGER NOT NULL)"));
-
-    const std::pair<const char*, IdUid> info[] = {
-        {"lastEntity", model_.lastEntity}, {"lastIndex", model_.lastIndex}, {"lastRelation", model_.lastRelation}};
-    for (const auto& [key, value] : info) {
-        run(QStringLiteral("INSERT INTO ModelInfo (key, value) VALUES (?, ?), (?, ?)"),
-            {QLatin1String(key) + QLatin1String("Id"), value.id, QLatin1String(key) + QLatin1String("Uid"), value.uid});
-    }
-    for (const auto& entity : model_.entities) {
-        run(QStringLiteral("INSERT INTO ModelEntity (id, uid, name, lastPropertyId, lastPropertyUid) "
-                           "VALUES (?, ?, ?, ?, ?)"),
-            {entity.id, entity.uid, QLatin1String(entity.name), entity.lastProperty.id, entity.lastProperty.uid});
-        for (const auto& property : entity.properties) {
-            run(QStringLiteral("INSERT INTO ModelProperty (entityId, id, uid, name, type, flags) "
-                               "VALUES (?, ?, ?, ?, ?, ?)"),
-                {entity.id, property.id, property.uid, QLatin1String(property.name), static_cast<int>(property.type),
-                 property.flags});
-        }
-        run(QStringLiteral("INSERT INTO ChangeCounter (entityId, counter) VALUES (?, 0)"), {entity.id});
-        // The counters let every connection, in any process, see which table another one changed.
-        for (const auto* event : {"INSERT", "UPDATE", "DELETE"}) {
-            run(QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 BEGIN "
-                               "UPDATE ChangeCounter SET counter = counter + 1 WHERE entityId = %4; END")
-                    .arg(quoted((QByteArray(entity.name) + "_changed_on_" + event).toLower().constData()),
-                         QLatin1String(event), quoted(entity.name))
-                    .arg(entity.id));
-        }
-    }
-    run(QStringLiteral("PRAGMA user_version = %1").arg(kFormatVersion));
-}
-
-// The stored model must be exactly ours: a file whose ids or UIDs differ holds records that
-// these classes would misread.
-void ObjectDatabase::checkStoredModel()
-{
-    QStringList expected;
-    const std::pair<const char*, IdUid> info[] = {
-        {"lastEntity", model_.lastEntity}, {"lastIndex", model_.lastIndex}, {"lastRelation", model_.lastRelation}};
-    for (const auto& [key, value] : info) {
-        expected << QStringLiteral("info %1Id=%2").arg(QLatin1String(key)).arg(value.id)
-                 << QStringLiteral("info %1Uid=%2").arg(QLatin1String(key)).arg(value.uid);
-    }
-    for (const auto& entity : model_.entities) {
-        expected << QStringLiteral("entity %1 uid=%2 name=%3 last=%4:%5")
-                        .arg(entity.id)
-                        .arg(entity.uid)
-                        .arg(QLatin1String(entity.name))
-                        .arg(entity.lastProperty.id)
-                        .arg(entity.lastProperty.uid);
-        for (const auto& property : entity.properties) {
-            expected << QStringLiteral("property %1.%2 uid=%3 name=%4 type=%5 flags=%6")
-                            .arg(entity.id)
-                            .arg(property.id)
-                            .arg(property.uid)
-                            .arg(QLatin1String(property.name))
-                            .arg(static_cast<int>(property.type))
-                            .arg(property.flags);
-        }
-    }
-
-    QStringList stored;
-    auto infoRows = run(QStringLiteral("SELECT key, value FROM ModelInfo"));
-    while (infoRows.next())
-        stored << QStringLiteral("info %1=%2").arg(infoRows.value(0).toString()).arg(infoRows.value(1).toLongLong());
-    infoRows.finish();
-    auto entityRows = run(QStringLiteral("SELECT id, uid, name, lastPropertyId, lastPropertyUid FROM ModelEntity"));
-    while (entityRows.next()) {
-        stored << QStringLiteral("entity %1 uid=%2 name=%3 last=%4:%5")
-                      .arg(entityRows.value(0).toLongLong())
-                      .arg(entityRows.value(1).toLongLong())
-                      .arg(entityRows.value(2).toString())
-                      .arg(entityRows.value(3).toLongLong())
-                      .arg(entityRows.value(4).toLongLong());
-    }
-    entityRows.finish();
-    auto propertyRows = run(QStringLiteral("SELECT entityId, id, uid, name, type, flags FROM ModelProperty"));
-    while (propertyRows.next()) {
-        stored << QStringLiteral("property %1.%2 uid=%3 name=%4 type=%5 flags=%6")
-                      .arg(propertyRows.value(0).toLongLong())
-                      .arg(propertyRows.value(1).toLongLong())
-                      .arg(propertyRows.value(2).toLongLong())
-                      .arg(propertyRows.value(3).toString())
-                      .arg(propertyRows.value(4).toLongLong())
-                      .arg(propertyRows.value(5).toLongLong());
-    }
-    propertyRows.finish();
-
-    expected.sort();
-    stored.sort();
-    if (expected == stored)
-        return;
-    QStringList missing;
-    QStringList unknown;
-    for (const auto& line : expected) {
-        if (!stored.contains(line))
-            missing << line;
-    }
-    for (const auto& line : stored) {
-        if (!expected.contains(line))
-            unknown << line;
-    }
-    throw StorageError(QStringLiteral("the model stored in %1 does not match this version: missing [%2], unknown [%3]")
-                           .arg(filePath_, missing.join(QLatin1String(", ")), unknown.join(QLatin1String(", ")))
-                           .toStdString());
-}
-
 // ---------------------------------------------------------------------------------------------
 // Statements and transactions
 
@@ -566,115 +372,6 @@ QHash<int, qint64> ObjectDatabase::changeCounters()
     auto query = run(QStringLiteral("SELECT entityId, counter FROM ChangeCounter"));
     while (query.next()) counters.insert(query.value(0).toInt(), query.value(1).toLongLong());
     return counters;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Boxes
-
-QString BoxBase::column(int propertyId) const
-{
-    const auto* property = entity_.property(propertyId);
-    Q_ASSERT(property);
-    return quoted(property->name);
-}
-
-qint64 BoxBase::putRecord(Record record)
-{
-    const qint64 id = record.value(1, qint64(0)).toLongLong();
-    QStringList columns;
-    QVariantList values;
-    for (const auto& property : entity_.properties) {
-        if ((property.flags & PropertyFlags::Id) && id == 0)
-            continue;  // the database assigns it
-        columns << quoted(property.name);
-        values << bindable(record, property);
-    }
-    const QString placeholders = QStringLiteral("?, ").repeated(values.size()).chopped(2);
-    // A put with an id replaces that record, or stores it under that id when it is gone.
-    const QString verb = id == 0 ? QStringLiteral("INSERT") : QStringLiteral("INSERT OR REPLACE");
-    const QString sql = QStringLiteral("%1 INTO %2 (%3) VALUES (%4)")
-                            .arg(verb, quoted(entity_.name), columns.join(QLatin1String(", ")), placeholders);
-    auto query = database_.change(sql, values);
-    return id == 0 ? query.lastInsertId().toLongLong() : id;
-}
-
-namespace {
-
-Record readRow(ObjectDatabase::Statement& query, const SchemaEntity& entity)
-{
-    Record record;
-    int column = 0;
-    for (const auto& property : entity.properties) {
-        if (!query.isNull(column))
-            record.insert(property.id, query.value(column));
-        ++column;
-    }
-    return record;
-}
-
-QString selectList(const SchemaEntity& entity)
-{
-    QStringList columns;
-    for (const auto& property : entity.properties) columns << quoted(property.name);
-    return columns.join(QLatin1String(", "));
-}
-
-}  // namespace
-
-std::optional<Record> BoxBase::getRecord(qint64 id) const
-{
-    auto query = database_.run(
-        QStringLiteral("SELECT %1 FROM %2 WHERE \"id\" = ?").arg(selectList(entity_), quoted(entity_.name)), {id});
-    if (!query.next())
-        return std::nullopt;
-    return readRow(query, entity_);
-}
-
-std::vector<Record> BoxBase::findRecords(const std::optional<QueryCondition>& condition,
-                                         const std::vector<QueryOrder>& order, std::optional<int> limit) const
-{
-    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(selectList(entity_), quoted(entity_.name));
-    QVariantList values;
-    if (condition) {
-        // Exact, case-sensitive comparison; "not equal" keeps records whose value is null.
-        const auto op = condition->op == QueryCondition::Op::Equal ? QLatin1String(" = ?") : QLatin1String(" IS NOT ?");
-        sql += QLatin1String(" WHERE ") + column(condition->propertyId) + op;
-        values << condition->value;
-    }
-    QStringList terms;
-    for (const auto& term : order) {
-        const auto* property = entity_.property(term.propertyId);
-        Q_ASSERT(property);
-        const QString direction = term.descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
-        // Texts are listed as people read them: letter case only breaks ties.
-        if (property->type == PropertyType::String)
-            terms << quoted(property->name) + QLatin1String(" COLLATE NOCASE") + direction;
-        terms << quoted(property->name) + direction;
-    }
-    // Ties fall back to stored order, in the direction of the main order (newest first stays so).
-    terms << (order.empty() || !order.front().descending ? QStringLiteral("\"id\" ASC")
-                                                         : QStringLiteral("\"id\" DESC"));
-    sql += QLatin1String(" ORDER BY ") + terms.join(QLatin1String(", "));
-    if (limit) {
-        sql += QLatin1String(" LIMIT ?");
-        values << *limit;
-    }
-    auto query = database_.run(sql, values);
-    std::vector<Record> records;
-    while (query.next()) records.push_back(readRow(query, entity_));
-    return records;
-}
-
-bool BoxBase::remove(qint64 id)
-{
-    auto query = database_.change(QStringLiteral("DELETE FROM %1 WHERE \"id\" = ?").arg(quoted(entity_.name)), {id});
-    return query.numRowsAffected() > 0;
-}
-
-qint64 BoxBase::count() const
-{
-    auto query = database_.run(QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoted(entity_.name)));
-    return query.next() ? query.value(0).toLongLong() : 0;
 }
 
 }  // namespace orvelle
