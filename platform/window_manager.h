@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace orvelle::platform {
 
 // The host's main window as the core may drive it. The window stays hidden until the core
@@ -28,6 +30,8 @@ public:
     virtual QCoro::Task<> focus() = 0;
     virtual QCoro::Task<> setPreventClose(bool prevent) = 0;
     virtual QCoro::Task<> setSkipTaskbar(bool skip) = 0;
+    // The window's content, made by the core; the window takes it over.
+    virtual void setContent(QWidget* content) = 0;
     // Destroys the window; the process ends when its last window is gone.
     virtual QCoro::Task<> destroy() = 0;
 };

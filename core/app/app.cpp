@@ -1,7 +1,10 @@
 #include "app.h"
 
+#include "shell_frame.h"
+
 #include "models/app_state.h"
 #include "platform/terminal.h"
+#include "platform/window_manager.h"
 #include "drives/cloud_drive.h"
 #include "diagnostics/failure.h"
 #include "links/link.h"
@@ -10,10 +13,7 @@
 #include "notifications/toast.h"
 #include "diagnostics/updater.h"
 
-#include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
-#include <QWidget>
+#include <QPointer>
 
 namespace orvelle::app {
 
@@ -120,25 +120,16 @@ QCoro::Task<bool> showAppWindow()
 
 namespace {
 
-QLabel* shellFrame()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* window = qobject_cast<QMainWindow*>(widget)) {
-            if (auto* frame = qobject_cast<QLabel*>(window->centralWidget()))
-                return frame;
-        }
-    }
-    return nullptr;
-}
+// The window's content once the core has handed it over; none in a headless run.
+QPointer<ShellFrame> shell;
 
 // The shell's build: a pending request for the settings is consumed exactly once.
 void rebuildShell()
 {
-    QLabel* frame = shellFrame();
-    if (!frame || AppState::appAction != AppAction::navigateSettings)
+    if (!shell || AppState::appAction != AppAction::navigateSettings)
         return;
     AppState::appAction = AppAction::none;
-    frame->setProperty("selectedScreen", QStringLiteral("settings"));
+    shell->selectScreen(QStringLiteral("settings"));
     logInfo(QStringLiteral("Notification click opens the settings"));
 }
 
@@ -151,17 +142,13 @@ void onNotificationClicked(const NotificationEvent& event)
 
 }  // namespace
 
-void frameWindow()
+void frameWindow(platform::WindowManager& windows)
 {
     // The shell and its screens grow inside the host's main window; until then the window's
     // frame carries the product's name.
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* window = qobject_cast<QMainWindow*>(widget); window && !window->centralWidget()) {
-            auto* frame = new QLabel(QStringLiteral("Orvelle"), window);
-            frame->setObjectName(QStringLiteral("shellFrame"));
-            frame->setAlignment(Qt::AlignCenter);
-            window->setCentralWidget(frame);
-        }
+    if (!shell) {
+        shell = new ShellFrame();
+        windows.setContent(shell);
     }
     // A click that came before the window did is served now.
     rebuildShell();
@@ -169,7 +156,6 @@ void frameWindow()
 
 void startUserInterface()
 {
-    frameWindow();
     toast::NotificationCallback callback = onNotificationClicked;
     Reporting::runGuarded(toast::registerNotificationCallback(std::move(callback)));
 }

@@ -167,7 +167,7 @@ QCoro::Task<> windowReady()
     co_await windows->setMinimumSize(size);
     co_await windows->setSize(size);
     co_await windows->center();
-    app::frameWindow();
+    app::frameWindow(*windows);
     co_await windows->show();
     co_await windows->focus();
     co_await windows->setPreventClose(false);

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -106,6 +107,17 @@ QCoro::Task<> QtWindowManager::setSkipTaskbar(bool skip)
     if (shown && shown->windowFlags().testFlag(Qt::Tool) != skip)
         shown->setWindowFlag(Qt::Tool, skip);
     co_return;
+}
+
+void QtWindowManager::setContent(QWidget* content)
+{
+    QWidget* shown = window();
+    if (auto* main = qobject_cast<QMainWindow*>(shown))
+        main->setCentralWidget(content);
+    else if (shown)
+        content->setParent(shown);
+    else
+        delete content;  // no window to show it in
 }
 
 QCoro::Task<> QtWindowManager::destroy()

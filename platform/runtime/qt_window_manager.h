@@ -26,6 +26,7 @@ public:
     QCoro::Task<> focus() override;
     QCoro::Task<> setPreventClose(bool prevent) override;
     QCoro::Task<> setSkipTaskbar(bool skip) override;
+    void setContent(QWidget* content) override;
     QCoro::Task<> destroy() override;
 
     bool preventClose() const { return preventClose_; }

@@ -4,7 +4,7 @@
 #include "link_fixture.h"
 #include "app/main.h"
 #include "platform/runtime/method_channel.h"
-#include "platform/window_manager.h"
+#include "platform/testing/recording_window_manager.h"
 #include "links/link.h"
 #include "app/link_mac.h"
 #include "app/parser.h"
@@ -80,44 +80,6 @@ TEST_F(InteractiveFlowTest, ACancelledPickerOpensNothingAndSaysSo)
     EXPECT_THAT(relinkedPaths(), IsEmpty());
 }
 
-// The host's window as start-up drives it; whatever the host does while the core waits for the
-// window to initialise happens inside ensureInitialized.
-class RecordingWindowManager : public platform::WindowManager {
-public:
-    std::function<QCoro::Task<>()> duringStartUp;
-    QStringList steps;
-
-    QCoro::Task<> ensureInitialized() override
-    {
-        steps << QStringLiteral("ensureInitialized");
-        if (duringStartUp) {
-            auto work = duringStartUp();
-            co_await std::move(work);
-        }
-    }
-    void waitUntilReadyToShow(std::function<void()> callback) override
-    {
-        steps << QStringLiteral("waitUntilReadyToShow");
-        QTimer::singleShot(0, QCoreApplication::instance(), std::move(callback));
-    }
-    void setTitleBarStyle(TitleBarStyle, bool) override { steps << QStringLiteral("setTitleBarStyle"); }
-    QCoro::Task<> setMinimumSize(QSize) override { return record(QStringLiteral("setMinimumSize")); }
-    QCoro::Task<> setSize(QSize) override { return record(QStringLiteral("setSize")); }
-    QCoro::Task<> center() override { return record(QStringLiteral("center")); }
-    QCoro::Task<> show() override { return record(QStringLiteral("show")); }
-    QCoro::Task<> focus() override { return record(QStringLiteral("focus")); }
-    QCoro::Task<> setPreventClose(bool) override { return record(QStringLiteral("setPreventClose")); }
-    QCoro::Task<> setSkipTaskbar(bool) override { return record(QStringLiteral("setSkipTaskbar")); }
-    QCoro::Task<> destroy() override { return record(QStringLiteral("destroy")); }
-
-private:
-    QCoro::Task<> record(QString step)
-    {
-        steps << step;
-        co_return;
-    }
-};
-
 // The host hands batches over as the system delivers them, one message each.
 QCoro::Task<> pushBatches(platform::MethodChannel* host, QList<QStringList> batches)
 {
@@ -150,7 +112,7 @@ TEST_F(InteractiveFlowTest, HandOversArrivingDuringStartUpAreEachHandledOnceInOr
     });
     // ...and, while start-up is still busy, delivers it once more as a message, followed by two
     // new hand-overs.
-    auto windows = std::make_shared<RecordingWindowManager>();
+    auto windows = std::make_shared<platform::testing::RecordingWindowManager>();
     const QList<QStringList> batches{{a}, {b}, {c}};
     windows->duringStartUp = [&host, batches] { return pushBatches(&host, batches); };
     platform::PluginRegistry::instance().set<platform::WindowManager>(windows);

@@ -1,12 +1,12 @@
 #include "app/app.h"
+#include "app/shell_frame.h"
 #include "link_fixture.h"
 #include "platform/runtime/sleep.h"
+#include "platform/testing/recording_window_manager.h"
 #include "links/link.h"
 #include "app/parser.h"
 #include "app/requests.h"
 
-#include <QLabel>
-#include <QMainWindow>
 
 #include <gmock/gmock.h>
 
@@ -288,22 +288,23 @@ TEST_F(ModeHandlingTest, TheWindowModeDiscoversTheDrives)
 
 TEST_F(ModeHandlingTest, ABlockedExtensionClickOpensTheSettingsOnce)
 {
-    QMainWindow window;
+    platform::testing::RecordingWindowManager windows;
     notifications->launch.launchedByClick = true;
     notifications->launch.payload = QString(toast::kNavigateSettingsPayload);
     app::startUserInterface();
-    auto* frame = window.findChild<QLabel*>("shellFrame");
+    app::frameWindow(windows);
+    auto* frame = qobject_cast<app::ShellFrame*>(windows.content());
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame->property("selectedScreen").toString(), "settings");
+    EXPECT_EQ(frame->selectedScreen(), "settings");
     EXPECT_EQ(AppState::appAction, AppAction::none);
 
     // Clicks without that payload leave the window as it is.
-    frame->setProperty("selectedScreen", QVariant());
+    frame->selectScreen(QString());
     notifications->clickWithPayload(std::nullopt);
     notifications->clickWithPayload(QString("something else"));
-    EXPECT_FALSE(frame->property("selectedScreen").isValid());
+    EXPECT_EQ(frame->selectedScreen(), "");
     notifications->clickWithPayload(QString(toast::kNavigateSettingsPayload));
-    EXPECT_EQ(frame->property("selectedScreen").toString(), "settings");
+    EXPECT_EQ(frame->selectedScreen(), "settings");
 }
 
 TEST_F(ModeHandlingTest, AClickThatCameBeforeTheWindowIsServedOnceTheWindowIsFramed)
@@ -313,11 +314,12 @@ TEST_F(ModeHandlingTest, AClickThatCameBeforeTheWindowIsServedOnceTheWindowIsFra
     app::startUserInterface();
     EXPECT_EQ(AppState::appAction, AppAction::navigateSettings);
 
-    QMainWindow window;
-    app::frameWindow();
-    auto* frame = window.findChild<QLabel*>("shellFrame");
+    platform::testing::RecordingWindowManager windows;
+    app::frameWindow(windows);
+    EXPECT_EQ(windows.steps, QStringList{"setContent"});
+    auto* frame = qobject_cast<app::ShellFrame*>(windows.content());
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame->property("selectedScreen").toString(), "settings");
+    EXPECT_EQ(frame->selectedScreen(), "settings");
     EXPECT_EQ(AppState::appAction, AppAction::none);
 }
 

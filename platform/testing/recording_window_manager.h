@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/window_manager.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+namespace orvelle::platform::testing {
+
+// The host's window as start-up drives it; whatever the host does while the core waits for the
+// window to initialise happens inside ensureInitialized.
+class RecordingWindowManager : public WindowManager {
+public:
+    std::function<QCoro::Task<>()> duringStartUp;
+    QStringList steps;
+
+    QCoro::Task<> ensureInitialized() override
+    {
+        steps << QStringLiteral("ensureInitialized");
+        if (duringStartUp) {
+            auto work = duringStartUp();
+            co_await std::move(work);
+        }
+    }
+    void waitUntilReadyToShow(std::function<void()> callback) override
+    {
+        steps << QStringLiteral("waitUntilReadyToShow");
+        QTimer::singleShot(0, QCoreApplication::instance(), std::move(callback));
+    }
+    void setTitleBarStyle(TitleBarStyle, bool) override { steps << QStringLiteral("setTitleBarStyle"); }
+    QCoro::Task<> setMinimumSize(QSize) override { return record(QStringLiteral("setMinimumSize")); }
+    QCoro::Task<> setSize(QSize) override { return record(QStringLiteral("setSize")); }
+    QCoro::Task<> center() override { return record(QStringLiteral("center")); }
+    QCoro::Task<> show() override { return record(QStringLiteral("show")); }
+    QCoro::Task<> focus() override { return record(QStringLiteral("focus")); }
+    QCoro::Task<> setPreventClose(bool) override { return record(QStringLiteral("setPreventClose")); }
+    QCoro::Task<> setSkipTaskbar(bool) override { return record(QStringLiteral("setSkipTaskbar")); }
+    QCoro::Task<> destroy() override { return record(QStringLiteral("destroy")); }
+    void setContent(QWidget* content) override
+    {
+        steps << QStringLiteral("setContent");
+        content_.reset(content);
+    }
+
+    // What the core handed over as the window's content, if anything.
+    QWidget* content() const { return content_.get(); }
+
+private:
+    std::unique_ptr<QWidget> content_;
+
+    QCoro::Task<> record(QString step)
+    {
+        steps << step;
+        co_return;
+    }
+};
+
+}  // namespace orvelle::platform::testing
