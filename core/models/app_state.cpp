@@ -88,16 +88,4 @@ namespace {
 const bool stateInitialised = (AppState::reset(), true);
 }  // namespace
 
-void loadSettings()
-{
-    AppState::openFilesWith = FileOpenTypeExt::fromString(settings::getOpenFilesWith());
-    AppState::allowFileOpenInDownloadDirectory = settings::getAllowFileOpenInDownloadDirectory();
-    AppState::showNotificationOnCreate = settings::getShowNotificationOnCreate();
-    AppState::showNotificationOnOpen = settings::getShowNotificationOnOpen();
-    AppState::addNameToLink = settings::getAddNameToLink();
-    AppState::locale = settings::getLocale();
-    AppState::copyLocalPathOnMultiLink = settings::getCopyLocalPathOnMultiLink();
-    AppState::anonymTelemetry = settings::getAnonymTelemetry();
-}
-
 }  // namespace orvelle

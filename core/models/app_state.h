@@ -1,7 +1,5 @@
 #pragma once
 
-#include "settings/settings.h"
-
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -10,6 +8,14 @@
 #include <optional>
 
 namespace orvelle {
+
+// Language code and optional country code of the user interface.
+struct Locale {
+    QString languageCode;
+    QString countryCode;  // empty when there is none
+
+    bool operator==(const Locale&) const = default;
+};
 
 // What the current request makes the process do. Code switches on the declared order.
 enum class AppMode { createLink, resolveLinkSuccess, resolveLinkFail, launchUI, installOrUpdate };
@@ -70,9 +76,5 @@ struct AppState {
     // Every field back to its initial value, as at process start.
     static void reset();
 };
-
-// Fills openFilesWith and the setting copies from the settings store, one read after the
-// other. A failing store propagates to the caller.
-void loadSettings();
 
 }  // namespace orvelle

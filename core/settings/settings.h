@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/app_state.h"
+
 #include <QString>
 
 #include <functional>
@@ -8,14 +10,6 @@
 class QSettings;
 
 namespace orvelle {
-
-// Language code and optional country code of the user interface.
-struct Locale {
-    QString languageCode;
-    QString countryCode;  // empty when there is none
-
-    bool operator==(const Locale&) const = default;
-};
 
 namespace settings {
 
@@ -72,4 +66,9 @@ void closeStore();
 void setSystemLocaleNameSource(std::function<QString()> source);
 
 }  // namespace settings
+
+// Fills openFilesWith and the setting copies of the application state from the store, one read
+// after the other. A failing store propagates to the caller.
+void loadSettings();
+
 }  // namespace orvelle
