@@ -1,9 +1,10 @@
 #include "stack_trace.h"
 
-#include <cxxabi.h>
-#include <dlfcn.h>
-#include <execinfo.h>
+#include "platform/code_location.h"
 
+#include <cxxabi.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -11,14 +12,15 @@ namespace orvelle {
 
 namespace {
 
-QString demangle(const char* symbol)
+QString demangle(const QString& symbol)
 {
-    if (!symbol)
+    if (symbol.isEmpty())
         return {};
+    const QByteArray mangled = symbol.toUtf8();
     int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(symbol, nullptr, nullptr, &status),
-                                                     &std::free);
-    return QString::fromUtf8(status == 0 && name ? name.get() : symbol);
+    std::unique_ptr<char, decltype(&std::free)> name(
+        abi::__cxa_demangle(mangled.constData(), nullptr, nullptr, &status), &std::free);
+    return status == 0 && name ? QString::fromUtf8(name.get()) : symbol;
 }
 
 }  // namespace
@@ -26,19 +28,17 @@ QString demangle(const char* symbol)
 StackTrace StackTrace::capture(int skip)
 {
     constexpr int kMaxFrames = 64;
-    void* addresses[kMaxFrames];
-    const int count = ::backtrace(addresses, kMaxFrames);
+    const std::vector<void*> addresses = platform::callStack(kMaxFrames);
 
     StackTrace trace;
     // Frame 0 is capture() itself.
-    for (int i = 1 + skip; i < count; ++i) {
+    for (std::size_t i = 1 + static_cast<std::size_t>(std::max(skip, 0)); i < addresses.size(); ++i) {
         StackFrame frame;
         frame.address = reinterpret_cast<std::uintptr_t>(addresses[i]);
-        Dl_info info{};
-        if (::dladdr(addresses[i], &info) != 0) {
-            frame.function = demangle(info.dli_sname);
-            frame.image = QString::fromUtf8(info.dli_fname ? info.dli_fname : "");
-            frame.imageBase = reinterpret_cast<std::uintptr_t>(info.dli_fbase);
+        if (const std::optional<platform::CodeLocation> location = platform::locateCode(addresses[i])) {
+            frame.function = demangle(location->symbol);
+            frame.image = location->image;
+            frame.imageBase = location->imageBase;
         }
         trace.frames_.push_back(std::move(frame));
     }

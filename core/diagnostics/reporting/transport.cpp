@@ -1,9 +1,9 @@
 #include "transport.h"
 
+#include "platform/code_location.h"
+
 #include <QFileInfo>
 #include <QLibrary>
-
-#include <dlfcn.h>
 
 #include <stdexcept>
 
@@ -12,10 +12,11 @@ namespace orvelle::reporting {
 std::unique_ptr<Transport> loadHttpTransport()
 {
     // Beside the library this code is in, wherever that was installed.
-    Dl_info self{};
-    if (::dladdr(reinterpret_cast<void*>(&loadHttpTransport), &self) == 0 || !self.dli_fname)
+    const std::optional<platform::CodeLocation> self =
+        platform::locateCode(reinterpret_cast<const void*>(&loadHttpTransport));
+    if (!self)
         throw std::runtime_error("cannot tell where the application's libraries are");
-    const QString folder = QFileInfo(QFile::decodeName(self.dli_fname)).absolutePath();
+    const QString folder = QFileInfo(self->image).absolutePath();
     QLibrary module(folder + QStringLiteral("/OrvelleHttpTransport"));
     // Never unloaded: replies and their callbacks may outlive any one transport.
     module.setLoadHints(QLibrary::PreventUnloadHint);
