@@ -16,6 +16,21 @@ using testing::kPayload;
 using testing::kWaitMs;
 using testing::LinuxNotificationsTest;
 
+// How a show ended, in a run's words: "shown", or "unavailable" or "failed" and the reason.
+QString outcomeOf(QCoro::Task<> show)
+{
+    const std::exception_ptr failure = testing::awaitFailure(std::move(show));
+    if (!failure)
+        return QStringLiteral("shown");
+    try {
+        std::rethrow_exception(failure);
+    } catch (const NotificationServiceUnavailable& error) {
+        return QStringLiteral("unavailable ") + QString::fromUtf8(error.what());
+    } catch (const std::exception& error) {
+        return QStringLiteral("failed ") + QString::fromUtf8(error.what());
+    }
+}
+
 TEST_F(LinuxNotificationsTest, NotifyCarriesOurNameAndDesktopEntryAndOnlyAPayloadMakesItClickable)
 {
     ASSERT_TRUE(server_->start());
@@ -90,6 +105,92 @@ TEST_F(LinuxNotificationsTest, AKeeperAsksHowTheServerReadsBodiesOnlyForOneThatE
         server_->dismiss(lastNotification());
         EXPECT_TRUE(waitUntilGone(lastNotification().sender));
     }
+}
+
+// The process with a window posts by itself, a headless run through its keeper: the server gets
+// the same notification either way, and is asked how it reads bodies only for one that markup
+// would read differently.
+TEST_F(LinuxNotificationsTest, TheProcessAndAKeeperPostAlikeAndAskHowBodiesReadOnlyWhereItMatters)
+{
+    ASSERT_TRUE(server_->start());
+    const struct {
+        const char* body;
+        bool markup;  // the server advertises that it reads bodies as markup
+        bool refusesCapabilities;
+        const char* outcome;
+        const char* posted;  // the body the server got, if any
+        bool asked;          // whether the server was asked what it reads
+    } cases[] = {
+        {"Link copied to clipboard", true, false, "shown", "Link copied to clipboard", false},
+        // Quotes mean something only inside a tag, and we write none.
+        {"Tom \"Ann\" O'Neil.exe", true, false, "shown", "Tom \"Ann\" O'Neil.exe", false},
+        {"<b>R&D</b>.exe", true, false, "shown", "&lt;b&gt;R&amp;D&lt;/b&gt;.exe", true},
+        {"<b>R&D</b>.exe", false, false, "shown", "<b>R&D</b>.exe", true},
+        {"Link copied to clipboard", false, true, "shown", "Link copied to clipboard", false},
+        {"R&D.exe", false, true,
+         "failed notification service refused GetCapabilities with org.freedesktop.DBus.Error.UnknownMethod: not today",
+         nullptr, true},
+    };
+    for (const bool processStays : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(processStays ? "posted by the process: " : "posted by a keeper: ") + c.body +
+                         (c.markup ? ", markup" : "") + (c.refusesCapabilities ? ", capabilities refused" : ""));
+            server_->capabilities = {QStringLiteral("actions"), QStringLiteral("body")};
+            if (c.markup)
+                server_->capabilities << QStringLiteral("body-markup");
+            server_->capabilitiesError =
+                c.refusesCapabilities ? QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod") : QString();
+            server_->calls.clear();
+            const qsizetype before = server_->notifications.size();
+            LinuxNotificationService service(options(processStays));
+            EXPECT_EQ(outcomeOf(service.show(0, QStringLiteral("t"), QString::fromUtf8(c.body), std::nullopt)),
+                      QString::fromUtf8(c.outcome));
+            EXPECT_EQ(server_->calls.contains(QStringLiteral("GetCapabilities")), c.asked);
+            EXPECT_EQ(server_->notifications.size(), before + (c.posted ? 1 : 0));
+            if (!c.posted || server_->notifications.size() == before)
+                continue;
+            EXPECT_EQ(lastNotification().body, QString::fromUtf8(c.posted));
+            if (!processStays) {
+                // A keeper asks a server once what it reads: this one leaves before the next case
+                // changes the server's mind.
+                server_->dismiss(lastNotification());
+                EXPECT_TRUE(waitUntilGone(lastNotification().sender));
+            }
+        }
+    }
+}
+
+// An error that answers a Notify tells "no notification service", which a run only notes in its
+// log, from a refusal, which fails the work that wanted the notification; both ways of posting
+// read it alike. For a server that is not there, or that it cannot start, the bus answers:
+// dbus-daemon with ServiceUnknown or one of its Spawn errors, dbus-broker with NameHasNoOwner.
+TEST_F(LinuxNotificationsTest, TheProcessAndAKeeperTellAMissingServerFromARefusalAlike)
+{
+    ASSERT_TRUE(server_->start());
+    const struct {
+        const char* error;
+        bool noService;
+    } cases[] = {
+        {"org.freedesktop.DBus.Error.ServiceUnknown", true},
+        {"org.freedesktop.DBus.Error.NameHasNoOwner", true},
+        {"org.freedesktop.DBus.Error.Spawn.ChildExited", true},
+        {"org.freedesktop.DBus.Error.NoReply", true},
+        {"org.freedesktop.DBus.Error.AccessDenied", false},
+        {"org.freedesktop.Notifications.Error.Refused", false},
+    };
+    for (const bool processStays : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(processStays ? "posted by the process: " : "posted by a keeper: ") + c.error);
+            server_->notifyError = QString::fromUtf8(c.error);
+            LinuxNotificationService service(options(processStays));
+            const QString expected = c.noService ? QStringLiteral("unavailable %1: not today").arg(c.error)
+                                                 : QStringLiteral("failed notification service refused Notify "
+                                                                  "with %1: not today")
+                                                       .arg(c.error);
+            EXPECT_EQ(outcomeOf(service.show(0, QStringLiteral("t"), QStringLiteral("b"), kPayload)), expected);
+        }
+    }
+    EXPECT_TRUE(server_->notifications.isEmpty());
 }
 
 TEST_F(LinuxNotificationsTest, WithoutANotificationServiceShowingReportsItUnavailable)
