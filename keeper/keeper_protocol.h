@@ -28,6 +28,8 @@ inline constexpr std::chrono::milliseconds kMaxKeeperLifetime = std::chrono::min
 inline constexpr std::size_t kMaxKeeperRequestBytes = 256 * 1024;
 
 // The keeper's one-line answer on its standard output: one of these, then a space and the reason.
+// Unavailable when nobody is there to show a notification (meansNoNotificationService), failed
+// when a server refused it: the run reads them as the application reads its own calls' errors.
 inline constexpr const char* kKeeperPosted = "posted";
 inline constexpr const char* kKeeperUnavailable = "unavailable";
 inline constexpr const char* kKeeperFailed = "failed";

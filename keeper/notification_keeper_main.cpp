@@ -10,6 +10,7 @@
 // start one, so it is written against libdbus alone: it loads in a fraction of the time a Qt
 // program takes and leaves the processors to the run.
 #include "keeper_protocol.h"
+#include "notification_contract.h"
 
 #include <dbus/dbus.h>
 
@@ -39,11 +40,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kService = "org.freedesktop.Notifications";
-constexpr const char* kPath = "/org/freedesktop/Notifications";
-constexpr const char* kInterface = "org.freedesktop.Notifications";
-constexpr const char* kDefaultAction = "default";
-constexpr int kCallTimeoutMs = 5000;
 // Past the lifetime, the keeper takes its notification down; this much more and it is ended
 // by the kernel, whatever it is doing.
 constexpr unsigned kHardStopGraceSeconds = 15;
@@ -99,45 +95,6 @@ void armHardStop(std::chrono::milliseconds lifetime)
 {
     const auto seconds = std::chrono::ceil<std::chrono::seconds>(lifetime).count();
     ::alarm(static_cast<unsigned>(seconds) + kHardStopGraceSeconds);
-}
-
-// As Qt escapes for servers that read the body as markup: file names are ours to show, not to
-// format.
-std::string escapeMarkup(const std::string& text)
-{
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-            case '<':
-                escaped += "&lt;";
-                break;
-            case '>':
-                escaped += "&gt;";
-                break;
-            case '&':
-                escaped += "&amp;";
-                break;
-            case '"':
-                escaped += "&quot;";
-                break;
-            default:
-                escaped += c;
-        }
-    }
-    return escaped;
-}
-
-// Errors that mean nobody is there to show a notification, as opposed to a server that
-// refused one.
-bool meansNoService(const char* name)
-{
-    static const char* const kNoService[] = {
-        DBUS_ERROR_SERVICE_UNKNOWN, DBUS_ERROR_NO_SERVER,    DBUS_ERROR_NO_REPLY,   DBUS_ERROR_TIMEOUT,
-        DBUS_ERROR_TIMED_OUT,       DBUS_ERROR_DISCONNECTED, DBUS_ERROR_NO_NETWORK,
-    };
-    return name && std::any_of(std::begin(kNoService), std::end(kNoService),
-                               [name](const char* known) { return std::strcmp(name, known) == 0; });
 }
 
 struct MessageDeleter {
@@ -230,9 +187,10 @@ public:
         dbus_connection_set_exit_on_disconnect(bus_, FALSE);
         // Any sender is let through here; only the server that took the notification counts.
         const std::string notifications =
-            std::string("type='signal',interface='") + kInterface + "',path='" + kPath + "'";
+            std::string("type='signal',interface='") + kNotificationsInterface + "',path='" + kNotificationsPath + "'";
         const std::string owner = std::string("type='signal',sender='") + DBUS_SERVICE_DBUS + "',interface='" +
-                                  DBUS_INTERFACE_DBUS + "',member='NameOwnerChanged',arg0='" + kService + "'";
+                                  DBUS_INTERFACE_DBUS + "',member='NameOwnerChanged',arg0='" + kNotificationsService +
+                                  "'";
         dbus_bus_add_match(bus_, notifications.c_str(), nullptr);
         dbus_bus_add_match(bus_, owner.c_str(), nullptr);
     }
@@ -243,17 +201,17 @@ public:
         if (!bus_)
             return std::string(kKeeperUnavailable) + ' ' + connectFailure_;
         std::optional<Failure> failure;
-        // Only a body that escaping would change needs to know how the server reads it: most
-        // runs' notifications go out without that extra round trip on their way.
-        std::string body = request.body;
-        if (std::string escaped = escapeMarkup(body); escaped != body) {
+        // Most runs' notifications read the same either way and go out without the extra round
+        // trip of asking.
+        bool bodyIsMarkup = false;
+        if (bodyReadsDifferentlyAsMarkup(request.body)) {
             if (!bodyIsMarkup_ && !readCapabilities(failure))
                 return std::string(failure->kind) + ' ' + failure->reason;
-            if (*bodyIsMarkup_)
-                body = std::move(escaped);
+            bodyIsMarkup = *bodyIsMarkup_;
         }
+        const NotifyCall notify = notifyCallFor(request.title, request.body, request.payload.has_value(), bodyIsMarkup);
         Message reply = call(
-            "Notify", [&](DBusMessageIter* arguments) { appendNotify(arguments, request, body); }, failure);
+            "Notify", [&](DBusMessageIter* arguments) { appendNotify(arguments, notify); }, failure);
         if (!reply)
             return std::string(failure->kind) + ' ' + failure->reason;
         dbus_uint32_t id = 0;
@@ -366,14 +324,15 @@ private:
             "GetCapabilities", [](DBusMessageIter*) {}, failure);
         if (!capabilities)
             return false;
-        bodyIsMarkup_ = advertises(capabilities.get(), "body-markup");
+        bodyIsMarkup_ = advertises(capabilities.get(), kBodyMarkupCapability);
         return true;
     }
 
     template <class Append>
     Message call(const char* method, Append append, std::optional<Failure>& failure)
     {
-        Message message(dbus_message_new_method_call(kService, kPath, kInterface, method));
+        Message message(
+            dbus_message_new_method_call(kNotificationsService, kNotificationsPath, kNotificationsInterface, method));
         if (!message) {
             failure = Failure{kKeeperFailed, "out of memory"};
             return nullptr;
@@ -383,14 +342,12 @@ private:
         append(&arguments);
         DBusError error;
         dbus_error_init(&error);
-        Message reply(dbus_connection_send_with_reply_and_block(bus_, message.get(), kCallTimeoutMs, &error));
+        Message reply(dbus_connection_send_with_reply_and_block(
+            bus_, message.get(), static_cast<int>(kNotificationCallTimeout.count()), &error));
         if (!reply) {
-            const std::string text =
-                std::string(error.name ? error.name : "") + ": " + (error.message ? error.message : "");
-            failure =
-                meansNoService(error.name)
-                    ? Failure{kKeeperUnavailable, text}
-                    : Failure{kKeeperFailed, std::string("notification service refused ") + method + " with " + text};
+            const char* name = error.name ? error.name : "";
+            failure = Failure{meansNoNotificationService(name) ? kKeeperUnavailable : kKeeperFailed,
+                              notificationCallFailure(method, name, error.message ? error.message : "")};
             dbus_error_free(&error);
         }
         return reply;
@@ -419,38 +376,35 @@ private:
         dbus_message_iter_append_basic(iter, DBUS_TYPE_STRING, &value);
     }
 
-    // What we post: the application is named "Orvelle" and points at its desktop entry; only a
-    // notification with a payload is clickable.
-    static void appendNotify(DBusMessageIter* arguments, const KeeperRequestData& request, const std::string& body)
+    static void appendNotify(DBusMessageIter* arguments, const NotifyCall& notify)
     {
-        appendString(arguments, "Orvelle");
-        const dbus_uint32_t replaces = 0;
+        appendString(arguments, notify.appName);
+        const dbus_uint32_t replaces = notify.replacesId;
         dbus_message_iter_append_basic(arguments, DBUS_TYPE_UINT32, &replaces);
-        appendString(arguments, "orvelle");
-        appendString(arguments, request.title);
-        appendString(arguments, body);
+        appendString(arguments, notify.appIcon);
+        appendString(arguments, notify.summary);
+        appendString(arguments, notify.body);
 
         DBusMessageIter actions;
         dbus_message_iter_open_container(arguments, DBUS_TYPE_ARRAY, DBUS_TYPE_STRING_AS_STRING, &actions);
-        if (request.payload) {
-            appendString(&actions, kDefaultAction);
-            appendString(&actions, "");
-        }
+        for (const std::string& action : notify.actions) appendString(&actions, action);
         dbus_message_iter_close_container(arguments, &actions);
 
         DBusMessageIter hints;
-        DBusMessageIter entry;
-        DBusMessageIter value;
         dbus_message_iter_open_container(arguments, DBUS_TYPE_ARRAY, "{sv}", &hints);
-        dbus_message_iter_open_container(&hints, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
-        appendString(&entry, "desktop-entry");
-        dbus_message_iter_open_container(&entry, DBUS_TYPE_VARIANT, DBUS_TYPE_STRING_AS_STRING, &value);
-        appendString(&value, "orvelle");
-        dbus_message_iter_close_container(&entry, &value);
-        dbus_message_iter_close_container(&hints, &entry);
+        for (const auto& [name, text] : notify.hints) {
+            DBusMessageIter entry;
+            DBusMessageIter value;
+            dbus_message_iter_open_container(&hints, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
+            appendString(&entry, name);
+            dbus_message_iter_open_container(&entry, DBUS_TYPE_VARIANT, DBUS_TYPE_STRING_AS_STRING, &value);
+            appendString(&value, text);
+            dbus_message_iter_close_container(&entry, &value);
+            dbus_message_iter_close_container(&hints, &entry);
+        }
         dbus_message_iter_close_container(arguments, &hints);
 
-        const dbus_int32_t expireTimeout = -1;
+        const dbus_int32_t expireTimeout = notify.expireTimeout;
         dbus_message_iter_append_basic(arguments, DBUS_TYPE_INT32, &expireTimeout);
     }
 
@@ -464,7 +418,7 @@ private:
             // read bodies differently.
             if (dbus_message_get_args(message, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_STRING, &oldOwner,
                                       DBUS_TYPE_STRING, &newOwner, DBUS_TYPE_INVALID) &&
-                std::strcmp(name, kService) == 0) {
+                std::strcmp(name, kNotificationsService) == 0) {
                 std::erase_if(posted_, [oldOwner](const Posted& posted) { return posted.server == oldOwner; });
                 bodyIsMarkup_.reset();
             }
@@ -480,7 +434,7 @@ private:
                 return posted.id == id && sender && posted.server == sender;
             });
         };
-        if (dbus_message_is_signal(message, kInterface, "ActionInvoked")) {
+        if (dbus_message_is_signal(message, kNotificationsInterface, "ActionInvoked")) {
             if (dbus_message_get_args(message, nullptr, DBUS_TYPE_UINT32, &id, DBUS_TYPE_STRING, &text,
                                       DBUS_TYPE_INVALID) &&
                 std::strcmp(text, kDefaultAction) == 0) {
@@ -490,13 +444,13 @@ private:
                     posted_.erase(it);
                 }
             }
-        } else if (dbus_message_is_signal(message, kInterface, "ActivationToken")) {
+        } else if (dbus_message_is_signal(message, kNotificationsInterface, "ActivationToken")) {
             if (dbus_message_get_args(message, nullptr, DBUS_TYPE_UINT32, &id, DBUS_TYPE_STRING, &text,
                                       DBUS_TYPE_INVALID)) {
                 if (const auto it = ours(); it != posted_.end())
                     it->activationToken = text;
             }
-        } else if (dbus_message_is_signal(message, kInterface, "NotificationClosed")) {
+        } else if (dbus_message_is_signal(message, kNotificationsInterface, "NotificationClosed")) {
             dbus_uint32_t reason = 0;
             if (dbus_message_get_args(message, nullptr, DBUS_TYPE_UINT32, &id, DBUS_TYPE_UINT32, &reason,
                                       DBUS_TYPE_INVALID)) {

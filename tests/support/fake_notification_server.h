@@ -58,11 +58,17 @@ public:
     // leaves this empty.
     QStringList calls;
     QStringList capabilities{QStringLiteral("actions"), QStringLiteral("body")};
+    // When set, the error these calls are answered with instead: the server's own refusal, or
+    // what the bus says of a server it cannot reach, which a caller cannot tell apart.
+    QString capabilitiesError;
+    QString notifyError;
 
 public Q_SLOTS:
     QStringList GetCapabilities()
     {
         calls << QStringLiteral("GetCapabilities");
+        if (!capabilitiesError.isEmpty())
+            sendErrorReply(capabilitiesError, QStringLiteral("not today"));
         return capabilities;
     }
 
@@ -70,6 +76,10 @@ public Q_SLOTS:
                 const QString& body, const QStringList& actions, const QVariantMap& hints, int expireTimeout)
     {
         calls << QStringLiteral("Notify");
+        if (!notifyError.isEmpty()) {
+            sendErrorReply(notifyError, QStringLiteral("not today"));
+            return 0;
+        }
         Notification notification{
             message().service(), ++lastId_, appName, replacesId, appIcon, summary, body, actions, hints,
             expireTimeout,       false};

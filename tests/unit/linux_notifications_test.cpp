@@ -1,125 +1,35 @@
 #include "await_failure.h"
-#include "fake_notification_server.h"
-#include "platform/linux/notifications/linux_notification_service.h"
-#include "platform/linux/notifications/notification_keeper.h"
-#include "private_session_bus.h"
-#include "settings/settings.h"
+#include "linux_notifications_fixture.h"
 #include "notifications/toast.h"
-#include "test_environment.h"
+#include "platform/linux/notifications/notification_keeper.h"
+#include "settings/settings.h"
 
 #include <QCoro/QCoroTask>
-#include <QDBusConnectionInterface>
-#include <QDBusServiceWatcher>
-#include <QElapsedTimer>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QProcess>
-#include <QSignalSpy>
 #include <QTest>
-
-#include <gmock/gmock.h>
-
-#include <chrono>
-
-#include <sys/file.h>
 
 namespace orvelle {
 namespace {
 
-using platform::KeeperRequest;
 using platform::LinuxNotificationService;
 using platform::NotificationServiceUnavailable;
-using testing::FakeNotificationServer;
-using namespace std::chrono_literals;
+using testing::kPayload;
+using testing::kWaitMs;
+using testing::LinuxNotificationsTest;
 
-constexpr int kWaitMs = 20000;
-const QString kPayload = QStringLiteral("action=navigateSettings");
-
-class LinuxNotificationsTest : public testing::TestEnvironment {
-protected:
-    void SetUp() override
-    {
-        TestEnvironment::SetUp();
-        bus_ = std::make_unique<testing::PrivateSessionBus>();
-        ASSERT_TRUE(bus_->isUp());
-        client_ = bus_->connect(QStringLiteral("client"));
-        ASSERT_TRUE(client_.isConnected());
-        server_ = std::make_unique<FakeNotificationServer>(bus_->connect(QStringLiteral("server")));
-        writeFile(launcher(), "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$(dirname \"$0\")/launched.txt\"\n");
-        QFile::setPermissions(launcher(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+// How a show ended, in a run's words: "shown", or "unavailable" or "failed" and the reason.
+QString outcomeOf(QCoro::Task<> show)
+{
+    const std::exception_ptr failure = testing::awaitFailure(std::move(show));
+    if (!failure)
+        return QStringLiteral("shown");
+    try {
+        std::rethrow_exception(failure);
+    } catch (const NotificationServiceUnavailable& error) {
+        return QStringLiteral("unavailable ") + QString::fromUtf8(error.what());
+    } catch (const std::exception& error) {
+        return QStringLiteral("failed ") + QString::fromUtf8(error.what());
     }
-
-    void TearDown() override
-    {
-        server_.reset();
-        client_ = QDBusConnection(QString());
-        bus_.reset();
-        TestEnvironment::TearDown();
-    }
-
-    QString launcher() const { return root() + QStringLiteral("/launch.sh"); }
-
-    // The keeper under a path of this test's own: its processes are told apart from those of
-    // tests running beside it, and it meets no other test's runs.
-    QString ownKeeper()
-    {
-        const QString keeper = root() + QStringLiteral("/programs/orvelle-notification-keeper");
-        if (!QFile::exists(keeper)) {
-            QDir().mkpath(QFileInfo(keeper).path());
-            EXPECT_TRUE(QFile::link(QStringLiteral(NOTIFICATION_KEEPER), keeper));
-        }
-        return keeper;
-    }
-    QString launched() const { return QString::fromUtf8(readFile(root() + QStringLiteral("/launched.txt"))); }
-
-    LinuxNotificationService::Options options(bool processStays)
-    {
-        LinuxNotificationService::Options options;
-        options.keeperProgram = QStringLiteral(NOTIFICATION_KEEPER);
-        options.launchProgram = launcher();
-        options.keeperLifetime = 60s;
-        QDBusConnection connection = client_;
-        options.connection = [connection] { return connection; };
-        options.processStays = [processStays] { return processStays; };
-        return options;
-    }
-
-    const FakeNotificationServer::Notification& lastNotification() const
-    {
-        EXPECT_FALSE(server_->notifications.isEmpty());
-        return server_->notifications.constLast();
-    }
-
-    bool onBus(const QString& name) const { return client_.interface()->isServiceRegistered(name).value(); }
-
-    bool waitUntilGone(const QString& name) const
-    {
-        QDBusServiceWatcher watcher(name, client_, QDBusServiceWatcher::WatchForUnregistration);
-        QSignalSpy gone(&watcher, &QDBusServiceWatcher::serviceUnregistered);
-        return !onBus(name) || gone.wait(kWaitMs) || !onBus(name);
-    }
-
-    // A client of the bus that is not the notification server, sending the server's signals.
-    void forge(const QString& destination, const QString& name, const QVariantList& arguments)
-    {
-        QDBusConnection forger = bus_->connect(QStringLiteral("forger"));
-        QDBusMessage signal =
-            QDBusMessage::createTargetedSignal(destination, QStringLiteral("/org/freedesktop/Notifications"),
-                                               QStringLiteral("org.freedesktop.Notifications"), name);
-        signal.setArguments(arguments);
-        ASSERT_TRUE(forger.send(signal));
-        // A round trip on the same connection: the forged signal has been routed before anything
-        // the test sends next.
-        ASSERT_TRUE(forger.interface()->isServiceRegistered(destination).value());
-    }
-
-    std::unique_ptr<testing::PrivateSessionBus> bus_;
-    QDBusConnection client_{QString()};
-    std::unique_ptr<FakeNotificationServer> server_;
-};
+}
 
 TEST_F(LinuxNotificationsTest, NotifyCarriesOurNameAndDesktopEntryAndOnlyAPayloadMakesItClickable)
 {
@@ -197,6 +107,92 @@ TEST_F(LinuxNotificationsTest, AKeeperAsksHowTheServerReadsBodiesOnlyForOneThatE
     }
 }
 
+// The process with a window posts by itself, a headless run through its keeper: the server gets
+// the same notification either way, and is asked how it reads bodies only for one that markup
+// would read differently.
+TEST_F(LinuxNotificationsTest, TheProcessAndAKeeperPostAlikeAndAskHowBodiesReadOnlyWhereItMatters)
+{
+    ASSERT_TRUE(server_->start());
+    const struct {
+        const char* body;
+        bool markup;  // the server advertises that it reads bodies as markup
+        bool refusesCapabilities;
+        const char* outcome;
+        const char* posted;  // the body the server got, if any
+        bool asked;          // whether the server was asked what it reads
+    } cases[] = {
+        {"Link copied to clipboard", true, false, "shown", "Link copied to clipboard", false},
+        // Quotes mean something only inside a tag, and we write none.
+        {"Tom \"Ann\" O'Neil.exe", true, false, "shown", "Tom \"Ann\" O'Neil.exe", false},
+        {"<b>R&D</b>.exe", true, false, "shown", "&lt;b&gt;R&amp;D&lt;/b&gt;.exe", true},
+        {"<b>R&D</b>.exe", false, false, "shown", "<b>R&D</b>.exe", true},
+        {"Link copied to clipboard", false, true, "shown", "Link copied to clipboard", false},
+        {"R&D.exe", false, true,
+         "failed notification service refused GetCapabilities with org.freedesktop.DBus.Error.UnknownMethod: not today",
+         nullptr, true},
+    };
+    for (const bool processStays : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(processStays ? "posted by the process: " : "posted by a keeper: ") + c.body +
+                         (c.markup ? ", markup" : "") + (c.refusesCapabilities ? ", capabilities refused" : ""));
+            server_->capabilities = {QStringLiteral("actions"), QStringLiteral("body")};
+            if (c.markup)
+                server_->capabilities << QStringLiteral("body-markup");
+            server_->capabilitiesError =
+                c.refusesCapabilities ? QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod") : QString();
+            server_->calls.clear();
+            const qsizetype before = server_->notifications.size();
+            LinuxNotificationService service(options(processStays));
+            EXPECT_EQ(outcomeOf(service.show(0, QStringLiteral("t"), QString::fromUtf8(c.body), std::nullopt)),
+                      QString::fromUtf8(c.outcome));
+            EXPECT_EQ(server_->calls.contains(QStringLiteral("GetCapabilities")), c.asked);
+            EXPECT_EQ(server_->notifications.size(), before + (c.posted ? 1 : 0));
+            if (!c.posted || server_->notifications.size() == before)
+                continue;
+            EXPECT_EQ(lastNotification().body, QString::fromUtf8(c.posted));
+            if (!processStays) {
+                // A keeper asks a server once what it reads: this one leaves before the next case
+                // changes the server's mind.
+                server_->dismiss(lastNotification());
+                EXPECT_TRUE(waitUntilGone(lastNotification().sender));
+            }
+        }
+    }
+}
+
+// An error that answers a Notify tells "no notification service", which a run only notes in its
+// log, from a refusal, which fails the work that wanted the notification; both ways of posting
+// read it alike. For a server that is not there, or that it cannot start, the bus answers:
+// dbus-daemon with ServiceUnknown or one of its Spawn errors, dbus-broker with NameHasNoOwner.
+TEST_F(LinuxNotificationsTest, TheProcessAndAKeeperTellAMissingServerFromARefusalAlike)
+{
+    ASSERT_TRUE(server_->start());
+    const struct {
+        const char* error;
+        bool noService;
+    } cases[] = {
+        {"org.freedesktop.DBus.Error.ServiceUnknown", true},
+        {"org.freedesktop.DBus.Error.NameHasNoOwner", true},
+        {"org.freedesktop.DBus.Error.Spawn.ChildExited", true},
+        {"org.freedesktop.DBus.Error.NoReply", true},
+        {"org.freedesktop.DBus.Error.AccessDenied", false},
+        {"org.freedesktop.Notifications.Error.Refused", false},
+    };
+    for (const bool processStays : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(processStays ? "posted by the process: " : "posted by a keeper: ") + c.error);
+            server_->notifyError = QString::fromUtf8(c.error);
+            LinuxNotificationService service(options(processStays));
+            const QString expected = c.noService ? QStringLiteral("unavailable %1: not today").arg(c.error)
+                                                 : QStringLiteral("failed notification service refused Notify "
+                                                                  "with %1: not today")
+                                                       .arg(c.error);
+            EXPECT_EQ(outcomeOf(service.show(0, QStringLiteral("t"), QStringLiteral("b"), kPayload)), expected);
+        }
+    }
+    EXPECT_TRUE(server_->notifications.isEmpty());
+}
+
 TEST_F(LinuxNotificationsTest, WithoutANotificationServiceShowingReportsItUnavailable)
 {
     for (const bool processStays : {true, false}) {
@@ -215,299 +211,6 @@ TEST_F(LinuxNotificationsTest, WithoutANotificationServiceShowingReportsItUnavai
     EXPECT_TRUE(testing::throwsA<NotificationServiceUnavailable>(
         service.show(0, QStringLiteral("t"), QStringLiteral("b"), std::nullopt)));
     QDBusConnection::disconnectFromBus(QStringLiteral("nobus"));
-}
-
-TEST_F(LinuxNotificationsTest, AHeadlessRunsNotificationOutlivesTheRunAndItsClickStartsOrvelleWithThePayload)
-{
-    ASSERT_TRUE(server_->start());
-    QProcess run;
-    run.start(QStringLiteral(NOTIFICATION_POSTER), {QStringLiteral(NOTIFICATION_KEEPER), launcher(),
-                                                    QStringLiteral("60000"), QStringLiteral("Executable file detected"),
-                                                    QStringLiteral("setup.exe cannot be opened directly"), kPayload});
-    // Waited for on the event loop: the server lives in this process and has to answer.
-    QSignalSpy finished(&run, &QProcess::finished);
-    ASSERT_TRUE(finished.wait(kWaitMs));
-    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(run.exitCode(), 0);
-    EXPECT_EQ(run.readAllStandardOutput().trimmed(), QByteArray("shown"));
-
-    // The run is over; the keeper that posted for it is still there and its notification up.
-    ASSERT_EQ(server_->notifications.size(), 1);
-    const auto notification = lastNotification();
-    EXPECT_EQ(notification.summary, QStringLiteral("Executable file detected"));
-    EXPECT_EQ(notification.actions, (QStringList{QStringLiteral("default"), QString()}));
-    EXPECT_TRUE(onBus(notification.sender));
-    EXPECT_FALSE(notification.closeRequested);
-
-    server_->click(notification);
-    EXPECT_TRUE(waitUntilGone(notification.sender));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !launched().isEmpty(); }, kWaitMs));
-    EXPECT_EQ(launched(), QStringLiteral("--notification-payload=action=navigateSettings\n"));
-}
-
-// Processes started from this program path, by their command line.
-int runningFrom(const QString& program)
-{
-    int count = 0;
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile cmdline(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
-        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().startsWith(program.toUtf8() + '\0'))
-            ++count;
-    }
-    return count;
-}
-
-// The keeper starts on a thread of its own; a start that fails still reaches the caller, and why.
-TEST_F(LinuxNotificationsTest, AKeeperThatCannotBeStartedIsReportedWithItsCause)
-{
-    ASSERT_TRUE(server_->start());
-    LinuxNotificationService::Options missing = options(false);
-    missing.keeperProgram = root() + QStringLiteral("/no-such-keeper");
-    for (const bool ahead : {true, false}) {
-        SCOPED_TRACE(ahead ? "started ahead" : "started to show");
-        LinuxNotificationService service(missing);
-        if (ahead)
-            service.prepareForShortRun();
-        const std::exception_ptr failure =
-            testing::awaitFailure(service.show(0, QStringLiteral("t"), QStringLiteral("b"), kPayload));
-        ASSERT_TRUE(failure);
-        try {
-            std::rethrow_exception(failure);
-        } catch (const NotificationServiceUnavailable& error) {
-            EXPECT_STREQ(error.what(), "cannot start the notification keeper: No such file or directory");
-        } catch (...) {
-            ADD_FAILURE() << "not reported as an unavailable service";
-        }
-    }
-    EXPECT_TRUE(server_->notifications.isEmpty());
-}
-
-TEST_F(LinuxNotificationsTest, AKeeperStartedAheadPostsTheNotificationOrLeavesWithTheRun)
-{
-    ASSERT_TRUE(server_->start());
-    const QString keeper = ownKeeper();
-    LinuxNotificationService::Options ahead = options(false);
-    ahead.keeperProgram = keeper;
-    {
-        LinuxNotificationService service(ahead);
-        service.prepareForShortRun();
-        service.prepareForShortRun();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return runningFrom(keeper) == 1; }, kWaitMs));
-        QCoro::waitFor(service.show(0, QStringLiteral("t"), QStringLiteral("b"), kPayload));
-        // The notification came from the keeper started ahead, not from a second one.
-        EXPECT_EQ(runningFrom(keeper), 1);
-        ASSERT_EQ(server_->notifications.size(), 1);
-        server_->dismiss(lastNotification());
-        EXPECT_TRUE(waitUntilGone(lastNotification().sender));
-    }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return runningFrom(keeper) == 0; }, kWaitMs));
-    {
-        // Nothing to show after all: the waiting keeper ends with the run.
-        LinuxNotificationService service(ahead);
-        service.prepareForShortRun();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return runningFrom(keeper) == 1; }, kWaitMs));
-    }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return runningFrom(keeper) == 0; }, kWaitMs));
-    {
-        // A run that shows its window after all lets its keeper go at once, not at its end.
-        LinuxNotificationService service(ahead);
-        service.prepareForShortRun();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return runningFrom(keeper) == 1; }, kWaitMs));
-        service.dropShortRunPreparation();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return runningFrom(keeper) == 0; }, kWaitMs));
-    }
-    EXPECT_EQ(server_->notifications.size(), 1);
-}
-
-// A keeper holding a notification takes those of later runs of the session: they neither start
-// nor connect one of their own.
-TEST_F(LinuxNotificationsTest, ALaterRunHandsItsNotificationToTheKeeperStillHoldingOne)
-{
-    ASSERT_TRUE(server_->start());
-    const QString keeper = ownKeeper();
-    const QString markingLauncher = root() + QStringLiteral("/launch-marked.sh");
-    writeFile(markingLauncher, "#!/bin/sh\nprintf '[%s] %s\\n' \"$RUN_MARK\" \"$@\" >> \"$(dirname \"$0\")/launched.txt\"\n");
-    QFile::setPermissions(markingLauncher, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    LinuxNotificationService::Options shared = options(false);
-    shared.keeperProgram = keeper;
-    shared.launchProgram = markingLauncher;
-    {
-        LinuxNotificationService first(shared);
-        first.prepareForShortRun();
-        QCoro::waitFor(first.show(0, QStringLiteral("first"), QStringLiteral("b"), QStringLiteral("one")));
-    }
-    ASSERT_EQ(runningFrom(keeper), 1);
-    {
-        // What a click starts is started in the environment of the run that posted.
-        qputenv("RUN_MARK", "second");
-        LinuxNotificationService second(shared);
-        second.prepareForShortRun();
-        QCoro::waitFor(second.show(0, QStringLiteral("second"), QStringLiteral("b"), QStringLiteral("two")));
-        qunsetenv("RUN_MARK");
-        EXPECT_EQ(runningFrom(keeper), 1);
-    }
-    ASSERT_EQ(server_->notifications.size(), 2);
-    const auto one = server_->notifications.at(0);
-    const auto two = server_->notifications.at(1);
-    EXPECT_EQ(two.summary, QStringLiteral("second"));
-    EXPECT_EQ(one.sender, two.sender);
-
-    // Each click starts Orvelle with its own notification's payload; the keeper stays for the other.
-    server_->click(two);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !launched().isEmpty(); }, kWaitMs));
-    EXPECT_EQ(launched(), QStringLiteral("[second] --notification-payload=two\n"));
-    EXPECT_TRUE(onBus(one.sender));
-    server_->click(one);
-    EXPECT_TRUE(waitUntilGone(one.sender));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return launched().count(QLatin1Char('\n')) == 2; }, kWaitMs));
-    EXPECT_EQ(launched(), QStringLiteral("[second] --notification-payload=two\n[] --notification-payload=one\n"));
-}
-
-// Where others may enter, nobody meets: every run starts its own keeper.
-TEST_F(LinuxNotificationsTest, NoKeeperWaitsForLaterRunsInARuntimeFolderOthersCanEnter)
-{
-    ASSERT_TRUE(server_->start());
-    LinuxNotificationService::Options own = options(false);
-    own.keeperProgram = ownKeeper();
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    const QString open = root() + QStringLiteral("/open-runtime");
-    ASSERT_TRUE(QDir().mkpath(open));
-    ASSERT_TRUE(QFile::setPermissions(open, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                QFile::ReadOther | QFile::ExeOther));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(open));
-    QCoro::waitFor(LinuxNotificationService(own).show(0, QStringLiteral("a"), QStringLiteral("b"), kPayload));
-    QCoro::waitFor(LinuxNotificationService(own).show(0, QStringLiteral("c"), QStringLiteral("d"), kPayload));
-    qputenv("XDG_RUNTIME_DIR", runtime);
-    ASSERT_EQ(server_->notifications.size(), 2);
-    EXPECT_NE(server_->notifications.at(0).sender, server_->notifications.at(1).sender);
-    EXPECT_EQ(runningFrom(own.keeperProgram), 2);
-    EXPECT_TRUE(QDir(open).isEmpty());
-    for (const auto& notification : std::as_const(server_->notifications)) server_->dismiss(notification);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return runningFrom(own.keeperProgram) == 0; }, kWaitMs));
-}
-
-// A keeper takes later runs' notifications for as long as its first one may stay, not for as
-// long as it holds any.
-TEST_F(LinuxNotificationsTest, AKeeperTakesLaterRunsOnlyWithinItsFirstNotificationsLifetime)
-{
-    ASSERT_TRUE(server_->start());
-    const QString keeper = ownKeeper();
-    LinuxNotificationService::Options brief = options(false);
-    brief.keeperProgram = keeper;
-    brief.keeperLifetime = 1500ms;
-    LinuxNotificationService::Options lasting = brief;
-    lasting.keeperLifetime = 60s;
-
-    QElapsedTimer clock;
-    clock.start();
-    QCoro::waitFor(LinuxNotificationService(brief).show(0, QStringLiteral("a"), QStringLiteral("b"), kPayload));
-    QCoro::waitFor(LinuxNotificationService(lasting).show(0, QStringLiteral("c"), QStringLiteral("d"), kPayload));
-    // Too slow a machine to tell the two spans apart is no finding.
-    if (clock.elapsed() > 1000)
-        GTEST_SKIP() << "two notifications took " << clock.elapsed() << " ms";
-    ASSERT_EQ(server_->notifications.size(), 2);
-    const QString keeping = server_->notifications.at(1).sender;
-    EXPECT_EQ(server_->notifications.at(0).sender, keeping);
-
-    // The first is taken down at its end; the keeper stays for the second but takes no third.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server_->notifications.at(0).closeRequested; }, kWaitMs));
-    EXPECT_TRUE(onBus(keeping));
-    QCoro::waitFor(LinuxNotificationService(lasting).show(0, QStringLiteral("e"), QStringLiteral("f"), kPayload));
-    ASSERT_EQ(server_->notifications.size(), 3);
-    EXPECT_NE(lastNotification().sender, keeping);
-    EXPECT_EQ(runningFrom(keeper), 2);
-    for (const auto& notification : std::as_const(server_->notifications)) server_->dismiss(notification);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return runningFrom(keeper) == 0; }, kWaitMs));
-}
-
-// Whoever listens where a keeper would, and does not answer as one, gets no notification: the
-// run starts a keeper of its own.
-TEST_F(LinuxNotificationsTest, ARunThatFindsNoKeeperAnsweringAtTheRendezvousStartsItsOwn)
-{
-    ASSERT_TRUE(server_->start());
-    const QString keeper = ownKeeper();
-    LinuxNotificationService::Options own = options(false);
-    own.keeperProgram = keeper;
-    const auto rendezvous = platform::keeperRendezvousPath(
-        qgetenv("XDG_RUNTIME_DIR").constData(), qgetenv("DBUS_SESSION_BUS_ADDRESS").constData(),
-        QFile::encodeName(keeper).toStdString());
-    ASSERT_TRUE(rendezvous.has_value());
-    QFile lock(QString::fromStdString(*rendezvous + ".lock"));
-    ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
-    ASSERT_EQ(::flock(lock.handle(), LOCK_EX | LOCK_NB), 0);
-    QLocalServer impostor;
-    ASSERT_TRUE(impostor.listen(QString::fromStdString(*rendezvous)));
-    int hungUp = 0;
-    QObject::connect(&impostor, &QLocalServer::newConnection, [&] {
-        while (QLocalSocket* connection = impostor.nextPendingConnection()) {
-            connection->abort();
-            delete connection;
-            ++hungUp;
-        }
-    });
-
-    LinuxNotificationService service(own);
-    // Taken for a keeper that will post: none is started ahead.
-    service.prepareForShortRun();
-    EXPECT_EQ(runningFrom(keeper), 0);
-    QCoro::waitFor(service.show(0, QStringLiteral("t"), QStringLiteral("b"), kPayload));
-    EXPECT_EQ(hungUp, 1);
-    ASSERT_EQ(server_->notifications.size(), 1);
-    EXPECT_EQ(runningFrom(keeper), 1);
-    server_->dismiss(lastNotification());
-    EXPECT_TRUE(waitUntilGone(lastNotification().sender));
-}
-
-TEST_F(LinuxNotificationsTest, AKeeperLeavesWhenItsNotificationIsClosedWithoutStartingAnything)
-{
-    ASSERT_TRUE(server_->start());
-    LinuxNotificationService service(options(false));
-    QCoro::waitFor(service.show(0, QStringLiteral("t"), QStringLiteral("b"), kPayload));
-    const auto notification = lastNotification();
-    EXPECT_NE(notification.sender, client_.baseService());
-    ASSERT_TRUE(onBus(notification.sender));
-
-    server_->dismiss(notification);
-    EXPECT_TRUE(waitUntilGone(notification.sender));
-    EXPECT_EQ(launched(), QString());
-}
-
-TEST_F(LinuxNotificationsTest, AKeeperTakesClicksAndClosesOnlyFromTheServer)
-{
-    ASSERT_TRUE(server_->start());
-    LinuxNotificationService service(options(false));
-
-    // A forged click must start nothing: the server's close that follows ends the keeper quietly.
-    QCoro::waitFor(service.show(0, QStringLiteral("t"), QStringLiteral("b"), kPayload));
-    const auto first = lastNotification();
-    forge(first.sender, QStringLiteral("ActionInvoked"), {first.id, QStringLiteral("default")});
-    server_->dismiss(first);
-    EXPECT_TRUE(waitUntilGone(first.sender));
-    EXPECT_EQ(launched(), QString());
-
-    // A forged close must not end it: the server's click that follows still starts Orvelle.
-    QCoro::waitFor(service.show(1, QStringLiteral("t"), QStringLiteral("b"), kPayload));
-    const auto second = lastNotification();
-    forge(second.sender, QStringLiteral("NotificationClosed"), {second.id, 2u});
-    server_->click(second);
-    EXPECT_TRUE(waitUntilGone(second.sender));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !launched().isEmpty(); }, kWaitMs));
-    EXPECT_EQ(launched(), QStringLiteral("--notification-payload=action=navigateSettings\n"));
-}
-
-TEST_F(LinuxNotificationsTest, AKeeperTakesItsNotificationDownAndLeavesAtItsBound)
-{
-    ASSERT_TRUE(server_->start());
-    auto bounded = options(false);
-    bounded.keeperLifetime = 300ms;
-    LinuxNotificationService service(bounded);
-    QSignalSpy closeRequested(server_.get(), &FakeNotificationServer::closeRequested);
-    QCoro::waitFor(service.show(0, QStringLiteral("t"), QStringLiteral("b"), std::nullopt));
-    const auto notification = lastNotification();
-
-    ASSERT_TRUE(closeRequested.count() > 0 || closeRequested.wait(kWaitMs));
-    EXPECT_EQ(closeRequested.constFirst().constFirst().toUInt(), notification.id);
-    EXPECT_TRUE(waitUntilGone(notification.sender));
 }
 
 TEST_F(LinuxNotificationsTest, AHeadlessToastReachesTheServerInTheUsersLanguage)
@@ -556,72 +259,6 @@ TEST(NotificationLaunchTest, TheClickPayloadArgumentIsTakenOutOfTheArgumentsAndA
         EXPECT_EQ(launch.payload, c.payload);
     }
     platform::setNotificationLaunchPayloadForTests(std::nullopt);
-}
-
-TEST(NotificationLaunchTest, RunsAndKeepersMeetPerBusAndKeeperProgramInTheRuntimeFolderOnly)
-{
-    using platform::keeperRendezvousPath;
-    const std::string program = "/opt/orvelle/orvelle-notification-keeper";
-    const auto path = keeperRendezvousPath("/run/user/1000", "unix:path=/run/user/1000/bus", program);
-    ASSERT_TRUE(path.has_value());
-    EXPECT_EQ(path->rfind("/run/user/1000/orvelle-keeper-", 0), 0u);
-    EXPECT_EQ(path, keeperRendezvousPath("/run/user/1000", "unix:path=/run/user/1000/bus", program));
-    EXPECT_NE(path, keeperRendezvousPath("/run/user/1000", "unix:path=/tmp/other-bus", program));
-    EXPECT_NE(path, keeperRendezvousPath("/run/user/1000", "unix:path=/run/user/1000/bus", program + "2"));
-
-    const struct {
-        const char* name;
-        const char* folder;
-        const char* bus;
-    } nowhere[] = {
-        {"no runtime folder", nullptr, "unix:path=/run/user/1000/bus"},
-        {"a relative one", "run/user/1000", "unix:path=/run/user/1000/bus"},
-        {"no bus", "/run/user/1000", nullptr},
-        {"an empty bus address", "/run/user/1000", ""},
-    };
-    for (const auto& entry : nowhere) {
-        SCOPED_TRACE(entry.name);
-        EXPECT_FALSE(keeperRendezvousPath(entry.folder, entry.bus, program).has_value());
-    }
-    const std::string deep = "/" + std::string(90, 'd');
-    EXPECT_FALSE(keeperRendezvousPath(deep.c_str(), "unix:path=/bus", program).has_value());
-}
-
-TEST(NotificationLaunchTest, KeeperRequestsSurviveTheirEncodingAndNeverAskForMoreThanTheBound)
-{
-    KeeperRequest request;
-    request.title = QStringLiteral("Ausführbare Datei erkannt");
-    request.body = QStringLiteral("x\ny");
-    request.payload = kPayload;
-    request.launchProgram = QStringLiteral("/usr/bin/orvelle");
-    request.lifetime = 1500ms;
-    request.environment = {"HOME=/home/ana", "EMPTY=", "BYTES=\xff\xfe"};
-    const auto decoded = KeeperRequest::decode(request.encode());
-    ASSERT_TRUE(decoded.has_value());
-    EXPECT_EQ(decoded->title, request.title);
-    EXPECT_EQ(decoded->body, request.body);
-    EXPECT_EQ(decoded->payload, request.payload);
-    EXPECT_EQ(decoded->launchProgram, request.launchProgram);
-    EXPECT_EQ(decoded->lifetime, 1500ms);
-    EXPECT_EQ(decoded->environment, request.environment);
-
-    request.payload.reset();
-    request.lifetime = std::chrono::hours(24);
-    const auto unbounded = KeeperRequest::decode(request.encode());
-    ASSERT_TRUE(unbounded.has_value());
-    EXPECT_EQ(unbounded->payload, std::nullopt);
-    EXPECT_EQ(unbounded->lifetime, platform::kMaxKeeperLifetime);
-
-    EXPECT_FALSE(KeeperRequest::decode(QByteArray()).has_value());
-    EXPECT_FALSE(KeeperRequest::decode(QByteArray("garbage that is no request")).has_value());
-    EXPECT_FALSE(KeeperRequest::decode(request.encode().left(10)).has_value());
-    // A variable without its "=" is no environment, and a count beyond what follows no request.
-    request.environment = {"HOME"};
-    EXPECT_FALSE(KeeperRequest::decode(request.encode()).has_value());
-    request.environment = {"A=1"};
-    QByteArray overcounted = request.encode();
-    overcounted[overcounted.size() - 8 - 8 - 3] = '\x7f';
-    EXPECT_FALSE(KeeperRequest::decode(overcounted).has_value());
 }
 
 }  // namespace

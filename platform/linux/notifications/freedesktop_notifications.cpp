@@ -3,53 +3,34 @@
 #include "platform/linux/dbus/dbus_answer.h"
 #include "platform/notification_service.h"
 
-#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusServiceWatcher>
+#include <QStringList>
+#include <QVariantMap>
 
 #include <stdexcept>
 
 namespace orvelle::platform {
 namespace {
 
-// Errors that mean nobody is there to show a notification, as opposed to a server that
-// refused one.
-bool meansNoService(QDBusError::ErrorType type)
+QVariantList argumentsOf(const NotifyCall& call)
 {
-    switch (type) {
-        case QDBusError::ServiceUnknown:
-        case QDBusError::NoServer:
-        case QDBusError::NoReply:
-        case QDBusError::Timeout:
-        case QDBusError::TimedOut:
-        case QDBusError::Disconnected:
-        case QDBusError::NoNetwork:
-            return true;
-        default:
-            return false;
-    }
+    QStringList actions;
+    for (const std::string& action : call.actions) actions << QString::fromStdString(action);
+    QVariantMap hints;
+    for (const auto& [name, value] : call.hints)
+        hints.insert(QString::fromStdString(name), QString::fromStdString(value));
+    return {QString::fromStdString(call.appName),
+            uint(call.replacesId),
+            QString::fromStdString(call.appIcon),
+            QString::fromStdString(call.summary),
+            QString::fromStdString(call.body),
+            actions,
+            hints,
+            int(call.expireTimeout)};
 }
 
 }  // namespace
-
-QVariantList NotifyArguments::toList() const
-{
-    return {appName, replacesId, appIcon, summary, body, actions, hints, expireTimeout};
-}
-
-NotifyArguments notifyArgumentsFor(const QString& title, const QString& body, const std::optional<QString>& payload,
-                                   bool bodyIsMarkup)
-{
-    NotifyArguments arguments;
-    arguments.appName = QStringLiteral("Orvelle");
-    arguments.appIcon = QStringLiteral("orvelle");
-    arguments.summary = title;
-    arguments.body = bodyIsMarkup ? body.toHtmlEscaped() : body;
-    if (payload)
-        arguments.actions = {QString::fromLatin1(kDefaultAction), QString()};
-    arguments.hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("orvelle"));
-    return arguments;
-}
 
 FreedesktopNotifications::FreedesktopNotifications(QDBusConnection connection, QObject* parent)
     : QObject(parent), connection_(std::move(connection))
@@ -85,25 +66,30 @@ QCoro::Task<QDBusMessage> FreedesktopNotifications::call(QString method, QVarian
                                                           QString::fromLatin1(kNotificationsPath),
                                                           QString::fromLatin1(kNotificationsInterface), method);
     message.setArguments(arguments);
-    auto answer = answerOf(connection_.asyncCall(message, static_cast<int>(kCallTimeout.count())));
+    auto answer = answerOf(connection_.asyncCall(message, static_cast<int>(kNotificationCallTimeout.count())));
     const QDBusMessage reply = co_await answer;
     if (reply.type() == QDBusMessage::ErrorMessage) {
-        const QString text = reply.errorName() + QStringLiteral(": ") + reply.errorMessage();
-        if (meansNoService(QDBusError(reply).type()))
-            throw NotificationServiceUnavailable(text.toStdString());
-        throw std::runtime_error(("notification service refused " + method + " with " + text).toStdString());
+        const std::string name = reply.errorName().toStdString();
+        const std::string reason =
+            notificationCallFailure(method.toStdString(), name, reply.errorMessage().toStdString());
+        if (meansNoNotificationService(name))
+            throw NotificationServiceUnavailable(reason);
+        throw std::runtime_error(reason);
     }
     co_return reply;
 }
 
 QCoro::Task<uint> FreedesktopNotifications::notify(QString title, QString body, std::optional<QString> payload)
 {
-    // Also starts an activatable server, so the Notify that follows finds it running.
-    const QDBusMessage capabilities = co_await call(QStringLiteral("GetCapabilities"), QVariantList());
-    const QStringList advertised = capabilities.arguments().value(0).toStringList();
-    const NotifyArguments arguments =
-        notifyArgumentsFor(title, body, payload, advertised.contains(QStringLiteral("body-markup")));
-    const QDBusMessage reply = co_await call(QStringLiteral("Notify"), arguments.toList());
+    std::string text = body.toStdString();
+    bool bodyIsMarkup = false;
+    if (bodyReadsDifferentlyAsMarkup(text)) {
+        const QDBusMessage capabilities = co_await call(QStringLiteral("GetCapabilities"), QVariantList());
+        bodyIsMarkup =
+            capabilities.arguments().value(0).toStringList().contains(QString::fromLatin1(kBodyMarkupCapability));
+    }
+    const NotifyCall notify = notifyCallFor(title.toStdString(), std::move(text), payload.has_value(), bodyIsMarkup);
+    const QDBusMessage reply = co_await call(QStringLiteral("Notify"), argumentsOf(notify));
     serverName_ = reply.service();
     co_return reply.arguments().value(0).toUInt();
 }

@@ -1,45 +1,18 @@
 #pragma once
 
+#include "keeper/notification_contract.h"
+
 #include <QCoro/QCoroTask>
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
-#include <QStringList>
-#include <QVariantMap>
 
-#include <chrono>
 #include <optional>
 
 class QDBusMessage;
 class QDBusServiceWatcher;
 
 namespace orvelle::platform {
-
-inline constexpr const char* kNotificationsService = "org.freedesktop.Notifications";
-inline constexpr const char* kNotificationsPath = "/org/freedesktop/Notifications";
-inline constexpr const char* kNotificationsInterface = "org.freedesktop.Notifications";
-// The action a server reports for a click on the notification itself.
-inline constexpr const char* kDefaultAction = "default";
-
-// The arguments of one Notify call, in the order of the call.
-struct NotifyArguments {
-    QString appName;
-    uint replacesId = 0;
-    QString appIcon;
-    QString summary;
-    QString body;
-    QStringList actions;
-    QVariantMap hints;
-    int expireTimeout = -1;
-
-    QVariantList toList() const;
-};
-
-// What we post: the application is named "Orvelle" and points at its desktop entry; only a
-// notification with a payload is clickable. Servers that read the body as markup get it escaped,
-// since file names are ours to show, not to format.
-NotifyArguments notifyArgumentsFor(const QString& title, const QString& body, const std::optional<QString>& payload,
-                                   bool bodyIsMarkup);
 
 // One client of the desktop's org.freedesktop.Notifications service on one bus connection.
 // Signals are passed on only when they come from the server that took our notifications.
@@ -58,8 +31,6 @@ public:
     // The unique bus name of the server that took the last notification.
     QString serverName() const { return serverName_; }
     QDBusConnection connection() const { return connection_; }
-
-    static constexpr std::chrono::milliseconds kCallTimeout{5000};
 
 Q_SIGNALS:
     void actionInvoked(uint id, const QString& actionKey);

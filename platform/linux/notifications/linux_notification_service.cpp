@@ -2,12 +2,13 @@
 
 #include "freedesktop_notifications.h"
 #include "notification_keeper.h"
-#include "platform/runtime/sleep.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroSignal>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QSocketNotifier>
 #include <QWindow>
 
 #include <fcntl.h>
@@ -28,6 +29,24 @@
 #include <vector>
 
 namespace orvelle::platform {
+
+// Tells when our end of a keeper's channel has something to read, or the keeper has gone.
+// QSocketNotifier's own signal is private and does not suit awaiting; this relays it.
+class KeeperChannelWatcher : public QObject {
+    Q_OBJECT
+public:
+    explicit KeeperChannelWatcher(int fd) : notifier_(fd, QSocketNotifier::Read)
+    {
+        connect(&notifier_, &QSocketNotifier::activated, this, &KeeperChannelWatcher::readable);
+    }
+
+Q_SIGNALS:
+    void readable();
+
+private:
+    QSocketNotifier notifier_;
+};
+
 namespace {
 
 // Starts the keeper in a session of its own, so that neither the end of this run nor a closed
@@ -150,24 +169,29 @@ void sendRequest(int fd, const QByteArray& bytes)
     ::shutdown(fd, SHUT_WR);
 }
 
-// The keeper's one-line answer, or what came before it gave up; closes the channel. A keeper
-// started ahead answers within a few milliseconds, so a short poll is all the waiting there is.
+// The keeper's one-line answer, or what came before it gave up; closes the channel. The event
+// loop wakes us when the keeper has written or gone.
 QCoro::Task<QByteArray> readAnswer(int fd, std::chrono::milliseconds timeout)
 {
     QByteArray answer;
     const QDeadlineTimer deadline(timeout);
-    while (!answer.contains('\n')) {
-        char buffer[512];
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (n > 0) {
-            answer.append(buffer, n);
-            continue;
+    {
+        KeeperChannelWatcher watcher(fd);
+        while (!answer.contains('\n')) {
+            char buffer[512];
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n > 0) {
+                answer.append(buffer, n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || deadline.hasExpired())
+                break;
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline.remainingTimeAsDuration());
+            auto readable = qCoro(&watcher, &KeeperChannelWatcher::readable, left);
+            co_await readable;
         }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || deadline.hasExpired())
-            break;
-        co_await platform::sleepFor(std::chrono::milliseconds(1));
     }
     ::close(fd);
     const qsizetype end = answer.indexOf('\n');
@@ -331,3 +355,5 @@ QCoro::Task<> LinuxNotificationService::showThroughKeeper(QString title, QString
 }
 
 }  // namespace orvelle::platform
+
+#include "linux_notification_service.moc"
