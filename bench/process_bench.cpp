@@ -9,6 +9,9 @@
 // notification reaches the notification server (each program copies before it notifies). The
 // time until the process has ended and its peak memory (resident set, of the process itself;
 // the helper that keeps orvelle's notification up afterwards is not counted) are printed too.
+//
+// Given a second orvelle binary (a build without one early-start mechanism, say), its runs join
+// the same alternation, so that what the mechanism saves is measured under the same conditions.
 #include "fake_file_manager_service.h"
 #include "fake_notification_server.h"
 #include "private_session_bus.h"
@@ -170,13 +173,14 @@ double medianOf(const std::vector<Sample>& samples, F field)
 
 int main(int argc, char* argv[])
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <orvelle> <baseline>\n", argv[0]);
+    if (argc < 3 || argc > 4) {
+        std::fprintf(stderr, "usage: %s <orvelle> <baseline> [<another orvelle>]\n", argv[0]);
         return 2;
     }
     QCoreApplication application(argc, argv);
     const QString orvelle = QString::fromLocal8Bit(argv[1]);
     const QString baseline = QString::fromLocal8Bit(argv[2]);
+    const QString variant = argc == 4 ? QString::fromLocal8Bit(argv[3]) : QString();
 
     // A user of its own: settings, database and log land in a temporary home.
     QTemporaryDir dir;
@@ -232,7 +236,16 @@ int main(int argc, char* argv[])
         {QStringLiteral("<file> keeper up"), {orvelle, file}, {}},
         {QStringLiteral("<link> keeper up"), {orvelle, link}, {}},
     };
-    const std::vector<Sequence> sequences{{0}, {1, 3}, {2, 4}};
+    std::vector<Sequence> sequences{{0}, {1, 3}, {2, 4}};
+    const size_t orvelleRows = programs.size();
+    if (!variant.isEmpty()) {
+        programs.push_back({QStringLiteral("other <file>"), {variant, file}, {}});
+        programs.push_back({QStringLiteral("other <link>"), {variant, link}, {}});
+        programs.push_back({QStringLiteral("other <file> up"), {variant, file}, {}});
+        programs.push_back({QStringLiteral("other <link> up"), {variant, link}, {}});
+        sequences.push_back({5, 7});
+        sequences.push_back({6, 8});
+    }
     // Each round starts with the next sequence, so that every sequence follows each of the
     // others equally often: what one leaves behind (a clipboard helper, a kept notification
     // going away, the disk catching up) then weighs on all of them alike.
@@ -259,16 +272,19 @@ int main(int argc, char* argv[])
     std::printf("%-16s %14s %8s %12s %8s %14s %8s\n", "program", "notified (ms)", "ratio", "exited (ms)", "ratio",
                 "peak RSS (KB)", "ratio");
     bool withinGoal = true;
-    for (const Program& program : programs) {
+    for (size_t row = 0; row < programs.size(); ++row) {
+        const Program& program = programs[row];
         const double notify = medianOf(program.samples, [](const Sample& s) { return s.toNotificationMs; });
         const double exit = medianOf(program.samples, [](const Sample& s) { return s.toExitMs; });
         const double peak = medianOf(program.samples, [](const Sample& s) { return s.peakKb; });
         std::printf("%-16s %14.1f %8.2f %12.1f %8.2f %14.0f %8.2f\n", qPrintable(program.name), notify,
                     notify / baseNotify, exit, exit / baseExit, peak, peak / basePeak);
-        if (&program != &base && (notify / baseNotify > 1.25 || peak / basePeak > 1.2))
+        if (row > 0 && row < orvelleRows && (notify / baseNotify > 1.25 || peak / basePeak > 1.2))
             withinGoal = false;
     }
     std::printf("(keeper up: right after a run of the same kind whose notification is still up)\n");
+    if (!variant.isEmpty())
+        std::printf("(other: %s; the goal below is judged on the first orvelle only)\n", qPrintable(variant));
     std::printf("goal (time to notification <= 1.25x, peak memory <= 1.2x the baseline, every row): %s\n",
                 withinGoal ? "met" : "MISSED");
     xcb_disconnect(display);
