@@ -186,6 +186,11 @@ bool isProcessEnding()
     return processEnding;
 }
 
+void resetProcessEndingForTests()
+{
+    processEnding = false;
+}
+
 QCoro::Task<> run(QStringList arguments)
 {
     QStringList list = arguments;

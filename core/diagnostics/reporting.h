@@ -73,13 +73,19 @@ public:
     // Back to the state of process start. Tests only.
     static void resetForTesting();
 
+    // Tests see every error handed to captureException, whether reporting is active or not; what
+    // the observer throws reaches the caller as a failing report would.
+    static void observeCapturesForTesting(std::function<void(const reporting::ExceptionRecord&)> observer);
+
 private:
     static QCoro::Task<> startClient(reporting::ClientOptions options);
     static QCoro::Task<reporting::Delivery> sendIssueReport(QString text, bool withLog);
     static QCoro::Task<> reportUncaught(std::exception_ptr error, StackTrace trace, QString mechanism);
+    static QCoro::Task<QString> captureCaught(reporting::ExceptionRecord record);
 
     static inline QPointer<reporting::ErrorClient> client_;
     static inline std::optional<QString> deviceId_;
+    static inline std::function<void(const reporting::ExceptionRecord&)> captureObserver_;
 };
 
 }  // namespace orvelle
