@@ -6,7 +6,6 @@
 #include "diagnostics/failure.h"
 #include "links/link.h"
 #include "diagnostics/logger.h"
-#include "diagnostics/reporting.h"
 #include "notifications/toast.h"
 #include "diagnostics/updater.h"
 
@@ -21,7 +20,7 @@ namespace {
 
 void startUpdateCheck()
 {
-    updater::update();  // not waited for
+    failure::start(QStringLiteral("update"), updater::update());  // not waited for
 }
 
 QCoro::Task<> createLinkWork()
@@ -163,7 +162,8 @@ void startUserInterface()
 {
     frameWindow();
     toast::NotificationCallback callback = onNotificationClicked;
-    Reporting::runGuarded(toast::registerNotificationCallback(std::move(callback)));
+    failure::start(QStringLiteral("registerNotificationCallback"),
+                   toast::registerNotificationCallback(std::move(callback)));
 }
 
 void tellTerminal(const QString& outcome)

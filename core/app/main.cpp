@@ -111,8 +111,10 @@ QCoro::Task<> watchdogFired()
 void armWatchdog()
 {
     QTimer::singleShot(watchdogDuration, QCoreApplication::instance(), [] {
+        // Whatever goes wrong on the way, the watchdog still ends the run.
         if (!AppState::windowShown && AppState::channel != QLatin1String("LOCAL"))
-            watchdogFired();
+            failure::start(QStringLiteral("watchdog"), watchdogFired(), failure::Report::andWait,
+                           [] { exitProcess(); });
     });
 }
 
@@ -243,7 +245,10 @@ QCoro::Task<> run(QStringList arguments)
     if (co_await std::move(notifying) && AppState::appMode != AppMode::launchUI)
         toast::prepareForHeadlessRun();
 
-    windows->waitUntilReadyToShow([] { windowReady(); });
+    // Nobody awaits the window-ready step; a failure in it must still end the run.
+    windows->waitUntilReadyToShow([] {
+        failure::start(QStringLiteral("windowReady"), windowReady(), failure::Report::andWait, [] { exitProcess(); });
+    });
 }
 
 void exitProcess(int status)

@@ -113,23 +113,6 @@ QCoro::Task<> Reporting::reportUncaught(std::exception_ptr error, StackTrace tra
     co_await client_->waitForDelivery(eventId, kReportWait);
 }
 
-void Reporting::runGuarded(QCoro::Task<> task)
-{
-    [](QCoro::Task<> task) -> QCoro::Task<> {
-        std::exception_ptr escaped;
-        try {
-            co_await std::move(task);
-        } catch (...) {
-            escaped = std::current_exception();
-        }
-        if (escaped) {
-            StackTrace trace = StackTrace::capture();
-            QString mechanism = QStringLiteral("coroutine");
-            co_await reportUncaught(escaped, std::move(trace), std::move(mechanism));
-        }
-    }(std::move(task));
-}
-
 bool Reporting::isActive()
 {
     return client_ && client_->isActive();

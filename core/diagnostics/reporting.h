@@ -63,10 +63,6 @@ public:
     // in the outbox for the next start.
     static bool flush(std::chrono::milliseconds timeout);
 
-    // Runs a coroutine nobody awaits (an event handler's work) and reports an error that
-    // escapes it, instead of letting the error vanish with the coroutine.
-    static void runGuarded(QCoro::Task<> task);
-
     // The client, for tests and for waiting on one event's delivery; null when inactive.
     static reporting::ErrorClient* client();
 

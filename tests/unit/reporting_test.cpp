@@ -647,7 +647,7 @@ TEST_F(ReportingTest, anErrorEscapingAGuardedCoroutineIsReported)
 {
     AppState::anonymTelemetry = true;
     start();
-    Reporting::runGuarded([]() -> QCoro::Task<> {
+    failure::start("handler", []() -> QCoro::Task<> {
         co_await platform::sleepFor(std::chrono::milliseconds(1));
         throw std::runtime_error("escaped a handler");
     }());
