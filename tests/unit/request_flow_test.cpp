@@ -447,6 +447,7 @@ TEST_F(UnawaitedFailureTest, AFailingWindowReadyStepIsLoggedReportedAndEndsThePr
 
     EXPECT_TRUE(isProcessEnding());
     EXPECT_EQ(clipboard->text(), AppState::createdLinkText);
+    EXPECT_EQ(window->steps, (QStringList{"ensureInitialized", "waitUntilReadyToShow", "setTitleBarStyle", "destroy"}));
     EXPECT_THAT(logText().toStdString(),
                 HasSubstr("[E] Error during windowReady with the window is gone\nstackTrace: "));
     EXPECT_EQ(reported, QStringList{"the window is gone"});
