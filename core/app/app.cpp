@@ -9,7 +9,6 @@
 #include "diagnostics/failure.h"
 #include "links/link.h"
 #include "diagnostics/logger.h"
-#include "diagnostics/reporting.h"
 #include "notifications/toast.h"
 #include "diagnostics/updater.h"
 
@@ -21,7 +20,7 @@ namespace {
 
 void startUpdateCheck()
 {
-    updater::update();  // not waited for
+    failure::start(QStringLiteral("update"), updater::update());  // not waited for
 }
 
 QCoro::Task<> createLinkWork()
@@ -64,23 +63,15 @@ QCoro::Task<> resolveLinkFailWork()
     co_await link::pickLocalPathForRemoteUri(AppState::resolvedPath, AppState::openInParent);
 }
 
-// Runs one mode's work under its failure guard: log with the mode's prefix, report and wait,
-// then the failed-open notification where the mode has one.
-QCoro::Task<> guarded(QString operation, QCoro::Task<> work, bool notifyFailure)
+// Runs one mode's work under its failure guard (log with the mode's prefix, report and wait),
+// starts the update check either way, then shows the failed-open notification where the mode
+// has one.
+QCoro::Task<> finishMode(QString operation, QCoro::Task<> work, bool notifyFailure)
 {
-    std::exception_ptr error;
-    try {
-        co_await std::move(work);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!error) {
-        startUpdateCheck();
-        co_return;
-    }
-    co_await failure::handle(operation, error);
+    QCoro::Task<bool> guarded = failure::guarded(std::move(operation), std::move(work));
+    const bool done = co_await std::move(guarded);
     startUpdateCheck();
-    if (notifyFailure)
+    if (!done && notifyFailure)
         co_await toast::showFailedOpenLinkToast();
 }
 
@@ -94,17 +85,17 @@ QCoro::Task<bool> showAppWindow()
     switch (AppState::appMode) {
         case AppMode::createLink: {
             QCoro::Task<> work = createLinkWork();
-            co_await guarded(std::move(operation), std::move(work), false);
+            co_await finishMode(std::move(operation), std::move(work), false);
             co_return false;
         }
         case AppMode::resolveLinkSuccess: {
             QCoro::Task<> work = resolveLinkSuccessWork();
-            co_await guarded(std::move(operation), std::move(work), true);
+            co_await finishMode(std::move(operation), std::move(work), true);
             co_return false;
         }
         case AppMode::resolveLinkFail: {
             QCoro::Task<> work = resolveLinkFailWork();
-            co_await guarded(std::move(operation), std::move(work), true);
+            co_await finishMode(std::move(operation), std::move(work), true);
             co_return false;
         }
         case AppMode::launchUI:
@@ -157,7 +148,8 @@ void frameWindow(platform::WindowManager& windows)
 void startUserInterface()
 {
     toast::NotificationCallback callback = onNotificationClicked;
-    Reporting::runGuarded(toast::registerNotificationCallback(std::move(callback)));
+    failure::start(QStringLiteral("registerNotificationCallback"),
+                   toast::registerNotificationCallback(std::move(callback)));
 }
 
 void tellTerminal(const QString& outcome)

@@ -7,8 +7,6 @@
 #include "platform/runtime/plugin_registry.h"
 #include "platform/runtime/sleep.h"
 #include "diagnostics/failure.h"
-#include "diagnostics/logger.h"
-#include "diagnostics/reporting.h"
 #include "parser.h"
 #include "requests.h"
 
@@ -54,21 +52,12 @@ QCoro::Task<> handleRequest(QStringList arguments)
     co_await app::showAppWindow();
 }
 
-QCoro::Task<> handleStreamLink(QString link)
+// A link's failure is the stream's, in the stream's wording, and does not hold up the next one.
+void enqueueStreamLink(const QString& link)
 {
-    std::exception_ptr error;
-    try {
-        QStringList arguments{link};
-        co_await handleRequest(std::move(arguments));
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error) {
-        const StackTrace trace = StackTrace::capture();
-        logError(QStringLiteral("Error in uriLinkStream with ") + failure::describe(error) +
-                 QStringLiteral("\nstackTrace: ") + trace.toString());
-        Reporting::captureException(error, trace);  // not waited for
-    }
+    requests::Unit unit = [link]() { return handleRequest({link}); };
+    requests::enqueue(failure::Operation::stream(QStringLiteral("uriLinkStream")), std::move(unit),
+                      failure::Report::withoutWaiting);
 }
 
 }  // namespace
@@ -130,7 +119,8 @@ QCoro::Task<QVariant> _methodCallHandler(platform::MethodCall call)
         co_return QVariant();
     }
     s.takenByStartup.reset();
-    requests::enqueue([files]() { return handleRequest(files); });
+    // What escapes the parse's and the mode handling's own guards is the mode handling's.
+    requests::enqueue(QStringLiteral("showAppWindow"), [files]() { return handleRequest(files); });
     co_return QVariant();
 }
 
@@ -139,9 +129,7 @@ void setupMacOSLinkSub()
     auto links = platform::PluginRegistry::instance().find<platform::AppLinks>();
     if (!links || state().linkSubscription)
         return;
-    state().linkSubscription = QObject::connect(links.get(), &platform::AppLinks::linkReceived, [](const QString& link) {
-        requests::enqueue([link]() { return handleStreamLink(link); });
-    });
+    state().linkSubscription = QObject::connect(links.get(), &platform::AppLinks::linkReceived, enqueueStreamLink);
 }
 
 void setStartDelayForTests(int milliseconds)

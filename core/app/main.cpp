@@ -76,12 +76,10 @@ QCoro::Task<> main(QStringList arguments)
         cloud_drive::discoverAhead();
     // The log opens on its own thread; started here it is open by the time the database is.
     logOpening.emplace(logger::initLogging());
-    try {
-        co_await init();
-    } catch (...) {
-        // The log is not open yet, so this line reaches standard output only.
-        logError(failure::message(QStringLiteral("init"), failure::describe(std::current_exception()),
-                                  StackTrace::capture()));
+    // The log is not open yet, so a failure's line reaches standard output only; reporting has
+    // not started either.
+    QCoro::Task<bool> loading = failure::guarded(QStringLiteral("init"), init(), failure::Report::none);
+    if (!co_await std::move(loading)) {
         exitProcess();
         co_return;
     }
@@ -113,8 +111,10 @@ QCoro::Task<> watchdogFired()
 void armWatchdog()
 {
     QTimer::singleShot(watchdogDuration, QCoreApplication::instance(), [] {
+        // Whatever goes wrong on the way, the watchdog still ends the run.
         if (!AppState::windowShown && AppState::channel != QLatin1String("LOCAL"))
-            watchdogFired();
+            failure::start(QStringLiteral("watchdog"), watchdogFired(), failure::Report::andWait,
+                           [] { exitProcess(); });
     });
 }
 
@@ -137,19 +137,14 @@ QCoro::Task<> windowReady()
     // this request, each once; parsing them here as well would overwrite this request.
     windows->setTitleBarStyle(platform::WindowManager::TitleBarStyle::hidden, true);
 
-    bool shown = false;
-    std::exception_ptr error;
-    try {
-        shown = co_await app::showAppWindow();
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error) {
-        co_await failure::handle(QStringLiteral("showAppWindow"), error);
+    QCoro::Task<std::optional<bool>> finishing =
+        failure::guarded(QStringLiteral("showAppWindow"), app::showAppWindow());
+    const std::optional<bool> shown = co_await std::move(finishing);
+    if (!shown.has_value()) {
         exitProcess();
         co_return;
     }
-    if (!shown) {
+    if (!*shown) {
         co_await finishWithoutWindow(windows);
         co_return;
     }
@@ -186,38 +181,51 @@ bool isProcessEnding()
     return processEnding;
 }
 
+void resetProcessEndingForTests()
+{
+    processEnding = false;
+}
+
+namespace {
+
+// Collects the request (the arguments and what the host hands over) and opens the database and
+// the log for it.
+QCoro::Task<QStringList> openForRequest(QStringList list)
+{
+    const QStringList handedOver = co_await link_mac::handleMacOSArgs();
+    list += handedOver;
+    // What the request will need is looked up or reached while the start-up goes on: the
+    // cloud drives for links to make (the entry did so for its own arguments already), the
+    // file manager for links to open.
+    const parser::HeadlessWork work = parser::headlessWork(list);
+    if (work.makesLinks)
+        cloud_drive::discoverAhead();
+    if (work.opensLinks && AppState::openFilesWith != FileOpenType::openInApp)
+        file::prepareForOpening();
+    // The database (most often opened ahead by now) and the log open side by side.
+    QCoro::Task<> database = HistoryStore::create();
+    QCoro::Task<> log = logOpening ? std::move(*logOpening) : logger::initLogging();
+    logOpening.reset();
+    co_await std::move(database);
+    co_await std::move(log);
+    co_return list;
+}
+
+}  // namespace
+
 QCoro::Task<> run(QStringList arguments)
 {
-    QStringList list = arguments;
     armWatchdog();
     requests::hold();
 
-    std::exception_ptr error;
-    try {
-        const QStringList handedOver = co_await link_mac::handleMacOSArgs();
-        list += handedOver;
-        // What the request will need is looked up or reached while the start-up goes on: the
-        // cloud drives for links to make (the entry did so for its own arguments already), the
-        // file manager for links to open.
-        const parser::HeadlessWork work = parser::headlessWork(list);
-        if (work.makesLinks)
-            cloud_drive::discoverAhead();
-        if (work.opensLinks && AppState::openFilesWith != FileOpenType::openInApp)
-            file::prepareForOpening();
-        // The database (most often opened ahead by now) and the log open side by side.
-        QCoro::Task<> database = HistoryStore::create();
-        QCoro::Task<> log = logOpening ? std::move(*logOpening) : logger::initLogging();
-        logOpening.reset();
-        co_await std::move(database);
-        co_await std::move(log);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error) {
-        co_await failure::handle(QStringLiteral("init"), error);
+    QCoro::Task<std::optional<QStringList>> opening =
+        failure::guarded(QStringLiteral("init"), openForRequest(arguments));
+    const std::optional<QStringList> request = co_await std::move(opening);
+    if (!request) {
         exitProcess();
         co_return;
     }
+    const QStringList& list = *request;
     logInfo(QStringLiteral("Orvelle %1 started").arg(QString::fromUtf8(build::kVersion)));
     platform::diagnostics::setWarningSink([](const QString& message) { logWarning(message); });
 
@@ -233,17 +241,14 @@ QCoro::Task<> run(QStringList arguments)
     co_await windows->ensureInitialized();
     app::startUserInterface();
 
-    try {
-        co_await toast::initToasts();
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error)
-        co_await failure::handle(QStringLiteral("initToasts"), error);
-    else if (AppState::appMode != AppMode::launchUI)
+    QCoro::Task<bool> notifying = failure::guarded(QStringLiteral("initToasts"), toast::initToasts());
+    if (co_await std::move(notifying) && AppState::appMode != AppMode::launchUI)
         toast::prepareForHeadlessRun();
 
-    windows->waitUntilReadyToShow([] { windowReady(); });
+    // Nobody awaits the window-ready step; a failure in it must still end the run.
+    windows->waitUntilReadyToShow([] {
+        failure::start(QStringLiteral("windowReady"), windowReady(), failure::Report::andWait, [] { exitProcess(); });
+    });
 }
 
 void exitProcess(int status)

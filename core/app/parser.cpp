@@ -253,17 +253,14 @@ QCoro::Task<> _parseArgs(QStringList arguments)
     AppState::openInParent = fields.size() >= 2 && fields.at(1) == QLatin1String("inParent");
 
     if (link::isOrvelleUri(target)) {
-        std::exception_ptr error;
-        try {
-            const link::LocalFromRemoteResult result = co_await link::createLocalPathFromRemoteUri(target);
-            AppState::resolvedPath = result.localPath;
-            AppState::openInParent = result.inParent;
-            AppState::appMode = result.found ? AppMode::resolveLinkSuccess : AppMode::resolveLinkFail;
-        } catch (...) {
-            error = std::current_exception();
-        }
-        if (error) {
-            co_await failure::handle(QStringLiteral("createLocalPathFromRemoteUri"), error);
+        QCoro::Task<std::optional<link::LocalFromRemoteResult>> resolving = failure::guarded(
+            QStringLiteral("createLocalPathFromRemoteUri"), link::createLocalPathFromRemoteUri(target));
+        const std::optional<link::LocalFromRemoteResult> result = co_await std::move(resolving);
+        if (result) {
+            AppState::resolvedPath = result->localPath;
+            AppState::openInParent = result->inParent;
+            AppState::appMode = result->found ? AppMode::resolveLinkSuccess : AppMode::resolveLinkFail;
+        } else {
             AppState::resolvedPath.clear();
             AppState::appMode = AppMode::resolveLinkFail;
         }
@@ -277,14 +274,9 @@ QCoro::Task<> _parseArgs(QStringList arguments)
         co_return;
     }
 
-    std::exception_ptr error;
-    try {
-        co_await parsePaths(target, options.positional);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error) {
-        co_await failure::handle(QStringLiteral("createRemoteUri(s)"), error);
+    QCoro::Task<bool> making =
+        failure::guarded(QStringLiteral("createRemoteUri(s)"), parsePaths(target, options.positional));
+    if (!co_await std::move(making)) {
         AppState::createdLinkText.clear();
         AppState::pathToUriList.clear();
         AppState::appMode = AppMode::createLink;
@@ -293,16 +285,8 @@ QCoro::Task<> _parseArgs(QStringList arguments)
 
 QCoro::Task<> parseArgs(QStringList arguments, bool closeOnError)
 {
-    std::exception_ptr error;
-    try {
-        co_await _parseArgs(arguments);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!error)
-        co_return;
-    co_await failure::handle(QStringLiteral("_parseArgs"), error);
-    if (closeOnError)
+    QCoro::Task<bool> parsing = failure::guarded(QStringLiteral("_parseArgs"), _parseArgs(arguments));
+    if (!co_await std::move(parsing) && closeOnError)
         exitProcess();
 }
 

@@ -15,8 +15,14 @@ signals:
     void becameIdle();
 };
 
+struct Waiting {
+    failure::Operation operation;
+    Unit unit;
+    failure::Report report;
+};
+
 struct Queue {
-    std::deque<Unit> waiting;
+    std::deque<Waiting> waiting;
     bool running = false;
     bool held = false;
     Notifier notifier;
@@ -28,32 +34,43 @@ Queue& queue()
     return instance;
 }
 
+// A unit that throws before it hands back its task fails inside this one, under the guard.
+QCoro::Task<> runUnit(Unit unit)
+{
+    co_await unit();
+}
+
 QCoro::Task<> pump()
 {
     Queue& q = queue();
     q.running = true;
     while (!q.held && !q.waiting.empty()) {
-        Unit unit = std::move(q.waiting.front());
+        Waiting next = std::move(q.waiting.front());
         q.waiting.pop_front();
-        // Each unit guards its own failures; one that escapes must not stop the queue.
-        try {
-            co_await unit();
-        } catch (...) {
-        }
+        // A unit that fails must not stop the queue.
+        QCoro::Task<bool> guarded =
+            failure::guarded(std::move(next.operation), runUnit(std::move(next.unit)), next.report);
+        co_await std::move(guarded);
     }
     q.running = false;
     if (idle())
         emit q.notifier.becameIdle();
 }
 
+void startPump()
+{
+    // The units are guarded one by one; what is left can only fail in reporting a unit's failure.
+    failure::start(QStringLiteral("requestQueue"), pump());
+}
+
 }  // namespace
 
-void enqueue(Unit unit)
+void enqueue(failure::Operation operation, Unit unit, failure::Report report)
 {
     Queue& q = queue();
-    q.waiting.push_back(std::move(unit));
+    q.waiting.push_back({std::move(operation), std::move(unit), report});
     if (!q.running && !q.held)
-        pump();
+        startPump();
 }
 
 void hold()
@@ -70,7 +87,7 @@ void release()
     if (q.waiting.empty())
         emit q.notifier.becameIdle();
     else
-        pump();
+        startPump();
 }
 
 bool idle()

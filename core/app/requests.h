@@ -1,5 +1,7 @@
 #pragma once
 
+#include "diagnostics/failure.h"
+
 #include <QCoro/QCoroTask>
 
 #include <functional>
@@ -10,7 +12,9 @@ namespace orvelle::requests {
 // each is parsed and finished as one unit, one after another, in arrival order.
 using Unit = std::function<QCoro::Task<>()>;
 
-void enqueue(Unit unit);
+// A unit's failure is handled under operation's name, reported as report says, and the next
+// unit goes on.
+void enqueue(failure::Operation operation, Unit unit, failure::Report report = failure::Report::andWait);
 
 // Start-up holds the queue until its own request is finished, so that a batch arriving
 // meanwhile waits instead of overwriting the start-up request's fields.

@@ -113,23 +113,6 @@ QCoro::Task<> Reporting::reportUncaught(std::exception_ptr error, StackTrace tra
     co_await client_->waitForDelivery(eventId, kReportWait);
 }
 
-void Reporting::runGuarded(QCoro::Task<> task)
-{
-    [](QCoro::Task<> task) -> QCoro::Task<> {
-        std::exception_ptr escaped;
-        try {
-            co_await std::move(task);
-        } catch (...) {
-            escaped = std::current_exception();
-        }
-        if (escaped) {
-            StackTrace trace = StackTrace::capture();
-            QString mechanism = QStringLiteral("coroutine");
-            co_await reportUncaught(escaped, std::move(trace), std::move(mechanism));
-        }
-    }(std::move(task));
-}
-
 bool Reporting::isActive()
 {
     return client_ && client_->isActive();
@@ -142,23 +125,25 @@ reporting::ErrorClient* Reporting::client()
 
 QCoro::Task<QString> Reporting::captureException(std::exception_ptr error, std::optional<StackTrace> stackTrace)
 {
-    if (!isActive())
-        co_return emptyEventId();
-    QPointer<reporting::ErrorClient> client = client_;
-    const QString eventId =
-        client->captureException(reporting::exceptionRecord(error, stackTrace.value_or(StackTrace())));
-    co_await client->waitForDelivery(eventId, kReportWait);
-    co_return eventId;
+    reporting::ExceptionRecord record = reporting::exceptionRecord(error, stackTrace.value_or(StackTrace()));
+    co_return co_await captureCaught(std::move(record));
 }
 
 QCoro::Task<QString> Reporting::captureException(QString error, std::optional<StackTrace> stackTrace)
 {
-    if (!isActive())
-        co_return emptyEventId();
     reporting::ExceptionRecord record;
     record.type = QStringLiteral("Error");
     record.value = error;
     record.stackTrace = stackTrace.value_or(StackTrace());
+    co_return co_await captureCaught(std::move(record));
+}
+
+QCoro::Task<QString> Reporting::captureCaught(reporting::ExceptionRecord record)
+{
+    if (captureObserver_)
+        captureObserver_(record);
+    if (!isActive())
+        co_return emptyEventId();
     QPointer<reporting::ErrorClient> client = client_;
     const QString eventId = client->captureException(std::move(record));
     co_await client->waitForDelivery(eventId, kReportWait);
@@ -293,6 +278,12 @@ void Reporting::resetForTesting()
     delete client_.data();
     client_ = nullptr;
     deviceId_.reset();
+    captureObserver_ = nullptr;
+}
+
+void Reporting::observeCapturesForTesting(std::function<void(const reporting::ExceptionRecord&)> observer)
+{
+    captureObserver_ = std::move(observer);
 }
 
 }  // namespace orvelle

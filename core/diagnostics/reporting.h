@@ -63,23 +63,25 @@ public:
     // in the outbox for the next start.
     static bool flush(std::chrono::milliseconds timeout);
 
-    // Runs a coroutine nobody awaits (an event handler's work) and reports an error that
-    // escapes it, instead of letting the error vanish with the coroutine.
-    static void runGuarded(QCoro::Task<> task);
-
     // The client, for tests and for waiting on one event's delivery; null when inactive.
     static reporting::ErrorClient* client();
 
     // Back to the state of process start. Tests only.
     static void resetForTesting();
 
+    // Tests see every error handed to captureException, whether reporting is active or not; what
+    // the observer throws reaches the caller as a failing report would.
+    static void observeCapturesForTesting(std::function<void(const reporting::ExceptionRecord&)> observer);
+
 private:
     static QCoro::Task<> startClient(reporting::ClientOptions options);
     static QCoro::Task<reporting::Delivery> sendIssueReport(QString text, bool withLog);
     static QCoro::Task<> reportUncaught(std::exception_ptr error, StackTrace trace, QString mechanism);
+    static QCoro::Task<QString> captureCaught(reporting::ExceptionRecord record);
 
     static inline QPointer<reporting::ErrorClient> client_;
     static inline std::optional<QString> deviceId_;
+    static inline std::function<void(const reporting::ExceptionRecord&)> captureObserver_;
 };
 
 }  // namespace orvelle

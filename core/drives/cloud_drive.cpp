@@ -22,6 +22,12 @@ bool isMac()
     return platform::PlatformProfile::current().isMac();
 }
 
+QCoro::Task<CloudDrivePathMap> discover()
+{
+    auto discovery = isMac() ? getMacCloudDrivePaths() : getLinuxCloudDrivePaths();
+    co_return co_await discovery;
+}
+
 }  // namespace
 
 QCoro::Task<CloudDrivePathMap> getCloudDrivePaths()
@@ -48,18 +54,10 @@ void discoverAhead()
 
 QCoro::Task<CloudDrivePathMap> _loadCloudDrivePaths()
 {
-    std::exception_ptr error;
-    StackTrace trace;
-    try {
-        auto discovery = isMac() ? getMacCloudDrivePaths() : getLinuxCloudDrivePaths();
-        co_return co_await discovery;
-    } catch (...) {
-        error = std::current_exception();
-        trace = StackTrace::capture();
-    }
-    auto handled = failure::handle(QStringLiteral("getCloudDrivePaths"), error, trace);
-    co_await handled;
-    co_return CloudDrivePathMap{};
+    auto discovery = failure::guarded(QStringLiteral("getCloudDrivePaths"), discover());
+    const std::optional<CloudDrivePathMap> found = co_await std::move(discovery);
+    CloudDrivePathMap paths = found.value_or(CloudDrivePathMap{});
+    co_return paths;
 }
 
 QString mapKeyToName(const QString& key)

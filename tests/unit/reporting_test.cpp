@@ -188,6 +188,85 @@ TEST_F(ReportingTest, aStreamErrorIsReportedWithoutHoldingUpItsCatcher)
     EXPECT_EQ(settled(event.value(QStringLiteral("event_id")).toString()), Delivery::sent);
 }
 
+TEST_F(ReportingTest, theGuardAnswersTheValueOrNothingAndReportsAsAsked)
+{
+    QCoro::waitFor(logger::initLogging());
+    AppState::anonymTelemetry = true;
+    start();
+    QStringList reported;
+    Reporting::observeCapturesForTesting(
+        [&reported](const reporting::ExceptionRecord& record) { reported << record.value; });
+    const auto work = [](bool fails) -> QCoro::Task<int> {
+        if (fails)
+            throw std::runtime_error("disk full");
+        co_return 7;
+    };
+    struct Case {
+        const char* operation;
+        bool fails;
+        failure::Report report;
+        std::optional<int> answer;
+        bool reported;
+        bool answersAtOnce;  // before the report is through
+    };
+    const Case cases[] = {
+        {"gettingThrough", false, failure::Report::andWait, 7, false, true},
+        {"waiting", true, failure::Report::andWait, std::nullopt, true, false},
+        {"notWaiting", true, failure::Report::withoutWaiting, std::nullopt, true, true},
+        {"beforeReporting", true, failure::Report::none, std::nullopt, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operation);
+        reported.clear();
+        QCoro::Task<std::optional<int>> guarded = failure::guarded(c.operation, work(c.fails), c.report);
+        EXPECT_EQ(guarded.isReady(), c.answersAtOnce);
+        EXPECT_EQ(QCoro::waitFor(std::move(guarded)), c.answer);
+        EXPECT_EQ(reported, c.reported ? QStringList{"disk full"} : QStringList{});
+        // A report the guard did not wait for is through before the next case.
+        EXPECT_TRUE(Reporting::flush(std::chrono::seconds(10)));
+        ASSERT_TRUE(logger::flush(std::chrono::seconds(5)));
+        const QString log = QString::fromUtf8(readFile(logger::getLogFilePath()));
+        EXPECT_EQ(log.contains(QStringLiteral("[E] Error during %1 with disk full\nstackTrace: #0 ").arg(c.operation)),
+                  c.fails);
+    }
+    EXPECT_FALSE(QString::fromUtf8(readFile(logger::getLogFilePath())).contains("gettingThrough"));
+}
+
+TEST_F(ReportingTest, startedWorkThatFailsIsLoggedAndReportedBeforeItsLastStep)
+{
+    QCoro::waitFor(logger::initLogging());
+    QStringList reported;
+    Reporting::observeCapturesForTesting(
+        [&reported](const reporting::ExceptionRecord& record) { reported << record.value; });
+    const auto work = [](bool fails) -> QCoro::Task<> {
+        if (fails)
+            throw std::runtime_error("disk full");
+        co_return;
+    };
+    struct Case {
+        failure::Operation operation;
+        bool fails;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"watchdog", true, "[E] Error during watchdog with disk full\nstackTrace: #0 "},
+        {failure::Operation::stream("uriLinkStream"), true,
+         "[E] Error in uriLinkStream with disk full\nstackTrace: #0 "},
+        {"update", false, "update"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        reported.clear();
+        std::optional<qsizetype> reportedBeforeLastStep;
+        failure::start(c.operation, work(c.fails), failure::Report::andWait,
+                       [&] { reportedBeforeLastStep = reported.size(); });
+        EXPECT_EQ(reportedBeforeLastStep, c.fails ? std::optional<qsizetype>(1) : std::nullopt);
+        EXPECT_EQ(reported.size(), c.fails ? 1 : 0);
+        ASSERT_TRUE(logger::flush(std::chrono::seconds(5)));
+        EXPECT_EQ(QString::fromUtf8(readFile(logger::getLogFilePath())).contains(c.line), c.fails);
+    }
+}
+
 TEST_F(ReportingTest, anIssueReportCarriesItsTextTheDeviceIdAndTheNewestLog)
 {
     writeFile(supportFolder() + QStringLiteral("/log/log_2.log"), "older\n");
@@ -568,7 +647,7 @@ TEST_F(ReportingTest, anErrorEscapingAGuardedCoroutineIsReported)
 {
     AppState::anonymTelemetry = true;
     start();
-    Reporting::runGuarded([]() -> QCoro::Task<> {
+    failure::start("handler", []() -> QCoro::Task<> {
         co_await platform::sleepFor(std::chrono::milliseconds(1));
         throw std::runtime_error("escaped a handler");
     }());

@@ -1,12 +1,21 @@
 #include "app/app.h"
 #include "app/shell_frame.h"
+#include "app/link_mac.h"
+#include "app/main.h"
+#include "diagnostics/reporting.h"
 #include "link_fixture.h"
+#include "platform/runtime/method_channel.h"
 #include "platform/runtime/sleep.h"
 #include "platform/testing/recording_window_manager.h"
+#include "platform/window_manager.h"
 #include "links/link.h"
 #include "app/parser.h"
 #include "app/requests.h"
 
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
 
 #include <gmock/gmock.h>
 
@@ -335,14 +344,166 @@ TEST(RequestQueueTest, UnitsRunOneAfterAnotherAndHoldingDefersThem)
         };
     };
     requests::hold();
-    requests::enqueue(unit("a"));
-    requests::enqueue(unit("b"));
+    requests::enqueue("a", unit("a"));
+    requests::enqueue("b", unit("b"));
     EXPECT_TRUE(order.isEmpty());
     EXPECT_FALSE(requests::idle());
     requests::release();
     awaitTask(requests::drained());
     EXPECT_EQ(order, (QStringList{"a start", "a end", "b start", "b end"}));
     EXPECT_TRUE(requests::idle());
+}
+
+// The host's window as a run drives it: each step is recorded, the window reports itself ready
+// only if the test lets it, and one step can fail as it would for a window the host lost.
+class FakeWindow : public platform::WindowManager {
+public:
+    bool becomesReady = true;
+    QString failingStep;
+    QStringList steps;
+
+    QCoro::Task<> ensureInitialized() override { return step(QStringLiteral("ensureInitialized")); }
+    void waitUntilReadyToShow(std::function<void()> callback) override
+    {
+        steps << QStringLiteral("waitUntilReadyToShow");
+        if (becomesReady)
+            QTimer::singleShot(0, QCoreApplication::instance(), std::move(callback));
+    }
+    void setTitleBarStyle(TitleBarStyle, bool) override { steps << QStringLiteral("setTitleBarStyle"); }
+    QCoro::Task<> setMinimumSize(QSize) override { return step(QStringLiteral("setMinimumSize")); }
+    QCoro::Task<> setSize(QSize) override { return step(QStringLiteral("setSize")); }
+    QCoro::Task<> center() override { return step(QStringLiteral("center")); }
+    QCoro::Task<> show() override { return step(QStringLiteral("show")); }
+    QCoro::Task<> focus() override { return step(QStringLiteral("focus")); }
+    QCoro::Task<> setPreventClose(bool) override { return step(QStringLiteral("setPreventClose")); }
+    QCoro::Task<> setSkipTaskbar(bool) override { return step(QStringLiteral("setSkipTaskbar")); }
+    QCoro::Task<> destroy() override { return step(QStringLiteral("destroy")); }
+    void setContent(QWidget* content) override
+    {
+        steps << QStringLiteral("setContent");
+        content_.reset(content);
+    }
+
+private:
+    std::unique_ptr<QWidget> content_;
+
+    QCoro::Task<> step(QString name)
+    {
+        steps << name;
+        if (name == failingStep)
+            throw std::runtime_error("the window is gone");
+        co_return;
+    }
+};
+
+// Failures where nobody awaits the work: the window-ready step, the watchdog and the request
+// queue. What reporting is handed is recorded; the next report can be made to fail.
+class UnawaitedFailureTest : public testing::LinkTest {
+protected:
+    void SetUp() override
+    {
+        LinkTest::SetUp();
+        requests::_resetForTests();
+        link_mac::_resetForTests();
+        resetProcessEndingForTests();
+        AppState::channel = QStringLiteral("RELEASE");
+        // A run's watchdog fires only in the test that asks for it.
+        setWatchdogDurationForTests(std::chrono::hours(24));
+        auto& registry = platform::PluginRegistry::instance();
+        registry.set<platform::BinaryMessenger>(messenger);
+        registry.set<platform::WindowManager>(window);
+        // The host holds no files.
+        host.setMethodCallHandler(
+            [](platform::MethodCall) -> QCoro::Task<platform::MethodChannel::Result> { co_return QVariant(); });
+        Reporting::observeCapturesForTesting([this](const reporting::ExceptionRecord& record) {
+            reported << record.value;
+            if (std::exchange(failNextReport, false))
+                throw std::runtime_error("the report could not be written");
+        });
+    }
+
+    void TearDown() override
+    {
+        Reporting::resetForTesting();
+        link_mac::_resetForTests();
+        requests::_resetForTests();
+        setWatchdogDurationForTests(std::chrono::seconds(40));
+        LinkTest::TearDown();
+    }
+
+    // Runs the event loop as the host does, until the core ends the process, and answers the
+    // exit status; a run that nothing ends is stopped after a generous bound with -1.
+    static int eventLoopUntilProcessEnds()
+    {
+        QTimer bound;
+        bound.setSingleShot(true);
+        QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+        bound.start(std::chrono::seconds(20));
+        return QCoreApplication::exec();
+    }
+
+    std::shared_ptr<platform::BinaryMessenger> messenger = std::make_shared<platform::BinaryMessenger>();
+    platform::MethodChannel host{QStringLiteral("orvelle/files"), *messenger, platform::BinaryMessenger::Side::host};
+    std::shared_ptr<FakeWindow> window = std::make_shared<FakeWindow>();
+    QStringList reported;
+    bool failNextReport = false;
+};
+
+TEST_F(UnawaitedFailureTest, AFailingWindowReadyStepIsLoggedReportedAndEndsTheProcess)
+{
+    const QString file = makeFile("users/user2/a.txt");
+    window->failingStep = "destroy";
+    QCoro::Task<> started = run({file});
+    EXPECT_EQ(eventLoopUntilProcessEnds(), 0);
+    awaitTask(std::move(started));
+
+    EXPECT_TRUE(isProcessEnding());
+    EXPECT_EQ(clipboard->text(), AppState::createdLinkText);
+    EXPECT_EQ(window->steps, (QStringList{"ensureInitialized", "waitUntilReadyToShow", "setTitleBarStyle", "destroy"}));
+    EXPECT_THAT(logText().toStdString(),
+                HasSubstr("[E] Error during windowReady with the window is gone\nstackTrace: "));
+    EXPECT_EQ(reported, QStringList{"the window is gone"});
+}
+
+TEST_F(UnawaitedFailureTest, AFailingWatchdogStepIsLoggedReportedAndStillEndsTheProcess)
+{
+    // A run whose window never comes, and whose watchdog cannot get its own report out.
+    window->becomesReady = false;
+    failNextReport = true;
+    setWatchdogDurationForTests(std::chrono::milliseconds(0));
+    QCoro::Task<> started = run({});
+    EXPECT_EQ(eventLoopUntilProcessEnds(), 0);
+    awaitTask(std::move(started));
+
+    EXPECT_TRUE(isProcessEnding());
+    const std::string log = logText().toStdString();
+    EXPECT_THAT(log, HasSubstr("[E] App not responding after 40 seconds, exiting\n"));
+    EXPECT_THAT(log, HasSubstr("[E] Error during watchdog with the report could not be written\nstackTrace: "));
+    EXPECT_EQ(reported,
+              (QStringList{"App not responding after 40 seconds, exiting", "the report could not be written"}));
+}
+
+TEST_F(UnawaitedFailureTest, AFailingHandOverIsLoggedReportedAndTheQueueGoesOn)
+{
+    QStringList handled;
+    requests::hold();
+    requests::enqueue("showAppWindow", [&handled]() -> QCoro::Task<> {
+        handled << "first";
+        co_await platform::sleepFor(std::chrono::milliseconds(1));
+        throw std::runtime_error("the batch names no file");
+    });
+    requests::enqueue("showAppWindow", [&handled]() -> QCoro::Task<> {
+        handled << "second";
+        co_return;
+    });
+    requests::release();
+    awaitTask(requests::drained());
+
+    EXPECT_EQ(handled, (QStringList{"first", "second"}));
+    EXPECT_TRUE(requests::idle());
+    EXPECT_THAT(logText().toStdString(),
+                HasSubstr("[E] Error during showAppWindow with the batch names no file\nstackTrace: "));
+    EXPECT_EQ(reported, QStringList{"the batch names no file"});
 }
 
 }  // namespace
