@@ -31,31 +31,17 @@ struct LogItem {
     char stamp[kStampLength];
 };
 
-// Formats the local time to the millisecond. The date and time up to the second change once a
-// second, so each thread keeps them and only writes the milliseconds anew.
+// Formats the local time to the millisecond: "2024-03-07 09:05:01.123".
 void formatStamp(char* out)
 {
-    struct CachedSecond {
-        std::time_t second = -1;
-        char text[64];  // "2024-03-07 09:05:01"
-    };
-    thread_local CachedSecond cache;
-
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    if (now.tv_sec != cache.second) {
-        std::tm local{};
-        ::localtime_r(&now.tv_sec, &local);
-        std::snprintf(cache.text, sizeof cache.text, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900,
-                      local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-        cache.second = now.tv_sec;
-    }
-    std::memcpy(out, cache.text, 19);
-    const int millis = static_cast<int>(now.tv_nsec / 1'000'000);
-    out[19] = '.';
-    out[20] = static_cast<char>('0' + millis / 100);
-    out[21] = static_cast<char>('0' + millis / 10 % 10);
-    out[22] = static_cast<char>('0' + millis % 10);
+    std::tm local{};
+    ::localtime_r(&now.tv_sec, &local);
+    char text[96];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 1'000'000));
+    std::memcpy(out, text, kStampLength);
 }
 
 QByteArray encodeLine(const LogItem& item)

@@ -47,7 +47,8 @@ QString folderText(const QString& path)
 }
 
 // Any folder named "Downloads" counts; on Linux also the desktop's own download folder, which
-// xdg-user-dirs may have localised ("Descargas") or moved.
+// xdg-user-dirs may have localised ("Descargas") or moved. Asked only by the modes that protect
+// downloads: finding that folder reads the desktop's configuration.
 bool inDownloadFolder(const QString& path)
 {
     if (path.contains(kDownloadMarker))
@@ -118,10 +119,9 @@ QCoro::Task<OpenRemoteUriResult> openRemoteUri(QString path, bool inParent)
         co_return OpenRemoteUriResult{shown};
     }
     const FileOpenType mode = FileOpenTypeExt::fromString(settings::getOpenFilesWith());
-    const bool inDownloads = inDownloadFolder(path);
 
     if (mode == FileOpenType::openWithDialog) {
-        if (inDownloads) {
+        if (inDownloadFolder(path)) {
             logInfo(QStringLiteral("openWithDialog in Downloads folder detected. Fallback to open file on system"));
             const bool shown = co_await file::openFileOnSystem(filePath);
             co_return OpenRemoteUriResult{shown, true};
@@ -131,7 +131,7 @@ QCoro::Task<OpenRemoteUriResult> openRemoteUri(QString path, bool inParent)
     }
 
     if (mode == FileOpenType::openInApp) {
-        if (inDownloads && !settings::getAllowFileOpenInDownloadDirectory()) {
+        if (inDownloadFolder(path) && !settings::getAllowFileOpenInDownloadDirectory()) {
             logInfo(QStringLiteral("openInApp in Downloads folder detected. Fallback to open file on system"));
             const bool shown = co_await file::openFileOnSystem(filePath);
             co_return OpenRemoteUriResult{shown, true};
