@@ -1,4 +1,5 @@
 #include "app/main.h"
+#include "app/start_up.h"
 #include "file_channel.h"
 #include "main_window.h"
 #include "platform/runtime/generated_plugin_registrant.h"
@@ -31,9 +32,10 @@ int main(int argc, char* argv[])
 #endif
     // Named before the application object exists: the support folder is named after it.
     QApplication::setApplicationName(QStringLiteral("Orvelle"));
-    orvelle::Preparation preparation(orvelle::platform::StandardPathService().supportFolder());
+    // The run's early work begins before the application object: the database opens meanwhile.
+    orvelle::StartUp startUp(orvelle::platform::StandardPathService().supportFolder());
     QApplication application(argc, argv);
-    preparation.applicationBuilt();
+    startUp.applicationBuilt();
     // The core decides when a run is over. Left to Qt, the last window closing would end it: in a
     // headless run that is the picker that asks for a moved file, closed before the choice is
     // opened and remembered.
@@ -61,7 +63,7 @@ int main(int argc, char* argv[])
 #endif
     // The core's entry takes the request's arguments, without the program's name.
     arguments.removeFirst();
-    QTimer::singleShot(0, &application, [arguments] { orvelle::main(arguments); });
+    QTimer::singleShot(0, &application, [arguments, &startUp] { orvelle::main(arguments, startUp); });
     // The core's event loop, without QApplication::exec's first step: that makes the whole
     // application visible to assistive technologies, which on Linux means a round of calls to
     // the accessibility bus before anything else happens. A headless run has nothing to show

@@ -1,6 +1,7 @@
 #include "main.h"
 
 #include "app.h"
+#include "start_up.h"
 #include "models/app_state.h"
 #include "orvelle/build_settings.h"
 #include "platform/clipboard.h"
@@ -32,29 +33,7 @@ namespace orvelle {
 
 using namespace std::chrono_literals;
 
-namespace {
-
-// The log's opening, started at the entry and awaited by the start-up.
-std::optional<QCoro::Task<>> logOpening;
-
-}  // namespace
-
-Preparation::Preparation(const QString& supportFolder)
-{
-    HistoryStore::openAhead(supportFolder);
-}
-
-void Preparation::applicationBuilt()
-{
-    HistoryStore::releaseOpenedAhead();
-}
-
-Preparation::~Preparation()
-{
-    HistoryStore::dropOpenedAhead();
-}
-
-QCoro::Task<> main(QStringList arguments)
+QCoro::Task<> main(QStringList arguments, StartUp& startUp)
 {
     // Asked from a terminal for help, the version, or with an option that does not exist: the
     // answer goes there, and nothing else happens.
@@ -65,17 +44,7 @@ QCoro::Task<> main(QStringList arguments)
             co_return;
         }
     }
-    // A run that makes or opens links ends with a notification; whatever has to outlive the run
-    // for it loads while the run works. Started before the application object, it would slow
-    // that down instead: building it keeps both processors busy. The cloud drives a link is made
-    // against are looked up meanwhile too.
-    const parser::HeadlessWork work = parser::headlessWork(arguments);
-    if (work.any())
-        toast::prepareForHeadlessRun();
-    if (work.makesLinks)
-        cloud_drive::discoverAhead();
-    // The log opens on its own thread; started here it is open by the time the database is.
-    logOpening.emplace(logger::initLogging());
+    startUp.begin(parser::headlessWork(arguments));
     // The log is not open yet, so a failure's line reaches standard output only; reporting has
     // not started either.
     QCoro::Task<bool> loading = failure::guarded(QStringLiteral("init"), init(), failure::Report::none);
@@ -84,7 +53,7 @@ QCoro::Task<> main(QStringList arguments)
         co_return;
     }
     // Named, not a temporary: g++ 12 destroys temporaries inside a co_await expression twice.
-    Reporting::AppRunner appRunner = [arguments]() { return run(arguments); };
+    Reporting::AppRunner appRunner = [arguments, &startUp]() { return run(arguments, startUp); };
     co_await Reporting::init(std::move(appRunner));
 }
 
@@ -190,36 +159,24 @@ namespace {
 
 // Collects the request (the arguments and what the host hands over) and opens the database and
 // the log for it.
-QCoro::Task<QStringList> openForRequest(QStringList list)
+QCoro::Task<QStringList> openForRequest(QStringList list, StartUp& startUp)
 {
     const QStringList handedOver = co_await link_mac::handleMacOSArgs();
     list += handedOver;
-    // What the request will need is looked up or reached while the start-up goes on: the
-    // cloud drives for links to make (the entry did so for its own arguments already), the
-    // file manager for links to open.
-    const parser::HeadlessWork work = parser::headlessWork(list);
-    if (work.makesLinks)
-        cloud_drive::discoverAhead();
-    if (work.opensLinks && AppState::openFilesWith != FileOpenType::openInApp)
-        file::prepareForOpening();
-    // The database (most often opened ahead by now) and the log open side by side.
-    QCoro::Task<> database = HistoryStore::create();
-    QCoro::Task<> log = logOpening ? std::move(*logOpening) : logger::initLogging();
-    logOpening.reset();
-    co_await std::move(database);
-    co_await std::move(log);
+    startUp.requestKnown(parser::headlessWork(list), AppState::openFilesWith != FileOpenType::openInApp);
+    co_await startUp.openStorageAndLog();
     co_return list;
 }
 
 }  // namespace
 
-QCoro::Task<> run(QStringList arguments)
+QCoro::Task<> run(QStringList arguments, StartUp& startUp)
 {
     armWatchdog();
     requests::hold();
 
     QCoro::Task<std::optional<QStringList>> opening =
-        failure::guarded(QStringLiteral("init"), openForRequest(arguments));
+        failure::guarded(QStringLiteral("init"), openForRequest(arguments, startUp));
     const std::optional<QStringList> request = co_await std::move(opening);
     if (!request) {
         exitProcess();

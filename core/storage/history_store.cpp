@@ -22,13 +22,6 @@ namespace orvelle {
 
 namespace {
 
-QString databaseFolder(const QString& supportFolder)
-{
-    return QDir(supportFolder).filePath(QStringLiteral("database"));
-}
-
-std::unique_ptr<DatabaseOpening> openingAhead;
-
 bool runsOnMac()
 {
     const auto profile = platform::PluginRegistry::instance().find<platform::PlatformProfile>();
@@ -60,34 +53,22 @@ void HistoryStoreInstance::reset(HistoryStore* store)
 
 // ---------------------------------------------------------------------------------------------
 
-QCoro::Task<> HistoryStore::create()
+QString HistoryStore::databaseFolder(const QString& supportFolder)
+{
+    return QDir(supportFolder).filePath(QStringLiteral("database"));
+}
+
+QCoro::Task<> HistoryStore::create(std::unique_ptr<DatabaseOpening> openedAhead)
 {
     const QString folder = databaseFolder(platform::service<platform::PathService>()->supportFolder());
     std::unique_ptr<ObjectDatabase> database;
-    // Kept until the process ends: its thread ends on its own time.
-    if (openingAhead && openingAhead->folder() == folder)
-        database = openingAhead->take();
+    if (openedAhead && openedAhead->folder() == folder)
+        database = openedAhead->take();
     if (!database)
         database = ObjectDatabase::open(folder);
     // Owned by the application so that the file is closed cleanly when the process ends.
     historyStore.reset(new HistoryStore(std::move(database), QCoreApplication::instance()));
     co_return;
-}
-
-void HistoryStore::openAhead(const QString& supportFolder)
-{
-    openingAhead = std::make_unique<DatabaseOpening>(databaseFolder(supportFolder));
-}
-
-void HistoryStore::releaseOpenedAhead()
-{
-    if (openingAhead)
-        openingAhead->release();
-}
-
-void HistoryStore::dropOpenedAhead()
-{
-    openingAhead.reset();
 }
 
 HistoryStore::HistoryStore(std::unique_ptr<ObjectDatabase> database, QObject* parent)

@@ -39,18 +39,13 @@ public:
     static constexpr int kHistoryCap = 15;
 
     // Opens the database in the "database" folder of the support folder and makes the store the
-    // process-wide `historyStore` (deleting an earlier one). Throws StorageError when the database
-    // cannot be opened.
-    static QCoro::Task<> create();
+    // process-wide `historyStore` (deleting an earlier one); a database opened ahead for that
+    // folder is taken instead of opening it again. Throws StorageError when the database cannot
+    // be opened.
+    static QCoro::Task<> create(std::unique_ptr<DatabaseOpening> openedAhead = {});
 
-    // Starts opening the database in `supportFolder` ahead of create(), on a thread of its own
-    // (see DatabaseOpening); create() takes it when it looks in the same folder. Called on the
-    // thread that will use the store.
-    static void openAhead(const QString& supportFolder);
-    // Tells the opening that the application object exists (see DatabaseOpening::release).
-    static void releaseOpenedAhead();
-    // Closes what was opened ahead and not taken.
-    static void dropOpenedAhead();
+    // Where the database of a support folder lives.
+    static QString databaseFolder(const QString& supportFolder);
 
     // Takes the open database for the life of the store.
     explicit HistoryStore(std::unique_ptr<ObjectDatabase> database, QObject* parent = nullptr);

@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "link_fixture.h"
 #include "app/main.h"
+#include "app/start_up.h"
 #include "platform/runtime/method_channel.h"
 #include "platform/testing/recording_window_manager.h"
 #include "links/link.h"
@@ -117,7 +118,8 @@ TEST_F(InteractiveFlowTest, HandOversArrivingDuringStartUpAreEachHandledOnceInOr
     windows->duringStartUp = [&host, batches] { return pushBatches(&host, batches); };
     platform::PluginRegistry::instance().set<platform::WindowManager>(windows);
 
-    run({});
+    StartUp startUp;
+    run({}, startUp);
     ASSERT_TRUE(QTest::qWaitFor([&] { return windows->steps.contains(QStringLiteral("destroy")); }, 20000))
         << windows->steps.join(QLatin1Char(' ')).toStdString();
 

@@ -1,3 +1,5 @@
+#include "app/start_up.h"
+#include "diagnostics/logger.h"
 #include "storage/history_store.h"
 #include "test_environment.h"
 
@@ -183,22 +185,36 @@ TEST_F(HistoryStoreTest, CreateTakesTheDatabaseOpenedAheadForItsFolder)
     for (const auto& [name, where] : cases) {
         SCOPED_TRACE(name);
         historyStore.reset();
-        HistoryStore::openAhead(where);
-        HistoryStore::releaseOpenedAhead();
-        QCoro::waitFor(HistoryStore::create());
+        auto opening = std::make_unique<DatabaseOpening>(HistoryStore::databaseFolder(where));
+        opening->release();
+        QCoro::waitFor(HistoryStore::create(std::move(opening)));
         ASSERT_TRUE(historyStore);
         historyStore->saveRelinkedPath(RelinkedPath{0, QStringLiteral("/a"), QString::fromLatin1(name)});
         EXPECT_TRUE(QFile::exists(databaseFolder() + QStringLiteral("/orvelle.db")));
         EXPECT_EQ(historyStore->relinkPathBox.getAll().back().dst, QString::fromLatin1(name));
-        // The store's connection is the one opened ahead. One for another folder stays apart and
-        // may still be opening now: only dropping it waits for that.
-        if (where == supportFolder()) {
-            EXPECT_EQ(QSqlDatabase::connectionNames().size(), 1);
-        }
-        HistoryStore::dropOpenedAhead();
+        // The store's connection is the one opened ahead; one for another folder is closed.
         EXPECT_EQ(QSqlDatabase::connectionNames().size(), 1);
         EXPECT_TRUE(QFile::exists(where + QStringLiteral("/database/orvelle.db")));
     }
+}
+
+// What the host's start-up opened before its application object existed reaches the store, and
+// the log opens beside it.
+TEST_F(HistoryStoreTest, TheStartUpHandsTheDatabaseItOpenedAheadToTheStore)
+{
+    historyStore.reset();
+    StartUp startUp(supportFolder());
+    startUp.applicationBuilt();
+    QCoro::waitFor(startUp.openStorageAndLog());
+    ASSERT_TRUE(historyStore);
+    EXPECT_EQ(QSqlDatabase::connectionNames().size(), 1);
+    historyStore->saveRelinkedPath(RelinkedPath{0, QStringLiteral("/a"), QStringLiteral("/b")});
+    EXPECT_TRUE(QFile::exists(databaseFolder() + QStringLiteral("/orvelle.db")));
+    logInfo(QStringLiteral("written after the start-up"));
+    ASSERT_TRUE(logger::flush(std::chrono::seconds(5)));
+    QFile log(logger::getLogFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_THAT(log.readAll().toStdString(), ::testing::HasSubstr("written after the start-up"));
 }
 
 TEST_F(HistoryStoreTest, RelinkedPathsArePlainPutsListedBySourceDescending)

@@ -2,6 +2,7 @@
 #include "app/shell_frame.h"
 #include "app/link_mac.h"
 #include "app/main.h"
+#include "app/start_up.h"
 #include "diagnostics/reporting.h"
 #include "link_fixture.h"
 #include "platform/runtime/method_channel.h"
@@ -453,7 +454,8 @@ TEST_F(UnawaitedFailureTest, AFailingWindowReadyStepIsLoggedReportedAndEndsThePr
 {
     const QString file = makeFile("users/user2/a.txt");
     window->failingStep = "destroy";
-    QCoro::Task<> started = run({file});
+    StartUp startUp;
+    QCoro::Task<> started = run({file}, startUp);
     EXPECT_EQ(eventLoopUntilProcessEnds(), 0);
     awaitTask(std::move(started));
 
@@ -471,7 +473,8 @@ TEST_F(UnawaitedFailureTest, AFailingWatchdogStepIsLoggedReportedAndStillEndsThe
     window->becomesReady = false;
     failNextReport = true;
     setWatchdogDurationForTests(std::chrono::milliseconds(0));
-    QCoro::Task<> started = run({});
+    StartUp startUp;
+    QCoro::Task<> started = run({}, startUp);
     EXPECT_EQ(eventLoopUntilProcessEnds(), 0);
     awaitTask(std::move(started));
 
