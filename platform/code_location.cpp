@@ -30,4 +30,10 @@ std::vector<void*> callStack(int maxFrames)
     return std::vector<void*>(addresses.begin() + 1, addresses.begin() + count);
 }
 
+void* symbolInLibrary(const char* libraryPath, const char* symbol)
+{
+    void* library = ::dlopen(libraryPath, RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
+    return library ? ::dlsym(library, symbol) : nullptr;
+}
+
 }  // namespace orvelle::platform

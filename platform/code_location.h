@@ -22,4 +22,8 @@ std::optional<CodeLocation> locateCode(const void* address);
 // of this function; at most maxFrames of them.
 std::vector<void*> callStack(int maxFrames);
 
+// Loads the library at libraryPath for the rest of the process, past Qt's plug-in loader, and
+// finds symbol in it; null when either cannot be found.
+void* symbolInLibrary(const char* libraryPath, const char* symbol);
+
 }  // namespace orvelle::platform

@@ -2,6 +2,7 @@
 #include "object_database_sql.h"
 
 #include "diagnostics/logger.h"
+#include "platform/code_location.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -15,7 +16,6 @@
 
 #include <atomic>
 
-#include <dlfcn.h>
 #include <sqlite3.h>
 
 namespace orvelle {
@@ -129,11 +129,9 @@ namespace {
 QSqlDriverPlugin* loadSqlitePlugin()
 {
 #if defined(ORVELLE_SQLITE_DRIVER_PLUGIN)
-    void* library = ::dlopen(ORVELLE_SQLITE_DRIVER_PLUGIN, RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
-    if (!library)
-        return nullptr;
     using Instance = QObject* (*)();
-    const auto instance = reinterpret_cast<Instance>(::dlsym(library, "qt_plugin_instance"));
+    const auto instance =
+        reinterpret_cast<Instance>(platform::symbolInLibrary(ORVELLE_SQLITE_DRIVER_PLUGIN, "qt_plugin_instance"));
     return instance ? qobject_cast<QSqlDriverPlugin*>(instance()) : nullptr;
 #else
     return nullptr;
