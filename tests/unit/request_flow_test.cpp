@@ -2,6 +2,7 @@
 #include "app/shell_frame.h"
 #include "app/link_mac.h"
 #include "app/main.h"
+#include "app/session.h"
 #include "diagnostics/reporting.h"
 #include "link_fixture.h"
 #include "platform/runtime/method_channel.h"
@@ -334,7 +335,7 @@ TEST_F(ModeHandlingTest, AClickThatCameBeforeTheWindowIsServedOnceTheWindowIsFra
 
 TEST(RequestQueueTest, UnitsRunOneAfterAnotherAndHoldingDefersThem)
 {
-    requests::_resetForTests();
+    Session session;
     QStringList order;
     auto unit = [&order](QString name) {
         return [&order, name]() -> QCoro::Task<> {
@@ -403,8 +404,6 @@ protected:
     void SetUp() override
     {
         LinkTest::SetUp();
-        requests::_resetForTests();
-        link_mac::_resetForTests();
         resetProcessEndingForTests();
         AppState::channel = QStringLiteral("RELEASE");
         // A run's watchdog fires only in the test that asks for it.
@@ -425,8 +424,6 @@ protected:
     void TearDown() override
     {
         Reporting::resetForTesting();
-        link_mac::_resetForTests();
-        requests::_resetForTests();
         setWatchdogDurationForTests(std::chrono::seconds(40));
         LinkTest::TearDown();
     }
