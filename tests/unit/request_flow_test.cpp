@@ -4,6 +4,7 @@
 #include "app/main.h"
 #include "app/session.h"
 #include "diagnostics/reporting.h"
+#include "drives/cloud_drive.h"
 #include "link_fixture.h"
 #include "platform/runtime/method_channel.h"
 #include "platform/runtime/sleep.h"
@@ -353,6 +354,37 @@ TEST(RequestQueueTest, UnitsRunOneAfterAnotherAndHoldingDefersThem)
     awaitTask(requests::drained());
     EXPECT_EQ(order, (QStringList{"a start", "a end", "b start", "b end"}));
     EXPECT_TRUE(requests::idle());
+}
+
+// Nothing one session kept reaches the next: a held queue with work waiting, the host's last
+// hand-over and the cloud drives found.
+TEST_F(ModeHandlingTest, ANewSessionStartsFromNothing)
+{
+    auto messenger = std::make_shared<platform::BinaryMessenger>();
+    platform::PluginRegistry::instance().set<platform::BinaryMessenger>(messenger);
+    bool ran = false;
+    requests::hold();
+    requests::enqueue("showAppWindow", [&ran]() -> QCoro::Task<> {
+        ran = true;
+        co_return;
+    });
+    QVariantMap arguments;
+    arguments.insert("urls", QStringList{makeFile("users/user2/a.txt")});
+    awaitTask(link_mac::_methodCallHandler({"setCurrentFiles", arguments}));
+    ASSERT_TRUE(link_mac::hostFiles().has_value());
+    setDrives({{"Dropbox", {makeFolder("db")}}});
+    ASSERT_FALSE(awaitTask(cloud_drive::getCloudDrivePaths()).isEmpty());
+
+    session.reset();
+    session.emplace();
+
+    ASSERT_TRUE(requests::idle());
+    requests::enqueue("showAppWindow", []() -> QCoro::Task<> { co_return; });
+    awaitTask(requests::drained());
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(link_mac::hostFiles().has_value());
+    EXPECT_TRUE(awaitTask(cloud_drive::getCloudDrivePaths()).isEmpty());
+    EXPECT_TRUE(clipboard->history().isEmpty());
 }
 
 // The host's window as a run drives it: each step is recorded, the window reports itself ready
