@@ -1,5 +1,6 @@
 #include "app.h"
 
+#include "session.h"
 #include "shell_frame.h"
 
 #include "models/app_state.h"
@@ -111,16 +112,18 @@ QCoro::Task<bool> showAppWindow()
 
 namespace {
 
-// The window's content once the core has handed it over; none in a headless run.
-QPointer<ShellFrame> shell;
+QPointer<ShellFrame>& shell()
+{
+    return Session::current().clicks.shell;
+}
 
 // The shell's build: a pending request for the settings is consumed exactly once.
 void rebuildShell()
 {
-    if (!shell || AppState::appAction != AppAction::navigateSettings)
+    if (!shell() || AppState::appAction != AppAction::navigateSettings)
         return;
     AppState::appAction = AppAction::none;
-    shell->selectScreen(QStringLiteral("settings"));
+    shell()->selectScreen(QStringLiteral("settings"));
     logInfo(QStringLiteral("Notification click opens the settings"));
 }
 
@@ -137,9 +140,9 @@ void frameWindow(platform::WindowManager& windows)
 {
     // The shell and its screens grow inside the host's main window; until then the window's
     // frame carries the product's name.
-    if (!shell) {
-        shell = new ShellFrame();
-        windows.setContent(shell);
+    if (!shell()) {
+        shell() = new ShellFrame();
+        windows.setContent(shell());
     }
     // A click that came before the window did is served now.
     rebuildShell();

@@ -9,6 +9,7 @@
 #include "diagnostics/failure.h"
 #include "parser.h"
 #include "requests.h"
+#include "session.h"
 
 #include <memory>
 
@@ -20,20 +21,11 @@ using platform::MethodChannel;
 
 const QString kChannelName = QStringLiteral("orvelle/files");
 
-struct State {
-    std::optional<QStringList> hostFiles;
-    // The batch start-up took through "getCurrentFiles": the host may push the same list
-    // again as a message, and it must not be handled twice.
-    std::optional<QStringList> takenByStartup;
-    std::unique_ptr<MethodChannel> channel;
-    QMetaObject::Connection linkSubscription;
-    int startDelayMs = 100;
-};
+using State = Session::HostChannel;
 
 State& state()
 {
-    static State instance;
-    return instance;
+    return Session::current().hostChannel;
 }
 
 MethodChannel& channel()
@@ -81,7 +73,7 @@ QCoro::Task<QStringList> handleMacOSArgs()
     // everything arrives as the program's arguments, so waiting would only slow every run.
     const auto profile = platform::PluginRegistry::instance().find<platform::PlatformProfile>();
     if (!profile || profile->isMac())
-        co_await platform::sleepFor(std::chrono::milliseconds(state().startDelayMs));
+        co_await platform::sleepFor(state().startDelay);
     QStringList result;
     auto links = platform::PluginRegistry::instance().find<platform::AppLinks>();
     const std::optional<QString> initial = links ? links->initialLink() : std::nullopt;
@@ -130,20 +122,6 @@ void setupMacOSLinkSub()
     if (!links || state().linkSubscription)
         return;
     state().linkSubscription = QObject::connect(links.get(), &platform::AppLinks::linkReceived, enqueueStreamLink);
-}
-
-void setStartDelayForTests(int milliseconds)
-{
-    state().startDelayMs = milliseconds;
-}
-
-void _resetForTests()
-{
-    State& s = state();
-    QObject::disconnect(s.linkSubscription);
-    if (s.channel)
-        s.channel->setMethodCallHandler(nullptr);
-    s = State{};
 }
 
 }  // namespace orvelle::link_mac

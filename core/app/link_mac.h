@@ -27,8 +27,4 @@ void setupMacOSLinkSub();
 // The texts of the last "setCurrentFiles"; absent until the first.
 const std::optional<QStringList>& hostFiles();
 
-// The wait before asking for the start-up hand-over (the host may still be collecting it).
-void setStartDelayForTests(int milliseconds);
-void _resetForTests();
-
 }  // namespace orvelle::link_mac

@@ -18,6 +18,7 @@
 #include "parser.h"
 #include "diagnostics/reporting.h"
 #include "requests.h"
+#include "session.h"
 #include "settings/settings.h"
 #include "notifications/toast.h"
 
@@ -35,6 +36,9 @@ using namespace std::chrono_literals;
 
 QCoro::Task<> main(QStringList arguments, StartUp& startUp)
 {
+    // Made once and never destroyed: the session lives as long as the process, and nothing in
+    // it needs tearing down at its end.
+    [[maybe_unused]] static const Session* const session = new Session();
     // Asked from a terminal for help, the version, or with an option that does not exist: the
     // answer goes there, and nothing else happens.
     if (platform::terminal::isAttached()) {

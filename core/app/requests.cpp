@@ -1,37 +1,19 @@
 #include "requests.h"
 
-#include <QCoro/QCoroSignal>
-#include <QObject>
+#include "session.h"
 
-#include <deque>
+#include <QCoro/QCoroSignal>
 
 namespace orvelle::requests {
 
 namespace {
 
-class Notifier : public QObject {
-    Q_OBJECT
-signals:
-    void becameIdle();
-};
-
-struct Waiting {
-    failure::Operation operation;
-    Unit unit;
-    failure::Report report;
-};
-
-struct Queue {
-    std::deque<Waiting> waiting;
-    bool running = false;
-    bool held = false;
-    Notifier notifier;
-};
+using Queue = Session::RequestQueue;
+using Waiting = Queue::Waiting;
 
 Queue& queue()
 {
-    static Queue instance;
-    return instance;
+    return Session::current().requestQueue;
 }
 
 // A unit that throws before it hands back its task fails inside this one, under the guard.
@@ -102,13 +84,4 @@ QCoro::Task<> drained()
         co_await qCoro(&queue().notifier, &Notifier::becameIdle);
 }
 
-void _resetForTests()
-{
-    Queue& q = queue();
-    q.waiting.clear();
-    q.held = false;
-}
-
 }  // namespace orvelle::requests
-
-#include "requests.moc"

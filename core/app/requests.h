@@ -25,6 +25,4 @@ void release();
 QCoro::Task<> drained();
 bool idle();
 
-void _resetForTests();
-
 }  // namespace orvelle::requests

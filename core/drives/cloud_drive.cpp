@@ -1,5 +1,6 @@
 #include "cloud_drive.h"
 
+#include "app/session.h"
 #include "diagnostics/failure.h"
 #include "platform/path_service.h"
 #include "platform/platform_profile.h"
@@ -11,9 +12,16 @@ namespace orvelle::cloud_drive {
 
 namespace {
 
-std::optional<CloudDrivePathMap> cloudDrivePathsCache;
-// A discovery started ahead, taken by the next call.
-std::optional<QCoro::Task<CloudDrivePathMap>> discoveryAhead;
+Session::CloudDrives& cache()
+{
+    return Session::current().cloudDrives;
+}
+
+bool cached()
+{
+    const std::optional<CloudDrivePathMap>& paths = cache().paths;
+    return paths && !paths->isEmpty();
+}
 
 bool isMac()
 {
@@ -32,24 +40,25 @@ QCoro::Task<CloudDrivePathMap> discover()
 
 QCoro::Task<CloudDrivePathMap> getCloudDrivePaths()
 {
-    if (cloudDrivePathsCache && !cloudDrivePathsCache->isEmpty()) {
+    if (cached()) {
         // A copy: QCoro moves from whatever lvalue it is handed in co_return, which would
         // empty the cache.
-        CloudDrivePathMap cached = *cloudDrivePathsCache;
-        co_return cached;
+        CloudDrivePathMap paths = *cache().paths;
+        co_return paths;
     }
-    QCoro::Task<CloudDrivePathMap> discovery = discoveryAhead ? std::move(*discoveryAhead) : _loadCloudDrivePaths();
-    discoveryAhead.reset();
+    std::optional<QCoro::Task<CloudDrivePathMap>>& ahead = cache().discoveryAhead;
+    QCoro::Task<CloudDrivePathMap> discovery = ahead ? std::move(*ahead) : _loadCloudDrivePaths();
+    ahead.reset();
     CloudDrivePathMap found = co_await discovery;
     if (!found.isEmpty())
-        cloudDrivePathsCache = found;
+        cache().paths = found;
     co_return found;
 }
 
 void discoverAhead()
 {
-    if (!discoveryAhead && !(cloudDrivePathsCache && !cloudDrivePathsCache->isEmpty()))
-        discoveryAhead.emplace(_loadCloudDrivePaths());
+    if (!cache().discoveryAhead && !cached())
+        cache().discoveryAhead.emplace(_loadCloudDrivePaths());
 }
 
 QCoro::Task<CloudDrivePathMap> _loadCloudDrivePaths()
@@ -97,17 +106,6 @@ QString getUserHomeFolder(const QString& username)
         home = QStringLiteral("/home/") + username;
     while (home.size() > 1 && home.endsWith(QLatin1Char('/'))) home.chop(1);
     return home;
-}
-
-void clearCache()
-{
-    cloudDrivePathsCache.reset();
-    discoveryAhead.reset();
-}
-
-void setCacheForTests(CloudDrivePathMap drives)
-{
-    cloudDrivePathsCache = std::move(drives);
 }
 
 }  // namespace orvelle::cloud_drive

@@ -39,9 +39,4 @@ std::optional<QString> getEnv();
 // on a Mac; on Linux the account's home folder ("/home/<name>" for an unknown account).
 QString getUserHomeFolder(const QString& username);
 
-// Forgets the cached discovery, as at process start. For tests.
-void clearCache();
-// Makes the given map the discovery's result. For tests.
-void setCacheForTests(CloudDrivePathMap drives);
-
 }  // namespace orvelle::cloud_drive

@@ -20,7 +20,7 @@
 #include "platform/testing/fake_file_manager.h"
 #include "platform/testing/fake_notification_service.h"
 #include "platform/testing/fake_path_service.h"
-#include "drives/cloud_drive.h"
+#include "app/session.h"
 #include "storage/history_store.h"
 #include "links/link.h"
 #include "links/link_codec.h"
@@ -107,10 +107,10 @@ public:
 
         QCoro::waitFor(logger::initLogging());
         guarded(HistoryStore::create());
-        cloud_drive::setCacheForTests({
+        session_.cloudDrives.paths = CloudDrivePathMap{
             {QStringLiteral("gdrive"), {folder("drives/gdrive-first"), folder("drives/gdrive/My Drive")}},
             {QStringLiteral("Dropbox"), {folder("drives/Dropbox")}},
-        });
+        };
         historyStore->saveRelinkedPath(RelinkedPath{0, QStringLiteral("/Team"), folder("relinked/team")});
         historyStore->saveRelinkedPath(
             RelinkedPath{0, QStringLiteral("/Shared/Team"), folder("relinked/shared-team")});
@@ -163,6 +163,7 @@ private:
     }
 
     std::unique_ptr<QCoreApplication> app_;
+    Session session_;
     QTemporaryDir dir_{QDir::tempPath() + QStringLiteral("/orvelle-link-fuzz-XXXXXX")};
     QString root_;
 };

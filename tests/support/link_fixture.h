@@ -6,7 +6,6 @@
 #include "platform/testing/fake_notification_service.h"
 #include "platform/testing/fake_path_service.h"
 #include "platform_fixture.h"
-#include "drives/cloud_drive.h"
 #include "storage/history_store.h"
 #include "notifications/toast.h"
 #include "wait_for.h"
@@ -43,13 +42,7 @@ protected:
         setDrives({});
     }
 
-    void TearDown() override
-    {
-        cloud_drive::clearCache();
-        PlatformTest::TearDown();
-    }
-
-    void setDrives(const CloudDrivePathMap& drives) { cloud_drive::setCacheForTests(drives); }
+    void setDrives(const CloudDrivePathMap& drives) { session->cloudDrives.paths = drives; }
 
     QStringList notificationTitles() const
     {

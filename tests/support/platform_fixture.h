@@ -3,13 +3,14 @@
 #include "platform/platform_profile.h"
 #include "platform/testing/fake_file_picker.h"
 #include "platform/testing/recording_process_runner.h"
-#include "drives/cloud_drive.h"
+#include "app/session.h"
 #include "diagnostics/logger.h"
 #include "test_environment.h"
 
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <optional>
 
 namespace orvelle::testing {
 
@@ -24,8 +25,14 @@ protected:
         picker = std::make_shared<platform::testing::FakeFilePicker>();
         platform::PluginRegistry::instance().set<platform::ProcessRunner>(runner);
         platform::PluginRegistry::instance().set<platform::FilePicker>(picker);
-        cloud_drive::clearCache();
+        session.emplace();
         QCoro::waitFor(logger::initLogging());
+    }
+
+    void TearDown() override
+    {
+        session.reset();
+        TestEnvironment::TearDown();
     }
 
     void useProfile(platform::OsFamily os, int osMajorVersion = 14, QString systemRoot = {})
@@ -57,6 +64,8 @@ protected:
 
     std::shared_ptr<platform::testing::RecordingProcessRunner> runner;
     std::shared_ptr<platform::testing::FakeFilePicker> picker;
+    // What the core keeps between requests, fresh for each test.
+    std::optional<Session> session;
 };
 
 }  // namespace orvelle::testing

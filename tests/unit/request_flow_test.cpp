@@ -2,8 +2,10 @@
 #include "app/shell_frame.h"
 #include "app/link_mac.h"
 #include "app/main.h"
+#include "app/session.h"
 #include "app/start_up.h"
 #include "diagnostics/reporting.h"
+#include "drives/cloud_drive.h"
 #include "link_fixture.h"
 #include "platform/runtime/method_channel.h"
 #include "platform/runtime/sleep.h"
@@ -335,7 +337,7 @@ TEST_F(ModeHandlingTest, AClickThatCameBeforeTheWindowIsServedOnceTheWindowIsFra
 
 TEST(RequestQueueTest, UnitsRunOneAfterAnotherAndHoldingDefersThem)
 {
-    requests::_resetForTests();
+    Session session;
     QStringList order;
     auto unit = [&order](QString name) {
         return [&order, name]() -> QCoro::Task<> {
@@ -353,6 +355,37 @@ TEST(RequestQueueTest, UnitsRunOneAfterAnotherAndHoldingDefersThem)
     awaitTask(requests::drained());
     EXPECT_EQ(order, (QStringList{"a start", "a end", "b start", "b end"}));
     EXPECT_TRUE(requests::idle());
+}
+
+// Nothing one session kept reaches the next: a held queue with work waiting, the host's last
+// hand-over and the cloud drives found.
+TEST_F(ModeHandlingTest, ANewSessionStartsFromNothing)
+{
+    auto messenger = std::make_shared<platform::BinaryMessenger>();
+    platform::PluginRegistry::instance().set<platform::BinaryMessenger>(messenger);
+    bool ran = false;
+    requests::hold();
+    requests::enqueue("showAppWindow", [&ran]() -> QCoro::Task<> {
+        ran = true;
+        co_return;
+    });
+    QVariantMap arguments;
+    arguments.insert("urls", QStringList{makeFile("users/user2/a.txt")});
+    awaitTask(link_mac::_methodCallHandler({"setCurrentFiles", arguments}));
+    ASSERT_TRUE(link_mac::hostFiles().has_value());
+    setDrives({{"Dropbox", {makeFolder("db")}}});
+    ASSERT_FALSE(awaitTask(cloud_drive::getCloudDrivePaths()).isEmpty());
+
+    session.reset();
+    session.emplace();
+
+    ASSERT_TRUE(requests::idle());
+    requests::enqueue("showAppWindow", []() -> QCoro::Task<> { co_return; });
+    awaitTask(requests::drained());
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(link_mac::hostFiles().has_value());
+    EXPECT_TRUE(awaitTask(cloud_drive::getCloudDrivePaths()).isEmpty());
+    EXPECT_TRUE(clipboard->history().isEmpty());
 }
 
 // The host's window as a run drives it: each step is recorded, the window reports itself ready
@@ -404,8 +437,6 @@ protected:
     void SetUp() override
     {
         LinkTest::SetUp();
-        requests::_resetForTests();
-        link_mac::_resetForTests();
         resetProcessEndingForTests();
         AppState::channel = QStringLiteral("RELEASE");
         // A run's watchdog fires only in the test that asks for it.
@@ -426,8 +457,6 @@ protected:
     void TearDown() override
     {
         Reporting::resetForTesting();
-        link_mac::_resetForTests();
-        requests::_resetForTests();
         setWatchdogDurationForTests(std::chrono::seconds(40));
         LinkTest::TearDown();
     }

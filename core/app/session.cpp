@@ -1,0 +1,43 @@
+#include "session.h"
+
+#include "platform/runtime/method_channel.h"
+#include "shell_frame.h"
+
+#include <QtGlobal>
+
+namespace orvelle {
+
+namespace {
+
+Session* running = nullptr;
+
+}  // namespace
+
+Session::Session() : Session(Options{}) {}
+
+Session::Session(Options options)
+{
+    if (running)
+        qFatal("A session is running already");
+    hostChannel.startDelay = options.hostStartDelay;
+    cloudDrives.paths = std::move(options.cloudDrivePaths);
+    running = this;
+}
+
+Session::~Session()
+{
+    // The host's messages and the system's links would otherwise still come to this session.
+    QObject::disconnect(hostChannel.linkSubscription);
+    if (hostChannel.channel)
+        hostChannel.channel->setMethodCallHandler(nullptr);
+    running = nullptr;
+}
+
+Session& Session::current()
+{
+    if (!running)
+        qFatal("No session is running");
+    return *running;
+}
+
+}  // namespace orvelle

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "diagnostics/failure.h"
+#include "models/app_state.h"
+#include "requests.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <optional>
+
+namespace orvelle {
+
+namespace app {
+class ShellFrame;
+}
+namespace platform {
+class MethodChannel;
+}
+
+namespace requests {
+
+// Wakes whoever waits for the queue to drain.
+class Notifier : public QObject {
+    Q_OBJECT
+signals:
+    void becameIdle();
+};
+
+}  // namespace requests
+
+// What one run of the core keeps between its steps: the request queue, the host channel, the
+// window that notification clicks go to and the cloud drives found. The entry makes one for the
+// process; a test makes its own and starts from nothing. Constructing a session makes it the
+// current one until it is destroyed; there is one at a time.
+class Session {
+public:
+    struct Options {
+        // The wait before asking the host for the start-up hand-over: a Mac host may still be
+        // collecting the documents the system opened us with.
+        std::chrono::milliseconds hostStartDelay{100};
+        // Taken as this machine's cloud drives instead of looking for them.
+        std::optional<CloudDrivePathMap> cloudDrivePaths;
+    };
+
+    Session();
+    explicit Session(Options options);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // The running session; the core reaches none of this state without one.
+    static Session& current();
+
+    struct RequestQueue {
+        struct Waiting {
+            failure::Operation operation;
+            requests::Unit unit;
+            failure::Report report;
+        };
+        std::deque<Waiting> waiting;
+        bool running = false;
+        bool held = false;
+        requests::Notifier notifier;
+    };
+    RequestQueue requestQueue;
+
+    struct HostChannel {
+        std::optional<QStringList> hostFiles;
+        // The batch start-up took through "getCurrentFiles": the host may push the same list
+        // again as a message, and it must not be handled twice.
+        std::optional<QStringList> takenByStartup;
+        std::unique_ptr<platform::MethodChannel> channel;
+        QMetaObject::Connection linkSubscription;
+        std::chrono::milliseconds startDelay;
+    };
+    HostChannel hostChannel;
+
+    struct NotificationClicks {
+        // The window's content once the core has handed it over; none in a headless run.
+        QPointer<app::ShellFrame> shell;
+    };
+    NotificationClicks clicks;
+
+    struct CloudDrives {
+        // The first non-empty discovery.
+        std::optional<CloudDrivePathMap> paths;
+        // A discovery started ahead, taken by the next lookup.
+        std::optional<QCoro::Task<CloudDrivePathMap>> discoveryAhead;
+    };
+    CloudDrives cloudDrives;
+};
+
+}  // namespace orvelle
