@@ -2,6 +2,7 @@
 #include "app/start_up.h"
 #include "file_channel.h"
 #include "main_window.h"
+#include "platform/runtime/display_choice.h"
 #include "platform/runtime/generated_plugin_registrant.h"
 #include "platform/runtime/method_channel.h"
 #include "platform/runtime/plugin_registry.h"
@@ -18,18 +19,7 @@
 
 int main(int argc, char* argv[])
 {
-#if defined(Q_OS_LINUX)
-    // Most runs are headless; a run that cannot reach a display server still does its work on
-    // the offscreen platform instead of aborting.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        QByteArray platforms;
-        if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-            platforms += "wayland;";
-        if (!qEnvironmentVariableIsEmpty("DISPLAY"))
-            platforms += "xcb;";
-        qputenv("QT_QPA_PLATFORM", platforms + "offscreen");
-    }
-#endif
+    orvelle::platform::preferReachableDisplay();
     // Named before the application object exists: the support folder is named after it.
     QApplication::setApplicationName(QStringLiteral("Orvelle"));
     // The run's early work begins before the application object: the database opens meanwhile.
