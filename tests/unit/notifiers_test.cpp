@@ -1,0 +1,191 @@
+#include "settings/notifiers.h"
+#include "diagnostics/reporting.h"
+#include "models/app_state.h"
+#include "settings/settings.h"
+#include "test_environment.h"
+
+#include <QSettings>
+
+#include <functional>
+
+namespace orvelle {
+namespace {
+
+class NotifiersTest : public testing::TestEnvironment {
+protected:
+    void SetUp() override
+    {
+        TestEnvironment::SetUp();
+        AppState::reset();
+        loadSettings();
+    }
+
+    void TearDown() override
+    {
+        AppState::reset();
+        TestEnvironment::TearDown();
+    }
+
+    // What a later run would read: the store's file, through a store of its own.
+    static QVariant persisted(const char* key)
+    {
+        settings::prefs().sync();
+        return QSettings(settings::prefs().fileName(), QSettings::IniFormat).value(QString::fromLatin1(key));
+    }
+
+    static QStringList persistedKeys()
+    {
+        settings::prefs().sync();
+        return QSettings(settings::prefs().fileName(), QSettings::IniFormat).allKeys();
+    }
+
+    // Counts the notifications and what the copy held when each listener ran.
+    template <typename Copy>
+    struct Listener {
+        int calls = 0;
+        QList<Copy> seen;
+    };
+};
+
+struct BoolSetting {
+    const char* key;
+    void (SettingsStateNotifier::*update)(bool);
+    std::optional<bool>* copy;
+};
+
+const BoolSetting kBoolSettings[] = {
+    {settings::kAllowFileOpenInDownloadDirectory, &SettingsStateNotifier::updateAllowFileOpenInDownloadDirectory,
+     &AppState::allowFileOpenInDownloadDirectory},
+    {settings::kShowNotificationOnCreate, &SettingsStateNotifier::updateShowNotificationOnCreate,
+     &AppState::showNotificationOnCreate},
+    {settings::kShowNotificationOnOpen, &SettingsStateNotifier::updateShowNotificationOnOpen,
+     &AppState::showNotificationOnOpen},
+    {settings::kAddNameToLink, &SettingsStateNotifier::updateAddNameToLink, &AppState::addNameToLink},
+    {settings::kCopyLocalPathOnMultiLink, &SettingsStateNotifier::updateCopyLocalPathOnMultiLink,
+     &AppState::copyLocalPathOnMultiLink},
+    {settings::kAnonymTelemetry, &SettingsStateNotifier::updateAnonymTelemetry, &AppState::anonymTelemetry},
+};
+
+TEST_F(NotifiersTest, AChangedBoolSettingSetsItsCopyAndItsKeyAndNotifiesOnce)
+{
+    for (const BoolSetting& s : kBoolSettings) {
+        SCOPED_TRACE(s.key);
+        settings::prefs().clear();
+        AppState::reset();
+        loadSettings();
+        const bool changed = !s.copy->value();
+        std::optional<bool> untouched[std::size(kBoolSettings)];
+        for (std::size_t i = 0; i < std::size(kBoolSettings); ++i) untouched[i] = *kBoolSettings[i].copy;
+
+        SettingsStateNotifier notifier;
+        Listener<std::optional<bool>> listener;
+        QObject::connect(&notifier, &SettingsStateNotifier::changed, [&] {
+            ++listener.calls;
+            listener.seen.append(*s.copy);
+        });
+        (notifier.*s.update)(changed);
+
+        EXPECT_EQ(*s.copy, changed);
+        EXPECT_EQ(listener.calls, 1);
+        // The listener already reads the new value.
+        EXPECT_EQ(listener.seen, QList<std::optional<bool>>{changed});
+        EXPECT_EQ(persistedKeys(), QStringList{QString::fromLatin1(s.key)});
+        EXPECT_EQ(persisted(s.key).toString(), changed ? QStringLiteral("true") : QStringLiteral("false"));
+        for (std::size_t i = 0; i < std::size(kBoolSettings); ++i) {
+            if (kBoolSettings[i].copy != s.copy) {
+                EXPECT_EQ(*kBoolSettings[i].copy, untouched[i]) << kBoolSettings[i].key;
+            }
+        }
+        EXPECT_EQ(AppState::openFilesWith, FileOpenType::openInApp);
+
+        // And back: the old value is a change too.
+        (notifier.*s.update)(!changed);
+        EXPECT_EQ(*s.copy, !changed);
+        EXPECT_EQ(listener.calls, 2);
+        EXPECT_EQ(persisted(s.key).toString(), changed ? QStringLiteral("false") : QStringLiteral("true"));
+    }
+}
+
+TEST_F(NotifiersTest, AnUpdateWithTheValueHeldNeitherWritesNorNotifies)
+{
+    for (const BoolSetting& s : kBoolSettings) {
+        for (const bool held : {false, true}) {
+            SCOPED_TRACE(std::string(s.key) + (held ? " true" : " false"));
+            settings::prefs().clear();
+            *s.copy = held;
+            SettingsStateNotifier notifier;
+            int calls = 0;
+            QObject::connect(&notifier, &SettingsStateNotifier::changed, [&] { ++calls; });
+
+            (notifier.*s.update)(held);
+
+            EXPECT_EQ(*s.copy, held);
+            EXPECT_EQ(calls, 0);
+            EXPECT_EQ(persistedKeys(), QStringList());
+        }
+    }
+
+    settings::prefs().clear();
+    SettingsStateNotifier notifier;
+    int calls = 0;
+    QObject::connect(&notifier, &SettingsStateNotifier::changed, [&] { ++calls; });
+    for (const FileOpenType held :
+         {FileOpenType::openInApp, FileOpenType::openInExplorer, FileOpenType::openWithDialog}) {
+        SCOPED_TRACE(toString(held).toStdString());
+        AppState::openFilesWith = held;
+        notifier.updateOpenFilesWith(held);
+        EXPECT_EQ(AppState::openFilesWith, held);
+    }
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(persistedKeys(), QStringList());
+}
+
+TEST_F(NotifiersTest, OpenFilesWithIsStoredAsTheBareValueName)
+{
+    struct Case {
+        FileOpenType value;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {FileOpenType::openInExplorer, "openInExplorer"},
+        {FileOpenType::openInApp, "openInApp"},
+        {FileOpenType::openWithDialog, "openWithDialog"},
+    };
+    SettingsStateNotifier notifier;
+    Listener<FileOpenType> listener;
+    QObject::connect(&notifier, &SettingsStateNotifier::changed, [&] {
+        ++listener.calls;
+        listener.seen.append(AppState::openFilesWith);
+    });
+    int expectedCalls = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        notifier.updateOpenFilesWith(c.value);
+        ++expectedCalls;
+        EXPECT_EQ(AppState::openFilesWith, c.value);
+        EXPECT_EQ(listener.calls, expectedCalls);
+        EXPECT_EQ(listener.seen.value(expectedCalls - 1), c.value);
+        EXPECT_EQ(persisted(settings::kOpenFilesWith).toString(), QString::fromLatin1(c.stored));
+        EXPECT_EQ(persistedKeys(), QStringList{QString::fromLatin1(settings::kOpenFilesWith)});
+    }
+    // What the next start loads is what was chosen last.
+    AppState::reset();
+    settings::useStoreFile(settings::prefs().fileName());
+    loadSettings();
+    EXPECT_EQ(AppState::openFilesWith, FileOpenType::openWithDialog);
+}
+
+TEST_F(NotifiersTest, ConsentCountsForTheVeryNextReport)
+{
+    reporting::Event event;
+    event.message = QStringLiteral("something went wrong");
+    ASSERT_FALSE(Reporting::beforeSend(event, {}).has_value());
+
+    SettingsStateNotifier notifier;
+    notifier.updateAnonymTelemetry(true);
+
+    EXPECT_TRUE(Reporting::beforeSend(event, {}).has_value());
+}
+
+}  // namespace
+}  // namespace orvelle
