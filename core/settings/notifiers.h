@@ -55,7 +55,8 @@ signals:
     void changed();
 
 private:
-    QColor accentColor_{Qt::blue};
+    // The toolkit's blue (#2196F3), not Qt's pure blue, which reads as a link on every surface.
+    QColor accentColor_{0x21, 0x96, 0xF3};
     ThemeMode themeMode_ = ThemeMode::system;
 };
 
