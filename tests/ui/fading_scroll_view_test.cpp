@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -47,15 +49,19 @@ TEST(FadeFractionsTest, FollowTheDistanceToEachEdgeUpToTenPixels)
 }
 
 // The views under test are 200 pixels long, so a fade at full strength covers 10 pixels (5 %) at
-// its edge; inside the 1-pixel inset the content runs from pixel 1 to pixel 198.
+// its edge; inside the 1-pixel inset the content runs from pixel 1 to pixel 198. Each sits in a
+// window of its own, 10 pixels from its top left corner.
 constexpr int kSide = 200;
+constexpr int kMargin = 10;
 constexpr int kLong = 1000;
 const QColor kContent(30, 140, 220);
+const QColor kBehind(250, 240, 200);
 
 enum class Kind { List, Column, Row };
 
 struct Fixture {
-    std::unique_ptr<FadingView> view;
+    std::unique_ptr<QWidget> window;
+    FadingView* view = nullptr;
     QAbstractScrollArea* area = nullptr;
 };
 
@@ -72,6 +78,11 @@ QPalette contentPalette()
 Fixture makeView(Kind kind, int length)
 {
     Fixture f;
+    f.window = std::make_unique<QWidget>();
+    QPalette behind;
+    behind.setColor(QPalette::Window, kBehind);
+    f.window->setPalette(behind);
+    f.window->setAutoFillBackground(true);
     if (kind == Kind::List) {
         auto* list = new QListWidget;
         // Rows without text, so every pixel of the list is its background.
@@ -82,7 +93,7 @@ Fixture makeView(Kind kind, int length)
         // Nor a focus frame around the current row.
         list->setFocusPolicy(Qt::NoFocus);
         f.area = list;
-        f.view = std::make_unique<FadingScrollView>(list);
+        f.view = new FadingScrollView(list, f.window.get());
     } else {
         auto* area = new QScrollArea;
         auto* content = new QWidget;
@@ -95,15 +106,17 @@ Fixture makeView(Kind kind, int length)
             content->setMinimumWidth(length);
         area->setWidget(content);
         f.area = area;
-        f.view = std::make_unique<FadingSingleChildScrollView>(area, kind == Kind::Row ? Qt::Horizontal : Qt::Vertical);
+        f.view =
+            new FadingSingleChildScrollView(area, kind == Kind::Row ? Qt::Horizontal : Qt::Vertical, f.window.get());
     }
     f.area->setFrameShape(QFrame::NoFrame);
     f.area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     f.area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     f.area->viewport()->setPalette(contentPalette());
     f.area->viewport()->setAutoFillBackground(true);
-    f.view->resize(kSide, kSide);
-    f.view->show();
+    f.view->setGeometry(kMargin, kMargin, kSide, kSide);
+    f.window->resize(kSide + 2 * kMargin, kSide + 2 * kMargin);
+    f.window->show();
     QApplication::processEvents();
     return f;
 }
@@ -113,17 +126,39 @@ QScrollBar* axisBar(const Fixture& f)
     return f.view->axis() == Qt::Vertical ? f.area->verticalScrollBar() : f.area->horizontalScrollBar();
 }
 
+// The window as the user sees it.
+QImage shot(const Fixture& f)
+{
+    return f.window->grab().toImage();
+}
+
 // The colour `along` pixels from the view's start edge, halfway across it.
 QColor pixelAlong(const QImage& image, Qt::Orientation axis, int along)
 {
-    return axis == Qt::Vertical ? image.pixelColor(kSide / 2, along) : image.pixelColor(along, kSide / 2);
+    const int across = kMargin + kSide / 2;
+    return axis == Qt::Vertical ? image.pixelColor(across, kMargin + along) : image.pixelColor(kMargin + along, across);
 }
 
-// Expected alpha of the content at a distance from the start edge; the fade blends linearly and
-// Qt's gradient table has a resolution of a fifth of a pixel here, hence a small tolerance.
+// Content at `share` of 255 over what lies behind the view, channel by channel.
+QColor blend(int share)
+{
+    auto mix = [share](int content, int behind) { return (content * share + behind * (255 - share)) / 255; };
+    return QColor(mix(kContent.red(), kBehind.red()), mix(kContent.green(), kBehind.green()),
+                  mix(kContent.blue(), kBehind.blue()));
+}
+
+// The largest difference between two colours in one channel.
+int distance(const QColor& a, const QColor& b)
+{
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+}
+
+// How much of the content shows (out of 255) at a distance from the start edge, the rest being
+// what lies behind the view. The fade blends linearly and Qt's gradient table has a resolution of
+// a fifth of a pixel here, hence a small tolerance.
 struct Sample {
     int along;
-    int alpha;
+    int share;
 };
 
 enum class Position { Start, FivePixels, End };
@@ -156,21 +191,13 @@ TEST_P(FadingViewMaskTest, ContentFadesOnlyTowardsTheEdgesWithMoreBeyond)
     else if (c.position == Position::End)
         bar->setValue(bar->maximum());
 
-    const QImage image = f.view->grab().toImage();
-    ASSERT_EQ(image.size(), QSize(kSide, kSide));
+    const QImage image = shot(f);
     for (const Sample& s : c.samples) {
-        const QColor pixel = pixelAlong(image, f.view->axis(), s.along);
-        EXPECT_NEAR(pixel.alpha(), s.alpha, 10) << "at pixel " << s.along;
-        // Erasing lowers the content's opacity and leaves its colour alone.
-        if (pixel.alpha() > 30) {
-            EXPECT_NEAR(pixel.red(), kContent.red(), 12) << "at pixel " << s.along;
-            EXPECT_NEAR(pixel.green(), kContent.green(), 12) << "at pixel " << s.along;
-            EXPECT_NEAR(pixel.blue(), kContent.blue(), 12) << "at pixel " << s.along;
-        }
+        EXPECT_LE(distance(pixelAlong(image, f.view->axis(), s.along), blend(s.share)), 10) << "at pixel " << s.along;
     }
     // The inset keeps the content a pixel away from every side.
-    EXPECT_EQ(pixelAlong(image, f.view->axis(), 0).alpha(), 0);
-    EXPECT_EQ(pixelAlong(image, f.view->axis(), kSide - 1).alpha(), 0);
+    EXPECT_EQ(pixelAlong(image, f.view->axis(), 0), kBehind);
+    EXPECT_EQ(pixelAlong(image, f.view->axis(), kSide - 1), kBehind);
 }
 
 void PrintTo(const MaskCase& c, std::ostream* os)
@@ -201,7 +228,7 @@ TEST(FadingViewTest, ContentThatFitsStopsFadingAtTheFirstScroll)
         Fixture f = makeView(kind, 0);
         ASSERT_EQ(axisBar(f)->maximum(), 0);
         const Qt::Orientation axis = f.view->axis();
-        EXPECT_LT(pixelAlong(f.view->grab().toImage(), axis, kSide - 2).alpha(), 60);
+        EXPECT_LE(distance(pixelAlong(shot(f), axis, kSide - 2), blend(38)), 10);
 
         const QPointF inside(kSide / 2.0, kSide / 2.0);
         const QPoint delta = axis == Qt::Vertical ? QPoint(0, -120) : QPoint(-120, 0);
@@ -209,9 +236,9 @@ TEST(FadingViewTest, ContentThatFitsStopsFadingAtTheFirstScroll)
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(f.area->viewport(), &wheel);
 
-        const QImage image = f.view->grab().toImage();
-        EXPECT_EQ(pixelAlong(image, axis, 1).alpha(), 255);
-        EXPECT_EQ(pixelAlong(image, axis, kSide - 2).alpha(), 255);
+        const QImage image = shot(f);
+        EXPECT_EQ(pixelAlong(image, axis, 1), kContent);
+        EXPECT_EQ(pixelAlong(image, axis, kSide - 2), kContent);
         EXPECT_EQ(f.view->fades(), (FadeFractions{0.0, 0.0}));
     }
 }

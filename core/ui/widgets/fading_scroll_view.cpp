@@ -19,8 +19,8 @@ constexpr double kFullFadeDistance = 10.0;
 // Share of the view's length that a fade at full strength covers.
 constexpr double kFadeLength = 0.05;
 
-// Erases the faded edges of the view's own painting, children included, before it reaches the
-// window; what lies behind the view shows through.
+// Erases the faded edges of the view's own painting, children included, and lays what is left over
+// the view's background.
 class FadeMask : public QGraphicsEffect {
 public:
     explicit FadeMask(const FadingView& view) : QGraphicsEffect(nullptr), view_(view) {}
@@ -34,6 +34,10 @@ protected:
             QPainter mask(&content);
             paintFadeMask(mask, QRectF(QPointF(0, 0), content.deviceIndependentSize()), view_.axis(), view_.fades());
         }
+        // Qt's parents leave the area under opaque children unpainted, blind to the effect that
+        // makes them partly transparent, so the view paints what shows through its fades itself.
+        painter->fillRect(QRect(offset, content.deviceIndependentSize().toSize()),
+                          view_.palette().brush(view_.backgroundRole()));
         painter->drawPixmap(offset, content);
     }
 

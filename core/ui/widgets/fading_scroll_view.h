@@ -29,7 +29,8 @@ QGradientStops fadeMaskStops(const FadeFractions& fades);
 void paintFadeMask(QPainter& painter, const QRectF& rect, Qt::Orientation axis, const FadeFractions& fades);
 
 // A scroll area whose edges fade out where more content lies beyond them. The fades follow the
-// scroll events of the wrapped view along its scroll axis.
+// scroll events of the wrapped view along its scroll axis; faded content gives way to the view's
+// background (the window's colour unless the view's palette says otherwise).
 class FadingView : public QWidget {
     Q_OBJECT
 
