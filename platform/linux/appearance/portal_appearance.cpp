@@ -69,8 +69,10 @@ void PortalAppearance::ask()
     QDBusConnection bus = bus_();
     if (!bus.isConnected())
         return;
+    // The slot takes the whole message: a slot with a QDBusVariant parameter only connects
+    // once something else in the process has registered that type.
     bus.connect(kPortalService, kPortalPath, kSettingsInterface, QStringLiteral("SettingChanged"), this,
-                SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+                SLOT(onSettingChanged(QDBusMessage)));
     QDBusMessage read =
         QDBusMessage::createMethodCall(kPortalService, kPortalPath, kSettingsInterface, QStringLiteral("Read"));
     read << kAppearanceGroup << kColorScheme;
@@ -84,10 +86,11 @@ void PortalAppearance::ask()
     });
 }
 
-void PortalAppearance::onSettingChanged(const QString& group, const QString& key, const QDBusVariant& value)
+void PortalAppearance::onSettingChanged(const QDBusMessage& message)
 {
-    if (group == kAppearanceGroup && key == kColorScheme)
-        take(fromColorScheme(value.variant()));
+    const QVariantList arguments = message.arguments();
+    if (arguments.size() == 3 && arguments[0].toString() == kAppearanceGroup && arguments[1].toString() == kColorScheme)
+        take(fromColorScheme(arguments[2]));
 }
 
 void PortalAppearance::take(std::optional<Appearance> value)

@@ -3,7 +3,7 @@
 #include "platform/appearance.h"
 
 #include <QDBusConnection>
-#include <QDBusVariant>
+#include <QDBusMessage>
 
 #include <functional>
 #include <optional>
@@ -30,7 +30,7 @@ public:
     static Appearance paletteAppearance();
 
 private Q_SLOTS:
-    void onSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
+    void onSettingChanged(const QDBusMessage& message);
 
 private:
     void ask();
