@@ -14,6 +14,11 @@ struct PaletteCase {
     Appearance appearance;
 };
 
+void PrintTo(const PaletteCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 // The product's accent and the awkward ones: too dark for a dark window, too bright for white
 // text, and a mid grey where white and black text read almost equally badly.
 const PaletteCase kCases[] = {

@@ -30,6 +30,11 @@ struct ReplyShape {
     bool nested;
 };
 
+void PrintTo(const ReplyShape& shape, std::ostream* out)
+{
+    *out << shape.name;
+}
+
 class PortalAppearanceTest : public ::testing::TestWithParam<ReplyShape> {};
 
 TEST_P(PortalAppearanceTest, ReadsTheColorSchemeAndFollowsItsChanges)
