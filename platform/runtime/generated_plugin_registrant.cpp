@@ -13,6 +13,7 @@
 #if defined(__APPLE__)
 #include "platform/macos/mac_notification_service.h"
 #else
+#include "platform/linux/appearance/portal_appearance.h"
 #include "platform/linux/files/dbus_file_manager.h"
 #include "platform/linux/notifications/linux_notification_service.h"
 #include "platform/linux/clipboard/persistent_clipboard.h"
@@ -43,6 +44,8 @@ void RegisterGeneratedPlugins(PluginRegistry& registry)
         std::make_shared<LinuxNotificationService>(LinuxNotificationService::defaultOptions()));
     registry.set<FileManager>(std::make_shared<DBusFileManager>());
     registry.set<OpenWithChooser>(std::make_shared<PortalOpenWithChooser>());
+    // Asks nothing until the window is built.
+    registry.set<AppearanceSource>(std::make_shared<PortalAppearance>());
 #endif
 }
 
