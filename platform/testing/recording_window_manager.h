@@ -8,19 +8,24 @@
 #include <QWidget>
 
 #include <memory>
+#include <stdexcept>
 
 namespace orvelle::platform::testing {
 
-// The host's window as start-up drives it; whatever the host does while the core waits for the
-// window to initialise happens inside ensureInitialized.
+// The host's window as start-up drives it: each step is recorded; whatever the host does while
+// the core waits for the window to initialise happens inside ensureInitialized; the window
+// reports itself ready only if the test lets it, and one step can fail as it would for a window
+// the host lost.
 class RecordingWindowManager : public WindowManager {
 public:
     std::function<QCoro::Task<>()> duringStartUp;
+    bool becomesReady = true;
+    QString failingStep;
     QStringList steps;
 
     QCoro::Task<> ensureInitialized() override
     {
-        steps << QStringLiteral("ensureInitialized");
+        co_await record(QStringLiteral("ensureInitialized"));
         if (duringStartUp) {
             auto work = duringStartUp();
             co_await std::move(work);
@@ -29,7 +34,8 @@ public:
     void waitUntilReadyToShow(std::function<void()> callback) override
     {
         steps << QStringLiteral("waitUntilReadyToShow");
-        QTimer::singleShot(0, QCoreApplication::instance(), std::move(callback));
+        if (becomesReady)
+            QTimer::singleShot(0, QCoreApplication::instance(), std::move(callback));
     }
     void setTitleBarStyle(TitleBarStyle, bool) override { steps << QStringLiteral("setTitleBarStyle"); }
     QCoro::Task<> setMinimumSize(QSize) override { return record(QStringLiteral("setMinimumSize")); }
@@ -55,6 +61,8 @@ private:
     QCoro::Task<> record(QString step)
     {
         steps << step;
+        if (step == failingStep)
+            throw std::runtime_error("the window is gone");
         co_return;
     }
 };

@@ -388,47 +388,7 @@ TEST_F(ModeHandlingTest, ANewSessionStartsFromNothing)
     EXPECT_TRUE(clipboard->history().isEmpty());
 }
 
-// The host's window as a run drives it: each step is recorded, the window reports itself ready
-// only if the test lets it, and one step can fail as it would for a window the host lost.
-class FakeWindow : public platform::WindowManager {
-public:
-    bool becomesReady = true;
-    QString failingStep;
-    QStringList steps;
-
-    QCoro::Task<> ensureInitialized() override { return step(QStringLiteral("ensureInitialized")); }
-    void waitUntilReadyToShow(std::function<void()> callback) override
-    {
-        steps << QStringLiteral("waitUntilReadyToShow");
-        if (becomesReady)
-            QTimer::singleShot(0, QCoreApplication::instance(), std::move(callback));
-    }
-    void setTitleBarStyle(TitleBarStyle, bool) override { steps << QStringLiteral("setTitleBarStyle"); }
-    QCoro::Task<> setMinimumSize(QSize) override { return step(QStringLiteral("setMinimumSize")); }
-    QCoro::Task<> setSize(QSize) override { return step(QStringLiteral("setSize")); }
-    QCoro::Task<> center() override { return step(QStringLiteral("center")); }
-    QCoro::Task<> show() override { return step(QStringLiteral("show")); }
-    QCoro::Task<> focus() override { return step(QStringLiteral("focus")); }
-    QCoro::Task<> setPreventClose(bool) override { return step(QStringLiteral("setPreventClose")); }
-    QCoro::Task<> setSkipTaskbar(bool) override { return step(QStringLiteral("setSkipTaskbar")); }
-    QCoro::Task<> destroy() override { return step(QStringLiteral("destroy")); }
-    void setContent(QWidget* content) override
-    {
-        steps << QStringLiteral("setContent");
-        content_.reset(content);
-    }
-
-private:
-    std::unique_ptr<QWidget> content_;
-
-    QCoro::Task<> step(QString name)
-    {
-        steps << name;
-        if (name == failingStep)
-            throw std::runtime_error("the window is gone");
-        co_return;
-    }
-};
+using FakeWindow = platform::testing::RecordingWindowManager;
 
 // Failures where nobody awaits the work: the window-ready step, the watchdog and the request
 // queue. What reporting is handed is recorded; the next report can be made to fail.
