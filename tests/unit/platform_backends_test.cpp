@@ -3,6 +3,7 @@
 #include "platform/runtime/qt_file_picker.h"
 #include "platform/runtime/qt_url_opener.h"
 #include "platform/runtime/standard_path_service.h"
+#include "scoped_variable.h"
 
 #include <QApplication>
 #include <QDir>
@@ -118,11 +119,8 @@ TEST(StandardPathService, OurOwnHomeComesFromTheSessionOthersFromTheAccountDatab
 TEST(StandardPathService, TheDownloadFolderIsTheOneXdgUserDirsNames)
 {
     QTemporaryDir home;
-    const QByteArray savedHome = qgetenv("HOME");
-    const bool hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
-    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
+    const testing::ScopedVariable homeVariable("HOME", home.path().toLocal8Bit());
+    const testing::ScopedVariable config("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
     QDir().mkpath(home.path() + "/config");
     QFile dirs(home.path() + "/config/user-dirs.dirs");
     ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
@@ -130,43 +128,28 @@ TEST(StandardPathService, TheDownloadFolderIsTheOneXdgUserDirsNames)
     dirs.close();
 
     EXPECT_EQ(platform::StandardPathService().downloadFolder(), home.path() + "/Descargas");
-
-    qputenv("HOME", savedHome);
-    if (hadConfig)
-        qputenv("XDG_CONFIG_HOME", savedConfig);
-    else
-        qunsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(StandardPathService, TheAccountNameComesFromTheAccountDatabaseNotTheEnvironment)
 {
-    const bool hadUser = qEnvironmentVariableIsSet("USER");
-    const QByteArray user = qgetenv("USER");
+    const testing::ScopedVariable user("USER");
     platform::StandardPathService paths;
-    qunsetenv("USER");
+    user.unset();
     const QString name = paths.currentUserName();
     // Whoever runs the tests has an account, and with it a home folder.
     ASSERT_FALSE(name.isEmpty());
     EXPECT_FALSE(paths.homeFolderOfUser(name).isEmpty());
-    qputenv("USER", "someone-without-an-account");
+    user.set("someone-without-an-account");
     EXPECT_EQ(paths.currentUserName(), name);
-    if (hadUser)
-        qputenv("USER", user);
-    else
-        qunsetenv("USER");
 }
 
 TEST(StandardPathService, TheRuntimeFolderIsTheSessionsOrLogindsDefault)
 {
-    const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const testing::ScopedVariable runtime("XDG_RUNTIME_DIR", "/run/user/4242");
     platform::StandardPathService paths;
-    qputenv("XDG_RUNTIME_DIR", "/run/user/4242");
     EXPECT_EQ(paths.runtimeFolder(), "/run/user/4242");
-    qunsetenv("XDG_RUNTIME_DIR");
+    runtime.unset();
     EXPECT_EQ(paths.runtimeFolder(), QStringLiteral("/run/user/%1").arg(getuid()));
-    if (hadRuntime)
-        qputenv("XDG_RUNTIME_DIR", runtime);
 }
 
 TEST(LocalFileSystems, OnlyPlainPathsOnThisMachinesOwnFileSystemsAreLookedAtInline)
