@@ -249,6 +249,18 @@ QCoro::Task<OpenerAnswer> openFileInApp(QString path)
     co_return co_await action;
 }
 
+OpenerAnswer openerAnswer(const QString& program, const platform::ProcessResult& result, bool launched)
+{
+    if (launched)
+        return OpenerAnswer{true, {}};
+    QString why = result.crashed ? program + QStringLiteral(" crashed")
+                                 : program + QStringLiteral(" exited with status %1").arg(result.exitCode);
+    const QString detail = QString::fromUtf8(result.standardError).trimmed();
+    if (!detail.isEmpty())
+        why += QStringLiteral(": ") + detail;
+    return OpenerAnswer{false, why};
+}
+
 QString asArgument(const QString& path)
 {
     return path.startsWith(QLatin1Char('-')) ? QStringLiteral("./") + path : path;

@@ -320,14 +320,7 @@ QCoro::Task<OpenerAnswer> openFileInAppLinux(QString path)
     try {
         auto open = xdgOpen(path);
         const platform::ProcessResult result = co_await open;
-        if (launched(result))
-            co_return OpenerAnswer{true, {}};
-        QString why = result.crashed ? QStringLiteral("xdg-open crashed")
-                                     : QStringLiteral("xdg-open exited with status %1").arg(result.exitCode);
-        const QString detail = QString::fromUtf8(result.standardError).trimmed();
-        if (!detail.isEmpty())
-            why += QStringLiteral(": ") + detail;
-        co_return OpenerAnswer{false, why};
+        co_return openerAnswer(kXdgOpen, result, launched(result));
     } catch (const std::exception& e) {
         co_return OpenerAnswer{false, QString::fromUtf8(e.what())};
     }

@@ -109,14 +109,7 @@ QCoro::Task<OpenerAnswer> openFileInAppMac(QString path)
         const QStringList arguments{asArgument(path)};
         auto run = runner->run(kOpen, arguments);
         const platform::ProcessResult result = co_await run;
-        if (result.succeeded())
-            co_return OpenerAnswer{true, {}};
-        QString why = result.crashed ? QStringLiteral("open crashed")
-                                     : QStringLiteral("open exited with status %1").arg(result.exitCode);
-        const QString detail = QString::fromUtf8(result.standardError).trimmed();
-        if (!detail.isEmpty())
-            why += QStringLiteral(": ") + detail;
-        co_return OpenerAnswer{false, why};
+        co_return openerAnswer(kOpen, result, result.succeeded());
     } catch (const std::exception& e) {
         co_return OpenerAnswer{false, QString::fromUtf8(e.what())};
     }

@@ -3,6 +3,7 @@
 // The per-desktop halves of the file actions; file.cpp picks one by the platform profile.
 
 #include "file.h"
+#include "platform/process_runner.h"
 
 #include <optional>
 
@@ -31,6 +32,10 @@ std::optional<QStringList> desktopEntryCommand(const QString& entryText, const Q
 // Asks the user for the application to open the path with, among the files with that extension
 // in that folder; none when nothing was picked (logged).
 QCoro::Task<std::optional<QString>> pickApplication(QString path, QString folder, QString extension);
+
+// What the system's file opener answered, from how `program` ended: done when it launched,
+// otherwise why not, with what it wrote on its error output.
+OpenerAnswer openerAnswer(const QString& program, const platform::ProcessResult& result, bool launched);
 
 // A relative path that begins with "-" would be read as an option by "open" and "xdg-open".
 QString asArgument(const QString& path);
