@@ -8,6 +8,7 @@
 #include "platform/runtime/plugin_registry.h"
 #include "platform/runtime/qt_window_manager.h"
 #include "platform/runtime/standard_path_service.h"
+#include "ui/shell/orvelle_app.h"
 
 #if defined(Q_OS_LINUX)
 #include "platform/linux/notifications/notification_keeper.h"
@@ -46,6 +47,9 @@ int main(int argc, char* argv[])
         QObject::connect(window, &QObject::destroyed, qApp, [] { QApplication::exit(0); });
         return window.data();
     }));
+
+    // Only named here: a headless run never makes the window's content.
+    orvelle::ui::registerWindowContent();
 
     QStringList arguments = QApplication::arguments();
 #if defined(Q_OS_LINUX)
