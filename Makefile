@@ -2,8 +2,9 @@
 #   make run ARGS="$HOME/notes.txt"    build a Release build and run orvelle with ARGS
 #   make test                          sanitized Debug build and the whole test suite
 #   make bench                         build and run the benchmarks
+#   make screenshots                   every screen of the window as PNGs in build/screenshots
 #   make fuzz                          build the fuzz targets with clang and fuzz for FUZZ_SECONDS
-.PHONY: run test bench fuzz deps configure-release configure-debug clean
+.PHONY: run test bench fuzz screenshots deps configure-release configure-debug clean
 
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -25,6 +26,12 @@ configure-debug: deps
 test: configure-debug
 	cmake --build build/debug -j $(JOBS)
 	scripts/test-session ctest --test-dir build/debug --output-on-failure -j $(JOBS)
+
+# Every screen of the window in English, German and Spanish, light and dark, into build/screenshots.
+screenshots: configure-debug
+	cmake --build build/debug -j $(JOBS) --target orvelle_screenshots
+	rm -rf build/screenshots
+	build/debug/tests/orvelle_screenshots build/screenshots
 
 bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release \

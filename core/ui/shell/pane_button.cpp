@@ -1,5 +1,6 @@
 #include "ui/shell/pane_button.h"
 
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -58,7 +59,7 @@ void PaneButton::paintEvent(QPaintEvent*)
         path.addRoundedRect(plate, kRadius, kRadius);
         painter.fillPath(path, fill);
     }
-    if (hasFocus()) {
+    if (hasFocus() && keyboardFocus_) {
         QPen pen(colours.color(QPalette::Highlight), 1.5);
         painter.setPen(pen);
         painter.drawRoundedRect(plate, kRadius, kRadius);
@@ -88,6 +89,18 @@ void PaneButton::leaveEvent(QEvent* event)
     hovered_ = false;
     update();
     QAbstractButton::leaveEvent(event);
+}
+
+void PaneButton::focusInEvent(QFocusEvent* event)
+{
+    keyboardFocus_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void PaneButton::focusOutEvent(QFocusEvent* event)
+{
+    keyboardFocus_ = false;
+    QAbstractButton::focusOutEvent(event);
 }
 
 }  // namespace orvelle::ui

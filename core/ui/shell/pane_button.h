@@ -19,9 +19,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     bool hovered_ = false;
+    // The ring shows only for focus the keyboard moved here, not for the focus a window gives
+    // its first entry when it opens.
+    bool keyboardFocus_ = false;
 };
 
 }  // namespace orvelle::ui
