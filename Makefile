@@ -4,7 +4,9 @@
 #   make bench                         build and run the benchmarks
 #   make screenshots                   every screen of the window as PNGs in build/screenshots
 #   make fuzz                          build the fuzz targets with clang and fuzz for FUZZ_SECONDS
-.PHONY: run test bench fuzz screenshots deps configure-release configure-debug clean
+#   make install [PREFIX=/usr/local] [DESTDIR=/stage]   build (Release) and install
+#   make package                       build (Release) and make the Debian package in build/release/packages
+.PHONY: run test bench fuzz screenshots deps configure-release configure-debug clean install package
 
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -18,6 +20,19 @@ configure-release: deps
 run: configure-release
 	cmake --build build/release -j $(JOBS)
 	build/release/host/orvelle $(ARGS)
+
+# The prefix is fixed when the release tree is configured; DESTDIR stages the files elsewhere (and
+# then leaves the desktop registration to whatever installs them from there).
+PREFIX ?= /usr/local
+install: configure-release
+	cmake -S . -B build/release -DCMAKE_INSTALL_PREFIX="$(PREFIX)"
+	cmake --build build/release -j $(JOBS)
+	DESTDIR="$(DESTDIR)" cmake --install build/release
+
+package: configure-release
+	cmake --build build/release -j $(JOBS)
+	cd build/release && cpack -G DEB
+	@ls -1 build/release/packages/*.deb
 
 configure-debug: deps
 	cmake -S . -B build/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug \
