@@ -9,6 +9,7 @@ import http.server
 import json
 import os
 import queue
+import re
 import shutil
 import subprocess
 import tempfile
@@ -282,6 +283,10 @@ class Tab:
         self.requests = []
         self.navigations = []
         self.problems = []
+        # Chromium lets a page launch an app through an unknown scheme without a click only
+        # while no other launch has happened since the last click anywhere in the browser; the
+        # ones it turns down are kept apart from the page's own problems.
+        self.refused_launches = []
         for domain in ("Page", "Network", "Runtime", "Log"):
             self.call(domain + ".enable")
         if accept_language:
@@ -305,7 +310,13 @@ class Tab:
             elif method == "Runtime.exceptionThrown":
                 self.problems.append(json.dumps(params["exceptionDetails"]))
             elif method == "Log.entryAdded" and params["entry"]["level"] in ("error", "warning"):
-                self.problems.append(params["entry"].get("text", ""))
+                text = params["entry"].get("text", "")
+                refused = re.match(r"Not allowed to launch '(.*)' because a user gesture is "
+                                   r"required\.$", text)
+                if refused:
+                    self.refused_launches.append(refused.group(1))
+                else:
+                    self.problems.append(text)
             elif method == "Runtime.consoleAPICalled" and params["type"] in ("error", "warning"):
                 self.problems.append(json.dumps(params["args"]))
 
