@@ -18,7 +18,7 @@ SAMPLE_QUERY = ("f=Quartalsbericht%2520M%25C3%25A4rz%25202025.pdf"
 LANGUAGES = {"en": "en-US,en", "de": "de-DE,de", "es": "es-ES,es"}
 APPEARANCES = {"light": [], "dark": ["--force-dark-mode"]}
 # And the page for a link that lost its payload, in English.
-INCOMPLETE_QUERY = "f=Quartalsbericht%2520M%25C3%25A4rz%25202025.pdf&p=Z2RyaXZlL0ZpbmFuemVu"
+INCOMPLETE_QUERY = "f=Quartalsbericht%2520M%25C3%25A4rz%25202025.pdf&p=Z2RyaXZlL0ZpbmFuemVuL1F1YX"
 
 
 def main():
