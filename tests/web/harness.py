@@ -201,7 +201,10 @@ class Browser:
         message = {"id": ident, "method": method, "params": params or {}}
         if session:
             message["sessionId"] = session
-        os.write(self._to_browser, json.dumps(message).encode() + b"\0")
+        try:
+            os.write(self._to_browser, json.dumps(message).encode() + b"\0")
+        except OSError as error:
+            raise DevToolsError("the browser is gone: %s" % error) from error
         deadline = time.monotonic() + WAIT_SECONDS
         with self._cond:
             while ident not in self._answers:
@@ -290,9 +293,7 @@ class Tab:
         for domain in ("Page", "Network", "Runtime", "Log"):
             self.call(domain + ".enable")
         if accept_language:
-            agent = self.evaluate("navigator.userAgent")
-            self.call("Emulation.setUserAgentOverride", {
-                "userAgent": agent, "acceptLanguage": accept_language})
+            self.set_languages(accept_language)
 
     def call(self, method, params=None):
         return self.browser.send(method, params, self.session)
@@ -338,16 +339,27 @@ class Tab:
             raise DevToolsError("%s: %s" % (expression, result["exceptionDetails"]))
         return result["result"].get("value")
 
-    def wait_for_navigation(self, count):
-        """Waits until the page has asked for `count` navigations in all."""
+    def mark(self):
+        """Where the navigations asked for from now on start; see navigations_since."""
         self.settle()
-        while len(self.navigations) < count:
+        return len(self.navigations)
+
+    def navigations_since(self, mark, count):
+        """Waits until the page has asked for `count` navigations since `mark`; returns them."""
+        self.settle()
+        while len(self.navigations) - mark < count:
             _, seen = self.browser.wait_for(
                 lambda e: e.get("sessionId") == self.session
                 and e["method"] == "Page.frameRequestedNavigation",
                 "navigation number %d" % count)
             self._note(seen)
-        return self.navigations
+        return self.navigations[mark:]
+
+    def set_languages(self, accept_language):
+        """The browser's languages (navigator.languages) for the pages opened from now on."""
+        agent = self.evaluate("navigator.userAgent")
+        self.call("Emulation.setUserAgentOverride", {
+            "userAgent": agent, "acceptLanguage": accept_language})
 
     def close(self):
         self.browser.send("Target.closeTarget", {"targetId": self.target})

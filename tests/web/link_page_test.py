@@ -41,7 +41,9 @@ ENGLISH_TITLE = "Open with Orvelle"
 
 
 class BrowserTestCase(unittest.TestCase):
-    """One server and one browser for a group of cases; each case gets a fresh tab."""
+    """One server and one browser for a group of cases; each case gets a fresh tab in a browser
+    context of its own (a reused tab stops passing on clicks to the orvelle: scheme after a few
+    launches, which would fail later cases for no fault of the page)."""
 
     @classmethod
     def setUpClass(cls):
@@ -115,9 +117,10 @@ class AppAddressTest(BrowserTestCase):
             with self.subTest(what):
                 expected = address or "orvelle://link/?" + query
                 tab = self.tab()
+                start = tab.mark()
                 tab.open(self.page_url(query))
 
-                self.assertEqual(tab.wait_for_navigation(1), [expected], "the try on arrival")
+                self.assertEqual(tab.navigations_since(start, 1), [expected], "the try on arrival")
                 self.assertEqual(tab.evaluate("document.getElementById('open').href"), expected)
                 self.assertTrue(self.is_shown(tab, "#open"))
 
@@ -133,7 +136,8 @@ class AppAddressTest(BrowserTestCase):
                 self.assertEqual(tab.evaluate("document.scripts.length"), 1)
 
                 self.click(tab, "#open")
-                self.assertEqual(tab.wait_for_navigation(2), [expected, expected], "the button")
+                self.assertEqual(tab.navigations_since(start, 2), [expected, expected],
+                                 "the button")
                 tab.settle()
                 self.assertEqual(tab.problems, [])
 
@@ -155,6 +159,7 @@ class IncompleteLinkTest(BrowserTestCase):
         for what, query in self.CASES:
             with self.subTest(what):
                 tab = self.tab()
+                start = tab.mark()
                 tab.open(self.page_url(query))
                 self.assertEqual(self.text_of(tab, "h1"), "This link is incomplete")
                 self.assertFalse(self.is_shown(tab, "#open"))
@@ -165,7 +170,7 @@ class IncompleteLinkTest(BrowserTestCase):
                 # incomplete one asked for nothing before it.
                 complete = "p=" + PAYLOAD
                 tab.open(self.page_url(complete))
-                self.assertEqual(tab.wait_for_navigation(1), ["orvelle://link/?" + complete])
+                self.assertEqual(tab.navigations_since(start, 1), ["orvelle://link/?" + complete])
                 self.assertEqual(tab.problems, [])
 
 
@@ -223,10 +228,11 @@ class PrivacyTest(BrowserTestCase):
         origin = self.server.origin
 
         tab = self.tab()
+        start = tab.mark()
         tab.open(page)
-        tab.wait_for_navigation(1)
+        tab.navigations_since(start, 1)
         self.click(tab, "#open")
-        tab.wait_for_navigation(2)
+        tab.navigations_since(start, 2)
         # connect-src falls back to 'none': a script that tried to send the link would fail.
         self.assertEqual(tab.evaluate(
             "fetch('/link/probe?' + location.search.slice(1)).then(() => 'sent', () => 'blocked')"),
