@@ -3,8 +3,10 @@
 Standard library only, so that the tests need nothing but Debian's python3 and chromium. The
 browser talks over --remote-debugging-pipe (file descriptors 3 and 4, messages separated by NUL),
 which needs no port, no websocket and nothing another process on the machine could reach.
+ORVELLE_WEB_BROWSER_LOG=1 in the environment lets the browser's own log through to stderr.
 """
 
+import fcntl
 import http.server
 import json
 import os
@@ -138,7 +140,7 @@ class Browser:
     """A headless Chromium driven over --remote-debugging-pipe. Commands are sent with a session
     id (flat mode) and answered in order; events are queued for the waits."""
 
-    def __init__(self, extra_args=()):
+    def __init__(self):
         binary = chromium_binary()
         if binary is None:
             raise DevToolsError("chromium is not installed (scripts/install-deps installs it)")
@@ -148,16 +150,15 @@ class Browser:
 
         def child_fds():
             # The browser reads commands from descriptor 3 and writes answers to 4. Both ends are
-            # first moved above 4 so that placing one cannot overwrite the other.
-            reading = os.dup2(to_browser_r, 10)
-            writing = os.dup2(from_browser_w, 11)
+            # first copied above 4 so that placing one cannot overwrite the other.
+            reading = fcntl.fcntl(to_browser_r, fcntl.F_DUPFD, 5)
+            writing = fcntl.fcntl(from_browser_w, fcntl.F_DUPFD, 5)
             os.dup2(reading, 3)
             os.dup2(writing, 4)
 
         log = subprocess.DEVNULL if not os.environ.get("ORVELLE_WEB_BROWSER_LOG") else None
         self._process = subprocess.Popen(
-            [binary, *chromium_arguments(self._profile), "--remote-debugging-pipe",
-             *extra_args, "about:blank"],
+            [binary, *chromium_arguments(self._profile), "--remote-debugging-pipe", "about:blank"],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=log,
             preexec_fn=child_fds, pass_fds=(3, 4))
         os.close(to_browser_r)
