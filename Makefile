@@ -6,7 +6,8 @@
 #   make fuzz                          build the fuzz targets with clang and fuzz for FUZZ_SECONDS
 #   make install [PREFIX=/usr/local] [DESTDIR=/stage]   build (Release) and install
 #   make package                       build (Release) and make the Debian package in build/release/packages
-.PHONY: run test bench fuzz screenshots deps configure-release configure-debug clean install package
+#   make web-screenshots               the link page in each language, light and dark, as PNGs
+.PHONY: run test bench fuzz screenshots web-screenshots deps configure-release configure-debug clean install package
 
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -70,6 +71,10 @@ fuzz: deps
 	  -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 -max_len=4096 \
 	  -jobs=1 -workers=1 -artifact_prefix=findings/ $(FUZZ_ARGS); status=$$?; \
 	  tail -n 30 fuzz-0.log; exit $$status; }
+
+# Headless Chromium serves web/ from 127.0.0.1 and photographs the link page.
+web-screenshots: deps
+	/usr/bin/python3 tests/web/screenshots.py build/web-screenshots
 
 clean:
 	rm -rf build
