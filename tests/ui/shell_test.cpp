@@ -1,4 +1,6 @@
+#include "fake_portal_settings.h"
 #include "models/app_state.h"
+#include "platform/linux/appearance/portal_appearance.h"
 #include "platform/platform_profile.h"
 #include "platform/runtime/plugin_registry.h"
 #include "platform/testing/fake_url_opener.h"
@@ -6,6 +8,8 @@
 #include "ui/shell/navigation.h"
 #include "ui/shell/orvelle_app.h"
 #include "ui/shell/root.h"
+#include "ui/theme/theme.h"
+#include "private_bus.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -214,6 +218,27 @@ TEST_F(OrvelleAppTest, HelpAndTheMakerOpenTheirAddressesWithoutMovingTheSelectio
     QCoreApplication::processEvents();
     EXPECT_EQ(opener->opened().size(), 2);
     EXPECT_EQ(app.root()->selectedIndex(), kRelinkedPathsIndex);
+}
+
+TEST_F(OrvelleAppTest, TheOpenWindowFollowsTheDesktopsSwitchBetweenLightAndDark)
+{
+    testing::PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    testing::FakePortalSettings portal(bus.connect(QStringLiteral("portal")), 2, false);
+    ASSERT_TRUE(portal.start());
+    const QDBusConnection client = bus.connect(QStringLiteral("client"));
+    platform::PluginRegistry::instance().set<platform::AppearanceSource>(std::make_shared<platform::PortalAppearance>(
+        [client] { return client; }, &platform::PortalAppearance::paletteAppearance));
+
+    OrvelleApp app;
+    const QColor accent = app.themeNotifier().accentColor();
+    const auto windowColour = [] { return QApplication::palette().color(QPalette::Window); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windowColour() == makePalette(accent, Appearance::light).color(QPalette::Window); }, 10000));
+
+    portal.change(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windowColour() == makePalette(accent, Appearance::dark).color(QPalette::Window); }, 10000));
+    portal.change(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windowColour() == makePalette(accent, Appearance::light).color(QPalette::Window); }, 10000));
 }
 
 }  // namespace
