@@ -199,6 +199,9 @@ void ListScreen::showEntries(const QList<std::pair<qint64, Expander*>>& boxes)
                 expandedIds_.remove(id);
         });
         entries_->insertWidget(row++, box);
+        // Shown now rather than by the layout later, so the new list has its height before the
+        // scroll position is put back.
+        box->show();
     }
     expandedIds_ = stillExpanded;
     setState(screenState(std::nullopt, boxes.size()));
