@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QSvgRenderer>
 
+#include <optional>
 #include <utility>
 
 namespace orvelle::ui {
@@ -49,6 +50,12 @@ IconNames names(IconId id)
             return {"go-up", "collapse"};
         case IconId::More:
             return {"open-menu", "more"};
+        case IconId::Actions:
+            return {"configure", "actions"};
+        case IconId::Error:
+            return {"dialog-error", "error"};
+        case IconId::Close:
+            return {"window-close", "close"};
     }
     Q_UNREACHABLE();
     return {"", ""};
@@ -58,7 +65,10 @@ IconNames names(IconId id)
 // paint so that switching between light and dark needs no new icons.
 class TintedSvgEngine final : public QIconEngine {
 public:
-    explicit TintedSvgEngine(QString path) : path_(std::move(path)) {}
+    explicit TintedSvgEngine(QString path, std::optional<QColor> color = std::nullopt)
+        : path_(std::move(path)), color_(std::move(color))
+    {
+    }
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {
@@ -84,19 +94,20 @@ public:
         renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(pixels)));
         // Keeps the drawing's coverage and replaces its colour.
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(result.rect(), iconColor(QGuiApplication::palette(), mode));
+        painter.fillRect(result.rect(), color_.value_or(iconColor(QGuiApplication::palette(), mode)));
         painter.end();
         result.setDevicePixelRatio(scale);
         return result;
     }
 
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
-    QIconEngine* clone() const override { return new TintedSvgEngine(path_); }
+    QIconEngine* clone() const override { return new TintedSvgEngine(path_, color_); }
     QString key() const override { return QStringLiteral("orvelle-tinted-svg"); }
     bool isNull() override { return !QSvgRenderer(path_).isValid(); }
 
 private:
     QString path_;
+    std::optional<QColor> color_;
 };
 
 }  // namespace
@@ -128,6 +139,11 @@ QColor iconColor(const QPalette& palette, QIcon::Mode mode)
 QIcon fallbackIcon(IconId id)
 {
     return QIcon(new TintedSvgEngine(fallbackIconPath(id)));
+}
+
+QIcon fallbackIcon(IconId id, const QColor& color)
+{
+    return QIcon(new TintedSvgEngine(fallbackIconPath(id), color));
 }
 
 QIcon icon(IconId id)

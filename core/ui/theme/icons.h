@@ -25,12 +25,16 @@ enum class IconId {
     Expand,
     Collapse,
     More,
+    Actions,  // a gear with a small down arrow: opens an entry's menu
+    Error,
+    Close,
 };
 
 inline constexpr std::array allIconIds{
     IconId::CreatedLinks, IconId::OpenedLinks, IconId::RelinkedPaths, IconId::CloudProviders, IconId::Settings,
     IconId::Help,         IconId::Changelog,   IconId::About,         IconId::Open,           IconId::Copy,
     IconId::Delete,       IconId::Relink,      IconId::Expand,        IconId::Collapse,       IconId::More,
+    IconId::Actions,      IconId::Error,       IconId::Close,
 };
 
 // The freedesktop icon name the desktop's theme is asked for.
@@ -42,6 +46,8 @@ QString fallbackIconPath(IconId id);
 // Our drawing, recoloured at paint time to the text colour of the application's palette, so it
 // reads on light and dark windows alike and follows a palette change without being rebuilt.
 QIcon fallbackIcon(IconId id);
+// Our drawing in one fixed colour whatever the palette, for icons whose colour carries meaning.
+QIcon fallbackIcon(IconId id, const QColor& color);
 
 // The desktop theme's icon where the theme has one, our drawing otherwise.
 QIcon icon(IconId id);

@@ -104,6 +104,11 @@ QPalette makePalette(QColor accent, Appearance appearance)
     return palette;
 }
 
+QColor errorColor(const QPalette& palette)
+{
+    return readableOn(QColor(0xD3, 0x2F, 0x2F), palette.color(QPalette::Window));
+}
+
 void applyTheme(QColor accent, Appearance appearance)
 {
     if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)

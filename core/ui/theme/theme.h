@@ -16,6 +16,9 @@ double contrastRatio(const QColor& a, const QColor& b);
 // for selections and links, each text colour readable on the surface it is drawn on.
 QPalette makePalette(QColor accent, Appearance appearance);
 
+// The red of error signs, strong enough to stand out on the palette's window colour.
+QColor errorColor(const QPalette& palette);
+
 // The Fusion style, which draws from the palette alone on every desktop, with our palette.
 void applyTheme(QColor accent, Appearance appearance);
 

@@ -1,0 +1,175 @@
+#include "ui/screens/history_screen.h"
+
+#include "diagnostics/failure.h"
+#include "links/link.h"
+#include "notifications/toast.h"
+#include "storage/history_store.h"
+#include "ui/l10n/app_localizations.h"
+#include "ui/theme/icons.h"
+#include "ui/theme/text_styles.h"
+#include "ui/widgets/actions_button.h"
+#include "ui/widgets/elided_label.h"
+#include "ui/widgets/expander.h"
+#include "ui/widgets/wrapping_text.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QVBoxLayout>
+
+namespace orvelle::ui {
+
+namespace {
+
+using EntriesListener = HistoryScreenTraits::EntriesListener;
+
+// Which fields of an entity fill an entry.
+template <class Entity, std::optional<QString> Entity::*Path, std::optional<QString> Entity::*Link>
+std::function<void(const QList<Entity>&)> convertingTo(EntriesListener listener)
+{
+    return [listener = std::move(listener)](const QList<Entity>& list) {
+        QList<HistoryEntry> entries;
+        entries.reserve(list.size());
+        for (const Entity& entity : list)
+            entries.append({entity.id, entity.*Path, entity.*Link, entity.inParent});
+        listener(entries);
+    };
+}
+
+constexpr auto createdEntries = convertingTo<CreatedLink, &CreatedLink::srcPath, &CreatedLink::createdLink>;
+constexpr auto openedEntries = convertingTo<OpenedLink, &OpenedLink::dstPath, &OpenedLink::clickedLink>;
+
+// Touches no widget: the notification tells how the open went, and the open happened whether or
+// not the screen is still there when it ends.
+QCoro::Task<> openEntry(QString path, bool inParent)
+{
+    const link::OpenRemoteUriResult result = co_await link::openRemoteUri(std::move(path), inParent);
+    switch (openNotice(result)) {
+        case OpenNotice::failed:
+            co_await toast::showFailedOpenLinkToast();
+            break;
+        case OpenNotice::openedByDefaultHandler:
+            co_await toast::showForceOverwriteOpenInAppToast();
+            break;
+        case OpenNotice::opened:
+            co_await toast::showSuccessOpenLinkToast();
+            break;
+    }
+}
+
+// A failed delete is not the user's to see, but it is reported like every other failure.
+QCoro::Task<> removeEntry(HistoryStore& store, void (HistoryStore::*remove)(qint64), qint64 id)
+{
+    (store.*remove)(id);
+    co_return;
+}
+
+}  // namespace
+
+const HistoryScreenTraits createdLinkTraits{
+    [](HistoryStore& store, const QObject* context, EntriesListener listener) {
+        return store.getCreatedLinksStreamed(context, createdEntries(std::move(listener)));
+    },
+    [](HistoryStore& store, const QObject* context, EntriesListener listener) {
+        return QObject::connect(&store, &HistoryStore::createdLinksChanged, context,
+                                createdEntries(std::move(listener)));
+    },
+    "getCreatedLinksStreamed",
+    &HistoryStore::removeCreatedLink,
+    "removeCreatedLink",
+    [](const l10n::AppLocalizations& texts) { return texts.lastCreatedLinks(); },
+    [](const l10n::AppLocalizations& texts) { return texts.noLinksCreatedYet(); },
+    [](const l10n::AppLocalizations& texts) {
+        return texts.yourLatestCreatedLinksWillBeShownHere() + QLatin1Char(' ') +
+               texts.createLinkWithContextMenuEntry();
+    },
+};
+
+const HistoryScreenTraits openedLinkTraits{
+    [](HistoryStore& store, const QObject* context, EntriesListener listener) {
+        return store.getOpenedLinksStreamed(context, openedEntries(std::move(listener)));
+    },
+    [](HistoryStore& store, const QObject* context, EntriesListener listener) {
+        return QObject::connect(&store, &HistoryStore::openedLinksChanged, context,
+                                openedEntries(std::move(listener)));
+    },
+    "getOpenedLinksStreamed",
+    &HistoryStore::removeOpenedLink,
+    "removeOpenedLink",
+    [](const l10n::AppLocalizations& texts) { return texts.lastOpenedLinks(); },
+    [](const l10n::AppLocalizations& texts) { return texts.noLinksOpenedYet(); },
+    [](const l10n::AppLocalizations& texts) { return texts.yourLatestOpenedLinksWillBeShownHere(); },
+};
+
+HistoryScreen::HistoryScreen(const HistoryScreenTraits& traits, HistoryStore& store,
+                             const l10n::AppLocalizations& texts, QWidget* parent)
+    : ListScreen(texts, {traits.title(texts), traits.emptyHeading(texts), traits.emptyExplanation(texts)}, parent),
+      traits_(traits),
+      store_(store)
+{
+    auto listener = [this](const QList<HistoryEntry>& entries) { deliver(entries); };
+    try {
+        traits_.subscribe(store_, this, listener);
+    } catch (...) {
+        streamFailed(QString::fromLatin1(traits_.streamName), std::current_exception());
+        // The next good delivery brings the list back.
+        traits_.follow(store_, this, listener);
+    }
+}
+
+void HistoryScreen::deliver(const QList<HistoryEntry>& entries)
+{
+    QList<std::pair<qint64, Expander*>> boxes;
+    boxes.reserve(entries.size());
+    for (const HistoryEntry& entry : entries)
+        boxes.append({entry.id, makeBox(entry)});
+    showEntries(boxes);
+}
+
+Expander* HistoryScreen::makeBox(const HistoryEntry& entry)
+{
+    const EntryTexts shown = historyEntryTexts(entry, texts());
+    const HistoryActions enabled = historyActions(entry);
+
+    auto* title = new ElidedLabel(Qt::ElideMiddle);
+    applyTextStyle(title, TextStyle::body);
+    title->setText(shown.title);
+
+    auto* body = new QWidget;
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    auto* label = new QLabel(texts().link(), body);
+    applyTextStyle(label, TextStyle::subtitle);
+    row->addWidget(label, 1);
+    auto* actions = new ActionsButton(body);
+    row->addWidget(actions);
+    layout->addLayout(row);
+    auto* linkText = new WrappingText(body);
+    applyTextStyle(linkText, TextStyle::body);
+    linkText->setText(shown.body);
+    layout->addWidget(linkText);
+
+    QMenu* menu = actions->actionsMenu();
+    QAction* open = menu->addAction(icon(IconId::Open), texts().open());
+    open->setEnabled(enabled.open);
+    connect(open, &QAction::triggered, this, [path = entry.localPath.value_or(QString()),
+                                              inParent = entry.inParent.value_or(false)] {
+        failure::start("openRemoteUri", openEntry(path, inParent));
+    });
+    QAction* copy = menu->addAction(icon(IconId::Copy), texts().copy());
+    copy->setEnabled(enabled.copy);
+    connect(copy, &QAction::triggered, this, [text = entry.link.value_or(QString())] {
+        failure::start("copyRemoteUriToClipboard", link::copyRemoteUriToClipboard(text));
+    });
+    QAction* remove = menu->addAction(icon(IconId::Delete), texts().deleteEntry());
+    remove->setEnabled(enabled.remove);
+    connect(remove, &QAction::triggered, this, [this, id = entry.id] {
+        failure::start(traits_.removeName, removeEntry(store_, traits_.remove, id));
+    });
+
+    return new Expander(title, body);
+}
+
+}  // namespace orvelle::ui

@@ -1,0 +1,230 @@
+#include "ui/screens/list_screen.h"
+
+#include "diagnostics/failure.h"
+#include "ui/l10n/app_localizations.h"
+#include "ui/theme/icons.h"
+#include "ui/theme/text_styles.h"
+#include "ui/theme/theme.h"
+#include "ui/widgets/expander.h"
+#include "ui/widgets/fading_scroll_view.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace orvelle::ui {
+
+namespace {
+
+constexpr int kPageMargin = 24;
+constexpr int kTitleGap = 16;
+constexpr int kEntryGap = 8;
+constexpr int kEmptyTextGap = 8;
+constexpr int kErrorIconSize = 60;
+
+QLabel* centredText(const QString& text, TextStyle style, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    applyTextStyle(label, style);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setWordWrap(true);
+    return label;
+}
+
+// Keeps its one column where the empty-state rule puts it as the page changes size.
+class EmptyPage : public QWidget {
+public:
+    EmptyPage(QWidget* column, QWidget* parent) : QWidget(parent), column_(column) { column_->setParent(this); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        column_->setGeometry(emptyColumnRect(size(), [this](int width) {
+            return column_->layout()->totalHeightForWidth(width);
+        }));
+    }
+
+private:
+    QWidget* column_;
+};
+
+// Draws the error sign in the palette's error red, again when the palette switches.
+class ErrorIcon : public QLabel {
+public:
+    explicit ErrorIcon(QWidget* parent) : QLabel(parent)
+    {
+        setFixedSize(kErrorIconSize, kErrorIconSize);
+        paintIcon();
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::PaletteChange)
+            paintIcon();
+        QLabel::changeEvent(event);
+    }
+
+private:
+    void paintIcon()
+    {
+        setPixmap(fallbackIcon(IconId::Error, errorColor(palette()))
+                      .pixmap(QSize(kErrorIconSize, kErrorIconSize), devicePixelRatioF()));
+    }
+};
+
+}  // namespace
+
+ListScreen::ListScreen(const l10n::AppLocalizations& texts, const PageTexts& page, QWidget* parent)
+    : QWidget(parent), texts_(texts)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, 0);
+    layout->setSpacing(kTitleGap);
+    title_ = new QLabel(page.title, this);
+    applyTextStyle(title_, TextStyle::pageTitle);
+    layout->addWidget(title_);
+    pages_ = new QStackedWidget(this);
+    errorPage_ = makeErrorPage();
+    emptyPage_ = makeEmptyPage(page);
+    listPage_ = makeListPage();
+    pages_->addWidget(errorPage_);
+    pages_->addWidget(emptyPage_);
+    pages_->addWidget(listPage_);
+    layout->addWidget(pages_, 1);
+    // Until the stream delivers, the page reads as an empty one.
+    setState(ScreenState::empty);
+}
+
+QWidget* ListScreen::makeErrorPage()
+{
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, kPageMargin);
+    layout->setSpacing(kEmptyTextGap);
+    layout->addStretch(1);
+    layout->addWidget(new ErrorIcon(page), 0, Qt::AlignHCenter);
+    errorText_ = centredText(QString(), TextStyle::body, page);
+    errorText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(errorText_);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget* ListScreen::makeEmptyPage(const PageTexts& page)
+{
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(kEmptyTextGap);
+    layout->addWidget(centredText(page.emptyHeading, TextStyle::subtitle, column));
+    layout->addWidget(centredText(page.emptyExplanation, TextStyle::caption, column));
+    return new EmptyPage(column, this);
+}
+
+QWidget* ListScreen::makeListPage()
+{
+    scroll_ = new QScrollArea;
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget;
+    entries_ = new QVBoxLayout(content);
+    // The room below the last card lets it scroll clear of the fading edge; the room on the
+    // right keeps the cards off the scroll bar.
+    entries_->setContentsMargins(0, kEntryGap, kEntryGap, kPageMargin);
+    entries_->setSpacing(kEntryGap);
+    entries_->addStretch(1);
+    scroll_->setWidget(content);
+    // The page's colour shows between the cards.
+    scroll_->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    return new FadingScrollView(scroll_, this);
+}
+
+void ListScreen::setState(ScreenState state)
+{
+    state_ = state;
+    title_->setVisible(state != ScreenState::error);
+    switch (state) {
+        case ScreenState::error:
+            pages_->setCurrentWidget(errorPage_);
+            break;
+        case ScreenState::empty:
+            pages_->setCurrentWidget(emptyPage_);
+            break;
+        case ScreenState::list:
+            pages_->setCurrentWidget(listPage_);
+            break;
+    }
+}
+
+QList<Expander*> ListScreen::entryBoxes() const
+{
+    QList<Expander*> boxes;
+    for (int i = 0; i < entries_->count(); ++i) {
+        if (auto* box = qobject_cast<Expander*>(entries_->itemAt(i)->widget()))
+            boxes.append(box);
+    }
+    return boxes;
+}
+
+void ListScreen::showEntries(const QList<std::pair<qint64, Expander*>>& boxes)
+{
+    // Each delivery is the whole list again; where the user was must survive it.
+    const int scrolledTo = scroll_->verticalScrollBar()->value();
+    for (Expander* old : entryBoxes()) {
+        entries_->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+    shownIds_.clear();
+    QSet<qint64> stillExpanded;
+    int row = 0;
+    for (const auto& [id, box] : boxes) {
+        shownIds_.append(id);
+        if (expandedIds_.contains(id)) {
+            box->setExpanded(true);
+            stillExpanded.insert(id);
+        }
+        connect(box, &Expander::expandedChanged, this, [this, id](bool expanded) {
+            if (expanded)
+                expandedIds_.insert(id);
+            else
+                expandedIds_.remove(id);
+        });
+        entries_->insertWidget(row++, box);
+        // Shown now rather than by the layout later, so the new list has its height before the
+        // scroll position is put back.
+        box->show();
+    }
+    expandedIds_ = stillExpanded;
+    setState(screenState(std::nullopt, boxes.size()));
+    // The scroll range follows the new content only once the layout requests are through.
+    scroll_->widget()->layout()->activate();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    scroll_->verticalScrollBar()->setValue(scrolledTo);
+}
+
+void ListScreen::showError(const QString& message)
+{
+    errorText_->setText(texts_.error(message));
+    setState(ScreenState::error);
+}
+
+void ListScreen::streamFailed(const QString& stream, std::exception_ptr error)
+{
+    showError(failure::describe(error));
+    auto rethrow = [](std::exception_ptr failed) -> QCoro::Task<> {
+        std::rethrow_exception(failed);
+        co_return;
+    };
+    failure::start(failure::Operation::stream(stream), rethrow(error), failure::Report::withoutWaiting);
+}
+
+}  // namespace orvelle::ui

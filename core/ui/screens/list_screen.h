@@ -1,0 +1,74 @@
+#pragma once
+
+#include "ui/screens/screen_rules.h"
+
+#include <QList>
+#include <QSet>
+#include <QWidget>
+
+#include <exception>
+#include <utility>
+
+class QLabel;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace orvelle::l10n {
+class AppLocalizations;
+}
+
+namespace orvelle::ui {
+
+class Expander;
+
+// The page the list screens share: a title over either the empty state or a fading list of
+// cards, or, without a title, the error of the screen's stream. Subclasses feed it each
+// delivery; it keeps which cards the user opened and where the list was scrolled to.
+class ListScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    ScreenState state() const { return state_; }
+    // The cards on screen, in their order.
+    QList<Expander*> entryBoxes() const;
+
+protected:
+    struct PageTexts {
+        QString title;
+        QString emptyHeading;
+        QString emptyExplanation;
+    };
+
+    ListScreen(const l10n::AppLocalizations& texts, const PageTexts& page, QWidget* parent);
+
+    // One card per entry, keyed by the entry's id; an empty list shows the empty state.
+    void showEntries(const QList<std::pair<qint64, Expander*>>& boxes);
+    void showError(const QString& message);
+    // The stream could not be subscribed: the error shows and goes to error reporting.
+    void streamFailed(const QString& stream, std::exception_ptr error);
+    bool showsEntry(qint64 id) const { return shownIds_.contains(id); }
+
+    const l10n::AppLocalizations& texts() const { return texts_; }
+
+private:
+    QWidget* makeErrorPage();
+    QWidget* makeEmptyPage(const PageTexts& page);
+    QWidget* makeListPage();
+    void setState(ScreenState state);
+
+    const l10n::AppLocalizations& texts_;
+    ScreenState state_ = ScreenState::empty;
+    QLabel* title_ = nullptr;
+    QStackedWidget* pages_ = nullptr;
+    QWidget* errorPage_ = nullptr;
+    QLabel* errorText_ = nullptr;
+    QWidget* emptyPage_ = nullptr;
+    QWidget* listPage_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QVBoxLayout* entries_ = nullptr;
+    QList<qint64> shownIds_;
+    QSet<qint64> expandedIds_;
+};
+
+}  // namespace orvelle::ui

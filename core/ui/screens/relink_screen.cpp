@@ -1,0 +1,106 @@
+#include "ui/screens/relink_screen.h"
+
+#include "diagnostics/failure.h"
+#include "links/link.h"
+#include "storage/history_store.h"
+#include "ui/l10n/app_localizations.h"
+#include "ui/theme/icons.h"
+#include "ui/theme/text_styles.h"
+#include "ui/widgets/actions_button.h"
+#include "ui/widgets/expander.h"
+#include "ui/widgets/fading_label.h"
+#include "ui/widgets/message_bar.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace orvelle::ui {
+
+namespace {
+
+constexpr int kTargetLines = 2;
+
+QCoro::Task<> removeEntry(HistoryStore& store, qint64 id)
+{
+    store.removeRelinkedPath(id);
+    co_return;
+}
+
+}  // namespace
+
+RelinkScreen::RelinkScreen(HistoryStore& store, const l10n::AppLocalizations& texts, QWidget* parent)
+    : ListScreen(texts, {texts.relinkedPaths(), texts.noRelinkedPathsYet(), texts.linksThatNeededRelinkingWillBeShownHere()},
+                 parent),
+      store_(store),
+      messageBar_(new MessageBar(this))
+{
+    auto listener = [this](const QList<RelinkedPath>& paths) { deliver(paths); };
+    try {
+        store_.getRelinkedPathsStreamed(this, listener);
+    } catch (...) {
+        streamFailed(QStringLiteral("getRelinkedPathsStreamed"), std::current_exception());
+        // The next good delivery brings the list back.
+        connect(&store_, &HistoryStore::relinkedPathsChanged, this, listener);
+    }
+}
+
+void RelinkScreen::deliver(const QList<RelinkedPath>& paths)
+{
+    QList<std::pair<qint64, Expander*>> boxes;
+    boxes.reserve(paths.size());
+    for (const RelinkedPath& entry : paths)
+        boxes.append({entry.id, makeBox(entry)});
+    showEntries(boxes);
+}
+
+Expander* RelinkScreen::makeBox(const RelinkedPath& entry)
+{
+    const EntryTexts shown = relinkEntryTexts(entry, texts());
+    const RelinkActions enabled = relinkActions(entry);
+
+    auto* title = new FadingLabel(1);
+    applyTextStyle(title, TextStyle::body);
+    title->setText(shown.title);
+
+    auto* body = new QWidget;
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    auto* label = new QLabel(texts().target(), body);
+    applyTextStyle(label, TextStyle::subtitle);
+    row->addWidget(label, 1);
+    auto* actions = new ActionsButton(body);
+    row->addWidget(actions);
+    layout->addLayout(row);
+    auto* target = new FadingLabel(kTargetLines, body);
+    applyTextStyle(target, TextStyle::body);
+    target->setText(shown.body);
+    layout->addWidget(target);
+
+    QMenu* menu = actions->actionsMenu();
+    QAction* relink = menu->addAction(icon(IconId::Relink), texts().relink());
+    relink->setEnabled(enabled.relink);
+    connect(relink, &QAction::triggered, this, [this, entry] {
+        auto relinkEntry = [](RelinkedPath entry, QPointer<RelinkScreen> screen, QString done) -> QCoro::Task<> {
+            const bool relinked = co_await link::relinkLocalPathForRemoteUri(entry);
+            // The answer may come after the user left the screen or deleted the entry.
+            if (relinked && screen && screen->showsEntry(entry.id))
+                screen->messageBar()->show(done);
+        };
+        failure::start("relinkLocalPathForRemoteUri",
+                       relinkEntry(entry, QPointer<RelinkScreen>(this), texts().relinkSuccessful()));
+    });
+    QAction* remove = menu->addAction(icon(IconId::Delete), texts().deleteEntry());
+    remove->setEnabled(enabled.remove);
+    connect(remove, &QAction::triggered, this, [this, id = entry.id] {
+        failure::start("removeRelinkedPath", removeEntry(store_, id));
+    });
+
+    return new Expander(title, body);
+}
+
+}  // namespace orvelle::ui

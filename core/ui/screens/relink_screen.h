@@ -1,0 +1,32 @@
+#pragma once
+
+#include "models/data_models.h"
+#include "ui/screens/list_screen.h"
+
+namespace orvelle {
+class HistoryStore;
+}
+
+namespace orvelle::ui {
+
+class MessageBar;
+
+// The folders the user chose for paths that links name but this machine lacks: each pair can be
+// pointed at a new folder or deleted.
+class RelinkScreen : public ListScreen {
+    Q_OBJECT
+
+public:
+    RelinkScreen(HistoryStore& store, const l10n::AppLocalizations& texts, QWidget* parent = nullptr);
+
+    MessageBar* messageBar() const { return messageBar_; }
+
+private:
+    void deliver(const QList<RelinkedPath>& paths);
+    Expander* makeBox(const RelinkedPath& entry);
+
+    HistoryStore& store_;
+    MessageBar* messageBar_;
+};
+
+}  // namespace orvelle::ui

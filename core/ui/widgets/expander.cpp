@@ -1,0 +1,139 @@
+#include "ui/widgets/expander.h"
+
+#include "ui/theme/icons.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace orvelle::ui {
+
+namespace {
+
+constexpr int kPadding = 12;
+constexpr int kRadius = 8;
+constexpr int kChevronSize = 20;
+
+// The header is the card's one control: it takes the focus and answers the pointer and the keys
+// a button answers.
+class ExpanderHeader : public QWidget {
+public:
+    ExpanderHeader(Expander* owner) : QWidget(owner), owner_(owner)
+    {
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            owner_->toggle();
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        switch (event->key()) {
+            case Qt::Key_Space:
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                owner_->toggle();
+                return;
+            default:
+                QWidget::keyPressEvent(event);
+        }
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!hasFocus())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kRadius - 2, kRadius - 2);
+    }
+
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QWidget::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QWidget::focusOutEvent(event);
+        update();
+    }
+
+private:
+    Expander* owner_;
+};
+
+}  // namespace
+
+Expander::Expander(QWidget* title, QWidget* body, QWidget* parent)
+    : QFrame(parent), header_(new ExpanderHeader(this)), chevron_(new QLabel(header_))
+{
+    auto* headerLayout = new QHBoxLayout(header_);
+    headerLayout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    headerLayout->setSpacing(kPadding);
+    headerLayout->addWidget(title, 1);
+    headerLayout->addWidget(chevron_, 0, Qt::AlignVCenter);
+    chevron_->setFixedSize(kChevronSize, kChevronSize);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(header_);
+    auto* bodyFrame = new QWidget(this);
+    auto* bodyLayout = new QVBoxLayout(bodyFrame);
+    bodyLayout->setContentsMargins(kPadding, 0, kPadding, kPadding);
+    bodyLayout->addWidget(body);
+    layout->addWidget(bodyFrame);
+    bodyFrame->setVisible(false);
+    body_ = bodyFrame;
+    updateChevron();
+}
+
+void Expander::setExpanded(bool expanded)
+{
+    if (expanded == expanded_)
+        return;
+    expanded_ = expanded;
+    body_->setVisible(expanded);
+    updateChevron();
+    emit expandedChanged(expanded);
+}
+
+void Expander::updateChevron()
+{
+    const QIcon chevron = icon(expanded_ ? IconId::Collapse : IconId::Expand);
+    chevron_->setPixmap(chevron.pixmap(QSize(kChevronSize, kChevronSize), devicePixelRatioF()));
+}
+
+void Expander::changeEvent(QEvent* event)
+{
+    // The chevron is a pixmap in the palette's text colour: a theme switch paints it again.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        updateChevron();
+    QFrame::changeEvent(event);
+}
+
+void Expander::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    painter.fillPath(card, palette().brush(QPalette::Base));
+    painter.setPen(QPen(palette().color(QPalette::Midlight), 1));
+    painter.drawPath(card);
+}
+
+}  // namespace orvelle::ui
