@@ -10,6 +10,7 @@
 #include "ui/shell/orvelle_app.h"
 #include "ui/shell/root.h"
 #include "ui/theme/theme.h"
+#include "ui/widgets/expander.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -38,7 +39,10 @@ void fill(HistoryStore& store)
         QStringLiteral("/Google Drive/Shared drives/Engineering/Specifications/Synchronisation protocol, revision 12.pdf"),
     };
     for (int i = 0; i < HistoryStore::kHistoryCap; ++i) {
-        const QString path = kHome + places[i % places.size()];
+        // Every entry its own file: the store keeps one entry per link.
+        QString path = kHome + places[i % places.size()];
+        if (i >= places.size())
+            path.insert(path.lastIndexOf(QLatin1Char('/')), QStringLiteral("/Archive %1").arg(2026 - i / places.size()));
         const QString link = QStringLiteral("https://orvelle.app/link?p=%1&f=%2")
                                  .arg(QString::fromLatin1(path.toUtf8().toBase64(QByteArray::Base64UrlEncoding)))
                                  .arg(QFileInfo(path).fileName());
@@ -79,8 +83,9 @@ void fill(HistoryStore& store)
 
 bool save(QWidget& window, const QString& file)
 {
-    window.repaint();
-    QApplication::processEvents();
+    // Layouts settle through posted events; the picture is taken once they have.
+    for (int round = 0; round < 3; ++round)
+        QApplication::processEvents();
     return window.grab().save(file);
 }
 
@@ -122,6 +127,9 @@ int main(int argc, char* argv[])
                 const int last = isEmpty ? ui::kRelinkedPathsIndex : ui::kAboutIndex;
                 for (int index = 0; index <= last; ++index) {
                     window.root()->select(index);
+                    // The first entry open, the way a user looks at one.
+                    if (auto* box = window.root()->screen()->findChild<ui::Expander*>())
+                        box->setExpanded(true);
                     const QString name = QStringLiteral("%1/%2-%3-%4-%5%6.png")
                                              .arg(output, language, theme)
                                              .arg(index)

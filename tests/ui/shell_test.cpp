@@ -4,6 +4,8 @@
 #include "platform/platform_profile.h"
 #include "platform/runtime/plugin_registry.h"
 #include "platform/testing/fake_url_opener.h"
+#include "storage/history_store.h"
+#include "storage/object_database.h"
 #include "ui/l10n/app_localizations.h"
 #include "ui/shell/navigation.h"
 #include "ui/shell/orvelle_app.h"
@@ -18,6 +20,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -166,9 +169,12 @@ protected:
         registry.set<platform::PlatformProfile>(
             std::make_shared<platform::PlatformProfile>(platform::PlatformProfile{OsFamily::linuxDesktop, 6, {}}));
         registry.set<platform::UrlOpener>(opener);
+        ASSERT_TRUE(database_.isValid());
+        historyStore.reset(new HistoryStore(ObjectDatabase::open(database_.path())));
     }
     void TearDown() override
     {
+        historyStore.reset();
         platform::PluginRegistry::instance().clear();
         AppState::locale.reset();
         installStandardLabels(QStringLiteral("en"));
@@ -186,6 +192,7 @@ protected:
     }
 
     std::shared_ptr<platform::testing::FakeUrlOpener> opener = std::make_shared<platform::testing::FakeUrlOpener>();
+    QTemporaryDir database_;
     QPalette palette_;
     QString style_;
 };

@@ -7,7 +7,10 @@
 #include "platform/runtime/plugin_registry.h"
 #include "platform/url_opener.h"
 #include "ui/l10n/app_localizations.h"
+#include "storage/history_store.h"
+#include "ui/screens/history_screen.h"
 #include "ui/screens/placeholder_screen.h"
+#include "ui/screens/relink_screen.h"
 #include "ui/shell/navigation.h"
 #include "ui/shell/root.h"
 #include "ui/theme/theme.h"
@@ -93,12 +96,24 @@ void OrvelleApp::rebuild()
 
 QWidget* OrvelleApp::makeScreen(int index)
 {
-    const QString titles[] = {texts_.lastCreatedLinks(), texts_.lastOpenedLinks(), texts_.relinkedPaths(),
-                              texts_.cloudProviders(),   texts_.settings(),        texts_.changelog(),
-                              texts_.about()};
-    if (index < 0 || index >= static_cast<int>(std::size(titles)))
-        return nullptr;
-    return new PlaceholderScreen(titles[index]);
+    switch (index) {
+        case kCreatedLinksIndex:
+            return new CreatedLinkScreen(*historyStore, texts_);
+        case kOpenedLinksIndex:
+            return new OpenedLinkScreen(*historyStore, texts_);
+        case kRelinkedPathsIndex:
+            return new RelinkScreen(*historyStore, texts_);
+        case kCloudProvidersIndex:
+            return new PlaceholderScreen(texts_.cloudProviders());
+        case kSettingsIndex:
+            return new PlaceholderScreen(texts_.settings());
+        case kChangelogIndex:
+            return new PlaceholderScreen(texts_.changelog());
+        case kAboutIndex:
+            return new PlaceholderScreen(texts_.about());
+        default:
+            return nullptr;
+    }
 }
 
 void OrvelleApp::dragEnterEvent(QDragEnterEvent* event)
