@@ -16,8 +16,12 @@
 #include "app/requests.h"
 #include "ui/l10n/app_localizations.h"
 #include "ui/shell/navigation.h"
+#include "ui/shell/orvelle_app.h"
 #include "ui/shell/root.h"
 
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QTimer>
 #include <QWidget>
 
@@ -373,6 +377,38 @@ TEST_F(ShellClickTest, AClickThatCameBeforeTheWindowIsServedOnceTheWindowIsFrame
     ASSERT_NE(shell(), nullptr);
     EXPECT_EQ(shell()->selectedIndex(), ui::kSettingsIndex);
     EXPECT_EQ(AppState::appAction, AppAction::none);
+}
+
+TEST_F(ModeHandlingTest, WhatIsDroppedOntoTheWindowIsHandledLikeAHandOver)
+{
+    const QString file = makeFile("users/user2/dropped.txt");
+    ui::OrvelleApp window;
+    const auto drop = [&window](QMimeData& data) {
+        // As the toolkit delivers a drop: the window takes the drag first, then what is dropped.
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &event);
+        EXPECT_TRUE(event.isAccepted());
+        awaitTask(requests::drained());
+    };
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(file)});
+    drop(files);
+    ASSERT_EQ(historyStore->createdLinks().size(), 1);
+    EXPECT_EQ(historyStore->createdLinks()[0].srcPath, file);
+    const QString link = clipboard->text();
+    EXPECT_TRUE(link.startsWith(link::httpsPrefix()));
+
+    // The link dropped back opens the file, as a click on it would.
+    QMimeData links;
+    links.setText(link);
+    drop(links);
+    ASSERT_EQ(historyStore->openedLinks().size(), 1);
+    EXPECT_EQ(historyStore->openedLinks()[0].dstPath, file);
+    EXPECT_EQ(notificationTexts().size(), 2);
 }
 
 TEST(RequestQueueTest, UnitsRunOneAfterAnotherAndHoldingDefersThem)
