@@ -326,6 +326,7 @@ void HistoryStore::refreshStreams()
         }
     } catch (const std::exception& error) {
         logError(QStringLiteral("Could not refresh the history lists: ") + QString::fromUtf8(error.what()));
+        emit listsFailed(QString::fromUtf8(error.what()));
     }
 }
 

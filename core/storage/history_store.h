@@ -115,6 +115,8 @@ signals:
     void openedLinksChanged(const QList<OpenedLink>& links);
     void relinkedPathsChanged(const QList<RelinkedPath>& paths);
     void openWithFileExtensionsChanged(const QList<OpenWithFileExtension>& extensions);
+    // The lists could not be read again after a change: the streams' error, with SQLite's message.
+    void listsFailed(const QString& message);
 
 protected:
     void connectNotify(const QMetaMethod& signal) override;

@@ -383,6 +383,21 @@ TEST_F(ListScreensTest, AnUnreadableStreamShowsTheErrorWithoutTitleUntilAGoodDel
     EXPECT_TRUE(showsLabel(*screen, "Last created links"));
 }
 
+TEST_F(ListScreensTest, AListThatCannotBeReadAfterAChangeShowsTheErrorUntilTheNextGoodDelivery)
+{
+    const auto screen = make<CreatedLinkScreen>();
+    historyStore->saveCreatedLink(CreatedLink{0, "/home/u/a.txt", "https://orvelle.app/link?f=a", QDateTime::currentDateTime(), false});
+    // The list is read again after the commit, on the event loop: by then the table is gone.
+    historyStore->database().change("ALTER TABLE CreatedLink RENAME TO Elsewhere");
+    EXPECT_TRUE(waitFor([&] { return screen->state() == ScreenState::error; }));
+    EXPECT_FALSE(showsLabel(*screen, "Last created links"));
+
+    historyStore->database().change("ALTER TABLE Elsewhere RENAME TO CreatedLink");
+    historyStore->saveCreatedLink(CreatedLink{0, "/home/u/b.txt", "https://orvelle.app/link?f=b", QDateTime::currentDateTime(), false});
+    EXPECT_TRUE(waitFor([&] { return screen->state() == ScreenState::list; }));
+    EXPECT_EQ(screen->entryBoxes().size(), 2);
+}
+
 TEST_F(ListScreensTest, LongPathsAndLinksNeverWidenTheWindow)
 {
     const QString longPath = "/home/u/" + QString(400, 'p') + ".txt";

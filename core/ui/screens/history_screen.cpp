@@ -108,6 +108,8 @@ HistoryScreen::HistoryScreen(const HistoryScreenTraits& traits, HistoryStore& st
       traits_(traits),
       store_(store)
 {
+    // A later delivery that fails shows as this screen's error until the next good one.
+    connect(&store_, &HistoryStore::listsFailed, this, [this](const QString& message) { showError(message); });
     auto listener = [this](const QList<HistoryEntry>& entries) { deliver(entries); };
     try {
         traits_.subscribe(store_, this, listener);

@@ -38,6 +38,8 @@ RelinkScreen::RelinkScreen(HistoryStore& store, const l10n::AppLocalizations& te
       store_(store),
       messageBar_(new MessageBar(this))
 {
+    // A later delivery that fails shows as this screen's error until the next good one.
+    connect(&store_, &HistoryStore::listsFailed, this, [this](const QString& message) { showError(message); });
     auto listener = [this](const QList<RelinkedPath>& paths) { deliver(paths); };
     try {
         store_.getRelinkedPathsStreamed(this, listener);
