@@ -7,7 +7,10 @@
 // first frame of its window is on the screen. That is seen from outside, the same way for both
 // programs: the first top-level window mapped on the display, and the first change the X
 // Damage extension reports on it after the map. The program is then closed (SIGTERM) and its
-// peak memory (resident set) taken from the kernel's accounting of the ended process.
+// peak memory (resident set) taken from the kernel's accounting of the ended process. The first
+// frame is the first thing the user sees, not necessarily the finished window: what a program
+// paints again right after (a palette applied late, a list filled later) is not counted, and
+// --frames below shows whether the frame measured is the one meant.
 //
 // Given a second orvelle binary (a build without one start-up change, say), its runs join the
 // same alternation. With --frames <folder>, the first frame of each warm-up run is saved there,
@@ -43,7 +46,6 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
 
 using namespace orvelle::bench;
 
@@ -244,8 +246,10 @@ std::optional<Sample> runOnce(const QStringList& argv, xcb_connection_t* display
     ::close(pidFd);
 
     if (!frameAt) {
-        std::fprintf(stderr, "%s: no window painted within %d ms (status %d)\n", program.constData(), kBoundMs,
-                     status);
+        if (ended)
+            std::fprintf(stderr, "%s ended without painting a window (status %d)\n", program.constData(), status);
+        else
+            std::fprintf(stderr, "%s: no window painted within %d ms\n", program.constData(), kBoundMs);
         return std::nullopt;
     }
     // Closed by the signal, or on it: anything else ended the program before it was asked to.
