@@ -14,6 +14,7 @@
 // the same alternation, so that what the mechanism saves is measured under the same conditions.
 #include "fake_file_manager_service.h"
 #include "fake_notification_server.h"
+#include "process_runs.h"
 #include "private_session_bus.h"
 #include "links/link_codec.h"
 
@@ -25,32 +26,25 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QSocketNotifier>
-#include <QTemporaryDir>
 #include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <vector>
 
 #include <xcb/xcb.h>
 
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 using orvelle::e2e::FakeFileManagerService;
 using orvelle::testing::FakeNotificationServer;
 
-namespace {
+using namespace orvelle::bench;
 
-constexpr int kRounds = 60;
-constexpr int kWarmUps = 2;
-constexpr int kBoundMs = 30000;
+namespace {
 
 struct Sample {
     double toNotificationMs = 0;
@@ -58,11 +52,7 @@ struct Sample {
     long peakKb = 0;
 };
 
-struct Program {
-    QString name;
-    QStringList argv;
-    std::vector<Sample> samples;
-};
+using Program = ProgramRuns<Sample>;
 
 // Programs run one after the other, the notifications taken down only after the last.
 using Sequence = std::vector<size_t>;
@@ -95,12 +85,7 @@ void takeDownAll(FakeNotificationServer& server, QDBusConnection& observer)
 std::optional<Sample> runOnce(const QStringList& argv, FakeNotificationServer& server, QDBusConnection& observer,
                               bool takeDown)
 {
-    std::vector<QByteArray> storage;
-    std::vector<char*> args;
-    for (const QString& a : argv) storage.push_back(a.toLocal8Bit());
-    for (QByteArray& a : storage) args.push_back(a.data());
-    args.push_back(nullptr);
-
+    const QByteArray program = argv.front().toLocal8Bit();
     const qsizetype before = server.notifications.size();
     QElapsedTimer clock;
     std::optional<double> notifiedAt;
@@ -109,9 +94,9 @@ std::optional<Sample> runOnce(const QStringList& argv, FakeNotificationServer& s
             notifiedAt = clock.nsecsElapsed() / 1e6;
     });
 
-    pid_t pid = 0;
     clock.start();
-    if (posix_spawn(&pid, args.front(), nullptr, nullptr, args.data(), environ) != 0) {
+    const pid_t pid = spawnProgram(argv);
+    if (pid < 0) {
         QObject::disconnect(seen);
         return std::nullopt;
     }
@@ -130,7 +115,7 @@ std::optional<Sample> runOnce(const QStringList& argv, FakeNotificationServer& s
         ::kill(pid, SIGKILL);
         ::wait4(pid, &status, 0, &usage);
         QObject::disconnect(seen);
-        std::fprintf(stderr, "%s did not end within %d ms\n", args.front(), kBoundMs);
+        std::fprintf(stderr, "%s did not end within %d ms\n", program.constData(), kBoundMs);
         return std::nullopt;
     }
     const double toExit = clock.nsecsElapsed() / 1e6;
@@ -144,7 +129,7 @@ std::optional<Sample> runOnce(const QStringList& argv, FakeNotificationServer& s
     }
     QObject::disconnect(seen);
     if (!notifiedAt || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || server.notifications.size() != before + 1) {
-        std::fprintf(stderr, "%s: no clean run (status %d, %lld notifications)\n", args.front(), status,
+        std::fprintf(stderr, "%s: no clean run (status %d, %lld notifications)\n", program.constData(), status,
                      static_cast<long long>(server.notifications.size() - before));
         return std::nullopt;
     }
@@ -152,21 +137,6 @@ std::optional<Sample> runOnce(const QStringList& argv, FakeNotificationServer& s
     if (takeDown)
         takeDownAll(server, observer);
     return Sample{*notifiedAt, toExit, usage.ru_maxrss};
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-template <class F>
-double medianOf(const std::vector<Sample>& samples, F field)
-{
-    std::vector<double> values;
-    for (const Sample& s : samples) values.push_back(static_cast<double>(field(s)));
-    return values.empty() ? 0 : median(values);
 }
 
 }  // namespace
@@ -182,31 +152,14 @@ int main(int argc, char* argv[])
     const QString baseline = QString::fromLocal8Bit(argv[2]);
     const QString variant = argc == 4 ? QString::fromLocal8Bit(argv[3]) : QString();
 
-    // A user of its own: settings, database and log land in a temporary home.
-    QTemporaryDir dir;
-    const QString home = dir.filePath(QStringLiteral("home"));
-    QDir().mkpath(home + QStringLiteral("/.config/Orvelle"));
-    QFile settings(home + QStringLiteral("/.config/Orvelle/Orvelle.conf"));
-    if (!settings.open(QIODevice::WriteOnly))
+    TemporaryUser user;
+    const QString file = user.home() + QStringLiteral("/Documents/Q3 report.txt");
+    if (!user.isValid() ||
+        !user.writeFile(QStringLiteral(".config/Orvelle/Orvelle.conf"), "[General]\nopenFilesWith=openInExplorer\n") ||
+        !user.writeFile(QStringLiteral("Documents/Q3 report.txt"), "x"))
         return 1;
-    settings.write("[General]\nopenFilesWith=openInExplorer\n");
-    settings.close();
-    qputenv("HOME", home.toLocal8Bit());
-    qputenv("USER", "benchuser");
-    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", dir.filePath(QStringLiteral("cache")).toLocal8Bit());
-    qunsetenv("QT_QPA_PLATFORM");
-
-    const QString file = home + QStringLiteral("/Documents/Q3 report.txt");
-    QDir().mkpath(QFileInfo(file).path());
-    QFile content(file);
-    if (!content.open(QIODevice::WriteOnly))
-        return 1;
-    content.write("x");
-    content.close();
     // Made on this machine for a path outside the home: its payload is the path itself.
-    const QString target = dir.filePath(QStringLiteral("shared/plan.txt"));
+    const QString target = user.filePath(QStringLiteral("shared/plan.txt"));
     QDir().mkpath(QFileInfo(target).path());
     QFile(target).open(QIODevice::WriteOnly);
     const QString link = orvelle::link::buildLink({{QStringLiteral("p"), orvelle::link::encodePayload(target)}});
