@@ -1,7 +1,6 @@
 #include "ui/widgets/fading_scroll_view.h"
 
 #include <QAbstractItemView>
-#include <QGraphicsEffect>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QScrollArea>
@@ -9,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace orvelle::ui {
 
@@ -19,26 +19,50 @@ constexpr double kFullFadeDistance = 10.0;
 // Share of the view's length that a fade at full strength covers.
 constexpr double kFadeLength = 0.05;
 
-// Erases the faded edges of the view's own painting, children included, and lays what is left over
-// the view's background.
-class FadeMask : public QGraphicsEffect {
+// Lays the view's background over the faded edges of everything the view shows. Over a view
+// whose background is one colour this is the same picture as erasing the content there, without
+// rendering the whole view off screen at every paint; only the edge bands are painted.
+class FadeOverlay : public QWidget {
 public:
-    explicit FadeMask(const FadingView& view) : QGraphicsEffect(nullptr), view_(view) {}
+    explicit FadeOverlay(FadingView& view) : QWidget(&view), view_(view)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
 
 protected:
-    void draw(QPainter* painter) override
+    void paintEvent(QPaintEvent*) override
     {
-        QPoint offset;
-        QPixmap content = sourcePixmap(Qt::LogicalCoordinates, &offset, NoPad);
-        {
-            QPainter mask(&content);
-            paintFadeMask(mask, QRectF(QPointF(0, 0), content.deviceIndependentSize()), view_.axis(), view_.fades());
+        const FadeFractions fades = view_.fades();
+        const bool vertical = view_.axis() == Qt::Vertical;
+        const double length = vertical ? height() : width();
+        const double leading = std::ceil(length * kFadeLength * fades.leading);
+        const double trailing = std::ceil(length * kFadeLength * fades.trailing);
+        if (leading <= 0 && trailing <= 0)
+            return;
+
+        const QRectF all(rect());
+        const QPointF centre = all.center();
+        QLinearGradient gradient = vertical ? QLinearGradient(centre.x(), all.top(), centre.x(), all.bottom())
+                                            : QLinearGradient(all.left(), centre.y(), all.right(), centre.y());
+        const QColor background = view_.palette().color(view_.backgroundRole());
+        QGradientStops stops = fadeMaskStops(fades);
+        for (QGradientStop& stop : stops) {
+            QColor colour = background;
+            colour.setAlphaF(stop.second.alphaF());
+            stop.second = colour;
         }
-        // Qt's parents leave the area under opaque children unpainted, blind to the effect that
-        // makes them partly transparent, so the view paints what shows through its fades itself.
-        painter->fillRect(QRect(offset, content.deviceIndependentSize().toSize()),
-                          view_.palette().brush(view_.backgroundRole()));
-        painter->drawPixmap(offset, content);
+        gradient.setStops(stops);
+
+        QPainter painter(this);
+        if (vertical) {
+            painter.fillRect(QRectF(0, 0, width(), leading), gradient);
+            painter.fillRect(QRectF(0, length - trailing, width(), trailing), gradient);
+        } else {
+            painter.fillRect(QRectF(0, 0, leading, height()), gradient);
+            painter.fillRect(QRectF(length - trailing, 0, trailing, height()), gradient);
+        }
     }
 
 private:
@@ -69,23 +93,13 @@ QGradientStops fadeMaskStops(const FadeFractions& fades)
     return stops;
 }
 
-void paintFadeMask(QPainter& painter, const QRectF& rect, Qt::Orientation axis, const FadeFractions& fades)
-{
-    const QPointF centre = rect.center();
-    QLinearGradient gradient = axis == Qt::Vertical
-                                   ? QLinearGradient(centre.x(), rect.top(), centre.x(), rect.bottom())
-                                   : QLinearGradient(rect.left(), centre.y(), rect.right(), centre.y());
-    gradient.setStops(fadeMaskStops(fades));
-    painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-    painter.fillRect(rect, gradient);
-}
-
 FadingView::FadingView(QAbstractScrollArea* view, Qt::Orientation axis, QWidget* parent) : QWidget(parent), axis_(axis)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->addWidget(view);
-    setGraphicsEffect(new FadeMask(*this));
+    overlay_ = new FadeOverlay(*this);
+    overlay_->raise();
 
     // The fade widths are in pixels, so a list must scroll by pixels, not by rows.
     if (auto* items = qobject_cast<QAbstractItemView*>(view)) {
@@ -101,11 +115,17 @@ void FadingView::follow(const QScrollBar* bar)
     // A wheel turned over content that fits still counts: it reaches the bar as an action.
     auto update = [this, bar] {
         fades_ = fadeFractions(bar->sliderPosition() - bar->minimum(), bar->maximum() - bar->minimum());
-        // The content moves under the mask, so the whole view is painted again on every scroll.
-        QWidget::update();
+        overlay_->update();
     };
     connect(bar, &QScrollBar::valueChanged, this, update);
     connect(bar, &QScrollBar::actionTriggered, this, update);
+}
+
+void FadingView::resizeEvent(QResizeEvent* event)
+{
+    overlay_->setGeometry(rect());
+    overlay_->raise();
+    QWidget::resizeEvent(event);
 }
 
 FadingScrollView::FadingScrollView(QAbstractScrollArea* list, QWidget* parent) : FadingView(list, Qt::Vertical, parent)

@@ -22,11 +22,9 @@ struct FadeFractions {
 // The fractions for a scroll position and the maximum scroll extent, both in pixels.
 FadeFractions fadeFractions(double position, double maxExtent);
 
-// The stops of the mask's gradient from the start edge to the end edge; opaque erases the content.
+// The stops of the fade's gradient from the start edge to the end edge: where a stop is opaque,
+// nothing of the content shows.
 QGradientStops fadeMaskStops(const FadeFractions& fades);
-
-// Erases the faded edges of what is already painted in `rect`, along `axis`.
-void paintFadeMask(QPainter& painter, const QRectF& rect, Qt::Orientation axis, const FadeFractions& fades);
 
 // A scroll area whose edges fade out where more content lies beyond them. The fades follow the
 // scroll events of the wrapped view along its scroll axis; faded content gives way to the view's
@@ -40,12 +38,14 @@ public:
 
 protected:
     FadingView(QAbstractScrollArea* view, Qt::Orientation axis, QWidget* parent);
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void follow(const QScrollBar* bar);
 
     Qt::Orientation axis_;
     FadeFractions fades_;
+    QWidget* overlay_ = nullptr;
 };
 
 // Wraps a scrolling list; it fades at the top and the bottom.
