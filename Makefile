@@ -2,8 +2,12 @@
 #   make run ARGS="$HOME/notes.txt"    build a Release build and run orvelle with ARGS
 #   make test                          sanitized Debug build and the whole test suite
 #   make bench                         build and run the benchmarks
+#   make screenshots                   every screen of the window as PNGs in build/screenshots
 #   make fuzz                          build the fuzz targets with clang and fuzz for FUZZ_SECONDS
-.PHONY: run test bench fuzz deps configure-release configure-debug clean
+#   make install [PREFIX=/usr/local] [DESTDIR=/stage]   build (Release) and install
+#   make package                       build (Release) and make the Debian package in build/release/packages
+#   make web-screenshots               the link page in each language, light and dark, as PNGs
+.PHONY: run test bench fuzz screenshots web-screenshots deps configure-release configure-debug clean install package
 
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -18,6 +22,19 @@ run: configure-release
 	cmake --build build/release -j $(JOBS)
 	build/release/host/orvelle $(ARGS)
 
+# The prefix is fixed when the release tree is configured; DESTDIR stages the files elsewhere (and
+# then leaves the desktop registration to whatever installs them from there).
+PREFIX ?= /usr/local
+install: configure-release
+	cmake -S . -B build/release -DCMAKE_INSTALL_PREFIX="$(PREFIX)"
+	cmake --build build/release -j $(JOBS)
+	DESTDIR="$(DESTDIR)" cmake --install build/release
+
+package: configure-release
+	cmake --build build/release -j $(JOBS)
+	cd build/release && cpack -G DEB
+	@ls -1 build/release/packages/*.deb
+
 configure-debug: deps
 	cmake -S . -B build/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	  -DORVELLE_SANITIZE=ON -DORVELLE_WERROR=ON -DORVELLE_BUILD_TESTS=ON $(CMAKE_FLAGS)
@@ -25,6 +42,12 @@ configure-debug: deps
 test: configure-debug
 	cmake --build build/debug -j $(JOBS)
 	scripts/test-session ctest --test-dir build/debug --output-on-failure -j $(JOBS)
+
+# Every screen of the window in English, German and Spanish, light and dark, into build/screenshots.
+screenshots: configure-debug
+	cmake --build build/debug -j $(JOBS) --target orvelle_screenshots
+	rm -rf build/screenshots
+	build/debug/tests/orvelle_screenshots build/screenshots
 
 bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -48,6 +71,10 @@ fuzz: deps
 	  -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 -max_len=4096 \
 	  -jobs=1 -workers=1 -artifact_prefix=findings/ $(FUZZ_ARGS); status=$$?; \
 	  tail -n 30 fuzz-0.log; exit $$status; }
+
+# Headless Chromium serves web/ from 127.0.0.1 and photographs the link page.
+web-screenshots: deps
+	/usr/bin/python3 tests/web/screenshots.py build/web-screenshots
 
 clean:
 	rm -rf build

@@ -4,6 +4,7 @@
 #include "platform/runtime/generated_plugin_registrant.h"
 #include "platform/runtime/plugin_registry.h"
 #include "platform/runtime/standard_path_service.h"
+#include "ui/shell/orvelle_app.h"
 #include "window_host.h"
 
 #if defined(Q_OS_LINUX)
@@ -35,6 +36,9 @@ int main(int argc, char* argv[])
     auto& registry = orvelle::platform::PluginRegistry::instance();
     orvelle::platform::RegisterGeneratedPlugins(registry);
     orvelle::host::WindowHost host(registry);
+
+    // Only named here: a headless run never makes the window's content.
+    orvelle::ui::registerWindowContent();
 
     QStringList arguments = QApplication::arguments();
 #if defined(Q_OS_LINUX)

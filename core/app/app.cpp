@@ -1,7 +1,7 @@
 #include "app.h"
 
 #include "session.h"
-#include "shell_frame.h"
+#include "window_content.h"
 
 #include "models/app_state.h"
 #include "platform/terminal.h"
@@ -112,40 +112,43 @@ QCoro::Task<bool> showAppWindow()
 
 namespace {
 
-QPointer<ShellFrame>& shell()
+QPointer<WindowContent>& shell()
 {
     return Session::current().clicks.shell;
 }
 
-// The shell's build: a pending request for the settings is consumed exactly once.
-void rebuildShell()
+WindowContentMaker& contentMaker()
 {
-    if (!shell() || AppState::appAction != AppAction::navigateSettings)
-        return;
-    AppState::appAction = AppAction::none;
-    shell()->selectScreen(QStringLiteral("settings"));
-    logInfo(QStringLiteral("Notification click opens the settings"));
+    static WindowContentMaker maker;
+    return maker;
 }
 
 void onNotificationClicked(const NotificationEvent& event)
 {
-    if (event.payload == QLatin1String(toast::kNavigateSettingsPayload))
+    if (event.payload == QLatin1String(toast::kNavigateSettingsPayload)) {
         AppState::appAction = AppAction::navigateSettings;
-    rebuildShell();
+        logInfo(QStringLiteral("Notification click opens the settings"));
+    }
+    // Without a window yet, the request waits in the application state for the shell's first
+    // build.
+    if (shell())
+        shell()->rebuild();
 }
 
 }  // namespace
 
+void setWindowContentMaker(WindowContentMaker maker)
+{
+    contentMaker() = std::move(maker);
+}
+
 void frameWindow(platform::WindowManager& windows)
 {
-    // The shell and its screens grow inside the host's main window; until then the window's
-    // frame carries the product's name.
-    if (!shell()) {
-        shell() = new ShellFrame();
-        windows.setContent(shell());
-    }
-    // A click that came before the window did is served now.
-    rebuildShell();
+    if (shell() || !contentMaker())
+        return;
+    // The content's first build serves a click that came before the window did.
+    shell() = contentMaker()();
+    windows.setContent(shell());
 }
 
 void startUserInterface()

@@ -111,9 +111,14 @@ QCoro::Task<QVariant> _methodCallHandler(platform::MethodCall call)
         co_return QVariant();
     }
     s.takenByStartup.reset();
-    // What escapes the parse's and the mode handling's own guards is the mode handling's.
-    requests::enqueue(QStringLiteral("showAppWindow"), [files]() { return handleRequest(files); });
+    handOver(files);
     co_return QVariant();
+}
+
+void handOver(const QStringList& items)
+{
+    // What escapes the parse's and the mode handling's own guards is the mode handling's.
+    requests::enqueue(QStringLiteral("showAppWindow"), [items]() { return handleRequest(items); });
 }
 
 void setupMacOSLinkSub()

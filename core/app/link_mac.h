@@ -21,6 +21,9 @@ QCoro::Task<std::optional<QStringList>> getMacStartFiles();
 QCoro::Task<> parseMacOSArgs();
 // The core's end of "orvelle/files".
 QCoro::Task<QVariant> _methodCallHandler(platform::MethodCall call);
+// Paths or links handed to the running process (by the host, or dropped onto the window): one
+// request, parsed and handled like the arguments of a run of their own.
+void handOver(const QStringList& items);
 // Links arriving while the window is open become requests of their own.
 void setupMacOSLinkSub();
 

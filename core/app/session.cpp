@@ -1,7 +1,7 @@
 #include "session.h"
 
 #include "platform/runtime/method_channel.h"
-#include "shell_frame.h"
+#include "window_content.h"
 
 #include <QtGlobal>
 

@@ -17,7 +17,7 @@
 namespace orvelle {
 
 namespace app {
-class ShellFrame;
+class WindowContent;
 }
 namespace platform {
 class MethodChannel;
@@ -83,7 +83,7 @@ public:
 
     struct NotificationClicks {
         // The window's content once the core has handed it over; none in a headless run.
-        QPointer<app::ShellFrame> shell;
+        QPointer<app::WindowContent> shell;
     };
     NotificationClicks clicks;
 

@@ -6,6 +6,7 @@ namespace orvelle::platform {
 
 class QtUrlOpener : public UrlOpener {
 public:
+    QCoro::Task<bool> canOpenUrl(QUrl url) override;
     QCoro::Task<bool> openUrl(QUrl url) override;
 };
 

@@ -122,5 +122,29 @@ TEST(Theme, ApplyingSetsFusionAndFollowsTheAppearanceSource)
     QApplication::setPalette(before);
 }
 
+TEST(FollowAppearanceTest, WithoutAStatedPreferenceThePaletteTheApplicationStartedWithDecides)
+{
+    class Silent : public platform::AppearanceSource {
+    public:
+        std::optional<Appearance> current() override { return std::nullopt; }
+    } silent;
+    const QPalette before = QApplication::palette();
+    const QString styleBefore = QApplication::style()->name();
+    const QColor accent(0x21, 0x96, 0xF3);
+
+    for (const Appearance started : {Appearance::dark, Appearance::light}) {
+        QApplication::setPalette(makePalette(Qt::darkGreen, started));
+        followAppearance(&silent, accent);
+        EXPECT_EQ(QApplication::palette().color(QPalette::Window), makePalette(accent, started).color(QPalette::Window));
+        QObject::disconnect(&silent, nullptr, nullptr, nullptr);
+        QApplication::setPalette(makePalette(Qt::darkGreen, started));
+        followAppearance(nullptr, accent);
+        EXPECT_EQ(QApplication::palette().color(QPalette::Window), makePalette(accent, started).color(QPalette::Window));
+    }
+
+    QApplication::setStyle(styleBefore);
+    QApplication::setPalette(before);
+}
+
 }  // namespace
 }  // namespace orvelle::ui

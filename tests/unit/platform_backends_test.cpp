@@ -177,8 +177,27 @@ TEST(LocalFileSystems, OnlyPlainPathsOnThisMachinesOwnFileSystemsAreLookedAtInli
 TEST(QtUrlOpener, OpensOnlyWebAddresses)
 {
     platform::QtUrlOpener opener;
-    for (const char* url : {"file:///etc/passwd", "orvelle://link?p=x", "javascript:alert(1)", "not a url"})
+    for (const char* url : {"file:///etc/passwd", "orvelle://link?p=x", "javascript:alert(1)", "not a url"}) {
+        EXPECT_FALSE(QCoro::waitFor(opener.canOpenUrl(QUrl(url)))) << url;
         EXPECT_FALSE(QCoro::waitFor(opener.openUrl(QUrl(url)))) << url;
+    }
+}
+
+TEST(QtUrlOpener, CanOpenWebAddressesOnlyWithAnOpenerOnThePath)
+{
+    platform::QtUrlOpener opener;
+    const QUrl address(QStringLiteral("https://example.org/#faq"));
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const testing::ScopedVariable path("PATH", bin.path().toUtf8());
+    EXPECT_FALSE(QCoro::waitFor(opener.canOpenUrl(address)));
+
+    QFile xdgOpen(bin.filePath(QStringLiteral("xdg-open")));
+    ASSERT_TRUE(xdgOpen.open(QIODevice::WriteOnly));
+    xdgOpen.write("#!/bin/sh\n");
+    xdgOpen.close();
+    xdgOpen.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_TRUE(QCoro::waitFor(opener.canOpenUrl(address)));
 }
 
 // Acts as the user on the picker once it is on screen; the picker must be showing while the

@@ -1,5 +1,5 @@
 #include "app/app.h"
-#include "app/shell_frame.h"
+#include "app/window_content.h"
 #include "app/link_mac.h"
 #include "app/main.h"
 #include "app/session.h"
@@ -14,6 +14,9 @@
 #include "links/link.h"
 #include "app/parser.h"
 #include "app/requests.h"
+#include "ui/l10n/app_localizations.h"
+#include "ui/shell/navigation.h"
+#include "ui/shell/root.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -298,40 +301,77 @@ TEST_F(ModeHandlingTest, TheWindowModeDiscoversTheDrives)
     EXPECT_TRUE(notifications->shown.isEmpty());
 }
 
-TEST_F(ModeHandlingTest, ABlockedExtensionClickOpensTheSettingsOnce)
-{
+// The shell with empty screens, as the window's content.
+class ShellContent : public app::WindowContent {
+public:
+    ShellContent() : root(new ui::Root(l10n::lookupAppLocalizations(Locale{"en", {}}), {}, this)) {}
+    void rebuild() override { root->rebuild(); }
+    ui::Root* root;
+};
+
+class ShellClickTest : public ModeHandlingTest {
+protected:
+    void SetUp() override
+    {
+        ModeHandlingTest::SetUp();
+        app::setWindowContentMaker([] { return new ShellContent(); });
+    }
+    void TearDown() override
+    {
+        app::setWindowContentMaker({});
+        ModeHandlingTest::TearDown();
+    }
+    ui::Root* shell() const
+    {
+        auto* content = dynamic_cast<ShellContent*>(windows.content());
+        return content ? content->root : nullptr;
+    }
     platform::testing::RecordingWindowManager windows;
+};
+
+TEST_F(ShellClickTest, ABlockedExtensionClickThatLaunchedTheRunOpensTheSettingsOnce)
+{
     notifications->launch.launchedByClick = true;
     notifications->launch.payload = QString(toast::kNavigateSettingsPayload);
     app::startUserInterface();
     app::frameWindow(windows);
-    auto* frame = qobject_cast<app::ShellFrame*>(windows.content());
-    ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame->selectedScreen(), "settings");
+    ASSERT_NE(shell(), nullptr);
+    EXPECT_EQ(shell()->selectedIndex(), ui::kSettingsIndex);
     EXPECT_EQ(AppState::appAction, AppAction::none);
 
-    // Clicks without that payload leave the window as it is.
-    frame->selectScreen(QString());
-    notifications->clickWithPayload(std::nullopt);
-    notifications->clickWithPayload(QString("something else"));
-    EXPECT_EQ(frame->selectedScreen(), "");
-    notifications->clickWithPayload(QString(toast::kNavigateSettingsPayload));
-    EXPECT_EQ(frame->selectedScreen(), "settings");
+    // The user's later choice stands through later builds.
+    shell()->select(ui::kRelinkedPathsIndex);
+    shell()->rebuild();
+    EXPECT_EQ(shell()->selectedIndex(), ui::kRelinkedPathsIndex);
 }
 
-TEST_F(ModeHandlingTest, AClickThatCameBeforeTheWindowIsServedOnceTheWindowIsFramed)
+TEST_F(ShellClickTest, OnlyTheSettingsPayloadMovesTheOpenWindow)
+{
+    app::startUserInterface();
+    app::frameWindow(windows);
+    ASSERT_NE(shell(), nullptr);
+    EXPECT_EQ(shell()->selectedIndex(), ui::kCreatedLinksIndex);
+
+    notifications->clickWithPayload(std::nullopt);
+    notifications->clickWithPayload(QString("something else"));
+    EXPECT_EQ(shell()->selectedIndex(), ui::kCreatedLinksIndex);
+    notifications->clickWithPayload(QString(toast::kNavigateSettingsPayload));
+    EXPECT_EQ(shell()->selectedIndex(), ui::kSettingsIndex);
+    EXPECT_EQ(AppState::appAction, AppAction::none);
+}
+
+TEST_F(ShellClickTest, AClickThatCameBeforeTheWindowIsServedOnceTheWindowIsFramed)
 {
     notifications->launch.launchedByClick = true;
     notifications->launch.payload = QString(toast::kNavigateSettingsPayload);
     app::startUserInterface();
     EXPECT_EQ(AppState::appAction, AppAction::navigateSettings);
 
-    platform::testing::RecordingWindowManager windows;
+    app::frameWindow(windows);
     app::frameWindow(windows);
     EXPECT_EQ(windows.steps, QStringList{"setContent"});
-    auto* frame = qobject_cast<app::ShellFrame*>(windows.content());
-    ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame->selectedScreen(), "settings");
+    ASSERT_NE(shell(), nullptr);
+    EXPECT_EQ(shell()->selectedIndex(), ui::kSettingsIndex);
     EXPECT_EQ(AppState::appAction, AppAction::none);
 }
 

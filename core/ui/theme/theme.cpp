@@ -113,11 +113,15 @@ void applyTheme(QColor accent, Appearance appearance)
 
 void followAppearance(platform::AppearanceSource* source, QColor accent)
 {
+    // A desktop that states no preference may still have dressed the application dark through
+    // its platform theme; the palette it handed us, read before ours replaces it, tells.
+    const Appearance unstated =
+        QApplication::palette().color(QPalette::Window).lightness() < 128 ? Appearance::dark : Appearance::light;
     if (!source) {
-        applyTheme(accent, Appearance::light);
+        applyTheme(accent, unstated);
         return;
     }
-    auto apply = [source, accent] { applyTheme(accent, source->current().value_or(Appearance::light)); };
+    auto apply = [source, accent, unstated] { applyTheme(accent, source->current().value_or(unstated)); };
     apply();
     QObject::connect(source, &platform::AppearanceSource::changed, qApp, apply);
 }

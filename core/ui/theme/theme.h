@@ -20,7 +20,9 @@ QPalette makePalette(QColor accent, Appearance appearance);
 void applyTheme(QColor accent, Appearance appearance);
 
 // Applies the theme for the desktop's appearance now and again whenever the desktop switches.
-// Without a source (or without a stated preference) the theme is light.
+// Without a source (or without a stated preference) the palette the application started with
+// decides: dark when its window colour is dark, light otherwise. Call it before anything else
+// sets the application's palette.
 void followAppearance(platform::AppearanceSource* source, QColor accent);
 
 }  // namespace orvelle::ui

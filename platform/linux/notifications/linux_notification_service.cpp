@@ -6,7 +6,9 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroSignal>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QWindow>
@@ -198,10 +200,15 @@ QCoro::Task<QByteArray> readAnswer(int fd, std::chrono::milliseconds timeout)
     co_return (end < 0 ? answer : answer.left(end)).trimmed();
 }
 
-// The keeper installed beside this executable.
+// The keeper beside this executable (a build tree), or where an installed tree keeps its helper
+// programs: libexec/orvelle next to the executable's bin folder, so that no prefix is compiled in.
 QString installedKeeperProgram()
 {
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(kNotificationKeeperProgram);
+    const QString folder = QCoreApplication::applicationDirPath();
+    const QString beside = folder + QLatin1Char('/') + QLatin1String(kNotificationKeeperProgram);
+    if (QFileInfo::exists(beside))
+        return beside;
+    return QDir::cleanPath(folder + QStringLiteral("/../libexec/orvelle/") + QLatin1String(kNotificationKeeperProgram));
 }
 
 }  // namespace

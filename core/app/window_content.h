@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+namespace orvelle::app {
+
+// The window's content as the core sees it. The window's library sits on top of the core, so
+// the core cannot make it; the host names the maker before the core starts, and the core hands
+// what it makes to the window through the window manager.
+class WindowContent : public QWidget {
+public:
+    using QWidget::QWidget;
+    // Builds the shell again; a settings request pending in the application state is served now.
+    virtual void rebuild() = 0;
+};
+
+using WindowContentMaker = std::function<WindowContent*()>;
+
+// Set once by the host (and by tests) before the core runs. Without a maker the window stays
+// empty.
+void setWindowContentMaker(WindowContentMaker maker);
+
+}  // namespace orvelle::app

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "models/app_state.h"
+#include "ui/theme/icons.h"
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace orvelle::l10n {
+class AppLocalizations;
+}
+
+namespace orvelle::ui {
+
+// The side pane's entries in display order. Screens carry the index the selection counts in;
+// the separator and the two web actions have none.
+enum class PaneEntryKind { screen, separator, helpAction, makerAction };
+enum class PanePlace { main, footer };
+
+struct PaneEntry {
+    PaneEntryKind kind;
+    PanePlace place;
+    std::optional<int> index;
+    std::optional<IconId> icon;
+    QString (l10n::AppLocalizations::*text)() const;  // none for the separator
+};
+
+inline constexpr int kCreatedLinksIndex = 0;
+inline constexpr int kOpenedLinksIndex = 1;
+inline constexpr int kRelinkedPathsIndex = 2;
+inline constexpr int kCloudProvidersIndex = 3;
+inline constexpr int kSettingsIndex = 4;
+inline constexpr int kChangelogIndex = 5;
+inline constexpr int kAboutIndex = 6;
+
+const std::array<PaneEntry, 10>& paneEntries();
+
+// The selection one build of the shell shows: a pending settings request wins once and is
+// consumed; otherwise the selection stands.
+int selectionForBuild(int selected, AppAction& pending);
+
+}  // namespace orvelle::ui

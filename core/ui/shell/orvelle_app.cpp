@@ -1,0 +1,143 @@
+#include "ui/shell/orvelle_app.h"
+
+#include "app/link_mac.h"
+#include "orvelle/build_settings.h"
+#include "diagnostics/failure.h"
+#include "platform/appearance.h"
+#include "platform/runtime/plugin_registry.h"
+#include "platform/url_opener.h"
+#include "ui/l10n/app_localizations.h"
+#include "ui/screens/placeholder_screen.h"
+#include "ui/shell/navigation.h"
+#include "ui/shell/root.h"
+#include "ui/theme/theme.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLibraryInfo>
+#include <QPointer>
+#include <QTranslator>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace orvelle::ui {
+
+namespace {
+
+QCoro::Task<> openAddress(QUrl address)
+{
+    auto opener = platform::PluginRegistry::instance().find<platform::UrlOpener>();
+    if (!opener || !co_await opener->canOpenUrl(address))
+        co_return;
+    co_await opener->openUrl(address);
+}
+
+void startOpening(const char* address)
+{
+    failure::start(QStringLiteral("openUrl"), openAddress(QUrl(QString::fromUtf8(address))),
+                   failure::Report::withoutWaiting);
+}
+
+bool isLinkText(const QString& text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    return url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http") ||
+                             url.scheme() == QLatin1String("orvelle"));
+}
+
+}  // namespace
+
+QStringList dropRequest(const QMimeData& data)
+{
+    QStringList request;
+    if (data.hasUrls()) {
+        for (const QUrl& url : data.urls()) {
+            if (url.isLocalFile())
+                request.append(url.toLocalFile());
+            else if (isLinkText(url.toString(QUrl::FullyEncoded)))
+                request.append(url.toString(QUrl::FullyEncoded));
+        }
+        return request;
+    }
+    if (data.hasText()) {
+        for (const QString& line : data.text().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QString text = line.trimmed();
+            if (isLinkText(text))
+                request.append(text);
+        }
+    }
+    return request;
+}
+
+OrvelleApp::OrvelleApp(QWidget* parent) : app::WindowContent(parent), texts_(l10n::appLocalizations())
+{
+    setObjectName(QStringLiteral("orvelleApp"));
+    installStandardLabels(texts_.localeName());
+    followAppearance(platform::PluginRegistry::instance().find<platform::AppearanceSource>().get(),
+                     theme_.accentColor());
+    setAcceptDrops(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    root_ = new Root(texts_, [this](int index) { return makeScreen(index); }, this);
+    layout->addWidget(root_);
+    connect(root_, &Root::helpRequested, this, [] { startOpening(build::kFaqUrl); });
+    connect(root_, &Root::makerRequested, this, [] { startOpening(build::kMakerUrl); });
+}
+
+void OrvelleApp::rebuild()
+{
+    root_->rebuild();
+}
+
+QWidget* OrvelleApp::makeScreen(int index)
+{
+    const QString titles[] = {texts_.lastCreatedLinks(), texts_.lastOpenedLinks(), texts_.relinkedPaths(),
+                              texts_.cloudProviders(),   texts_.settings(),        texts_.changelog(),
+                              texts_.about()};
+    if (index < 0 || index >= static_cast<int>(std::size(titles)))
+        return nullptr;
+    return new PlaceholderScreen(titles[index]);
+}
+
+void OrvelleApp::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData() && !dropRequest(*event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void OrvelleApp::dropEvent(QDropEvent* event)
+{
+    const QStringList request = event->mimeData() ? dropRequest(*event->mimeData()) : QStringList();
+    if (request.isEmpty())
+        return;
+    event->acceptProposedAction();
+    link_mac::handOver(request);
+}
+
+void registerWindowContent()
+{
+    app::setWindowContentMaker([] { return new OrvelleApp(); });
+}
+
+bool installStandardLabels(const QString& language)
+{
+    static QPointer<QTranslator> installed;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+    }
+    if (language == QLatin1String("en"))
+        return false;
+    auto* translator = new QTranslator(qApp);
+    if (!translator->load(QStringLiteral("qtbase_") + language, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    installed = translator;
+    return true;
+}
+
+}  // namespace orvelle::ui

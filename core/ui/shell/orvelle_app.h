@@ -1,0 +1,59 @@
+#pragma once
+
+#include "app/window_content.h"
+#include "settings/notifiers.h"
+
+#include <QMimeData>
+#include <QStringList>
+
+namespace orvelle::l10n {
+class AppLocalizations;
+}
+
+namespace orvelle::ui {
+
+class Root;
+
+// What a drop onto the window asks for: local files and folders by their paths, web and
+// "orvelle" links by their text. Anything else is not ours to take.
+QStringList dropRequest(const QMimeData& data);
+
+// The top of the window: theme, language and texts for everything below, the notifiers the
+// screens reach, and the navigation shell. Files, folders and links dropped onto it are handled
+// like a hand-over from the system.
+class OrvelleApp : public app::WindowContent {
+    Q_OBJECT
+
+public:
+    explicit OrvelleApp(QWidget* parent = nullptr);
+
+    void rebuild() override;
+
+    Root* root() const { return root_; }
+    const l10n::AppLocalizations& texts() const { return texts_; }
+    SettingsStateNotifier& settingsNotifier() { return settings_; }
+    AppStateNotifier& appStateNotifier() { return appState_; }
+    AppThemeNotifier& themeNotifier() { return theme_; }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    QWidget* makeScreen(int index);
+
+    AppStateNotifier appState_;
+    SettingsStateNotifier settings_;
+    AppThemeNotifier theme_;
+    const l10n::AppLocalizations& texts_;
+    Root* root_ = nullptr;
+};
+
+// Names OrvelleApp as the window's content for the core.
+void registerWindowContent();
+
+// Qt's own translations of the standard labels (Close, OK, Cancel, ...) for a language, in place
+// of the ones installed before. False when Qt has none for it (English needs none).
+bool installStandardLabels(const QString& language);
+
+}  // namespace orvelle::ui

@@ -1,0 +1,133 @@
+#include "ui/shell/root.h"
+
+#include "models/app_state.h"
+#include "ui/l10n/app_localizations.h"
+#include "ui/shell/navigation.h"
+#include "ui/shell/pane_button.h"
+#include "ui/theme/text_styles.h"
+
+#include <QButtonGroup>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace orvelle::ui {
+
+namespace {
+
+constexpr int kPaneWidth = 228;
+constexpr int kPaneMargin = 12;
+
+}  // namespace
+
+Root::Root(const l10n::AppLocalizations& texts, ScreenMaker makeScreen, QWidget* parent)
+    : QWidget(parent), makeScreen_(std::move(makeScreen))
+{
+    setObjectName(QStringLiteral("root"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* topBar = new QWidget(this);
+    topBar->setObjectName(QStringLiteral("topBar"));
+    topBar->setFixedHeight(kTopBarHeight);
+    column->addWidget(topBar);
+
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(buildPane(texts));
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setForegroundRole(QPalette::Midlight);
+    row->addWidget(divider);
+    screenArea_ = new QVBoxLayout;
+    screenArea_->setContentsMargins(0, 0, 0, 0);
+    row->addLayout(screenArea_, 1);
+    column->addLayout(row, 1);
+
+    rebuild();
+}
+
+QWidget* Root::buildPane(const l10n::AppLocalizations& texts)
+{
+    auto* pane = new QWidget(this);
+    pane->setObjectName(QStringLiteral("pane"));
+    pane->setFixedWidth(kPaneWidth);
+    auto* layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(kPaneMargin, 0, kPaneMargin, kPaneMargin);
+    layout->setSpacing(2);
+
+    entries_ = new QButtonGroup(this);
+    entries_->setExclusive(true);
+    bool footerStarted = false;
+    for (const PaneEntry& entry : paneEntries()) {
+        if (entry.place == PanePlace::footer && !footerStarted) {
+            layout->addStretch(1);
+            footerStarted = true;
+        }
+        if (entry.kind == PaneEntryKind::separator) {
+            auto* line = new QFrame(pane);
+            line->setFrameShape(QFrame::HLine);
+            line->setFrameShadow(QFrame::Plain);
+            line->setForegroundRole(QPalette::Midlight);
+            layout->addSpacing(4);
+            layout->addWidget(line);
+            layout->addSpacing(4);
+            continue;
+        }
+        auto* button = new PaneButton(entry.icon ? icon(*entry.icon) : QIcon(), (texts.*entry.text)(), pane);
+        layout->addWidget(button);
+        switch (entry.kind) {
+            case PaneEntryKind::screen:
+                button->setCheckable(true);
+                entries_->addButton(button, *entry.index);
+                break;
+            case PaneEntryKind::helpAction:
+                connect(button, &QAbstractButton::clicked, this, &Root::helpRequested);
+                break;
+            case PaneEntryKind::makerAction:
+                applyTextStyle(button, TextStyle::caption);
+                connect(button, &QAbstractButton::clicked, this, &Root::makerRequested);
+                break;
+            case PaneEntryKind::separator:
+                break;
+        }
+    }
+    connect(entries_, &QButtonGroup::idClicked, this, &Root::select);
+    return pane;
+}
+
+QAbstractButton* Root::entry(int index) const
+{
+    return entries_->button(index);
+}
+
+void Root::rebuild()
+{
+    selected_ = selectionForBuild(selected_, AppState::appAction);
+    showSelection();
+}
+
+void Root::select(int index)
+{
+    selected_ = index;
+    showSelection();
+}
+
+void Root::showSelection()
+{
+    if (QAbstractButton* button = entries_->button(selected_))
+        button->setChecked(true);
+    if (shown_ == selected_)
+        return;
+    // A screen lives while its entry is selected: the old one ends its subscriptions now.
+    delete screen_;
+    screen_ = makeScreen_ ? makeScreen_(selected_) : nullptr;
+    if (screen_)
+        screenArea_->addWidget(screen_);
+    shown_ = selected_;
+}
+
+}  // namespace orvelle::ui

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QAbstractButton;
+class QButtonGroup;
+class QVBoxLayout;
+
+namespace orvelle::l10n {
+class AppLocalizations;
+}
+
+namespace orvelle::ui {
+
+// The navigation shell: an empty top bar over the side pane and the selected screen. The
+// selection counts the pane's screens only and starts at the first; nothing keeps it between
+// runs.
+class Root : public QWidget {
+    Q_OBJECT
+
+public:
+    // Makes the screen of a selection index; the shell owns and replaces it.
+    using ScreenMaker = std::function<QWidget*(int index)>;
+
+    // The top bar's height: the window's hidden title bar keeps its buttons there.
+    static constexpr int kTopBarHeight = 32;
+
+    Root(const l10n::AppLocalizations& texts, ScreenMaker makeScreen, QWidget* parent = nullptr);
+
+    int selectedIndex() const { return selected_; }
+    QWidget* screen() const { return screen_; }
+    // The pane's button for a selection index.
+    QAbstractButton* entry(int index) const;
+
+    // A build: serves a pending settings request, then shows the selection's screen.
+    void rebuild();
+    // The user picks a screen.
+    void select(int index);
+
+signals:
+    void helpRequested();
+    void makerRequested();
+
+private:
+    QWidget* buildPane(const l10n::AppLocalizations& texts);
+    void showSelection();
+
+    ScreenMaker makeScreen_;
+    QButtonGroup* entries_ = nullptr;
+    QVBoxLayout* screenArea_ = nullptr;
+    QWidget* screen_ = nullptr;
+    int selected_ = 0;
+    int shown_ = -1;
+};
+
+}  // namespace orvelle::ui

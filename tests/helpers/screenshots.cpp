@@ -1,0 +1,142 @@
+// Renders every screen of the window in each language and theme into PNG files, against a
+// store filled the way a long-time user's is: long paths, entries with missing values, full
+// lists. Usage: orvelle_screenshots <output folder>
+#include "models/app_state.h"
+#include "platform/platform_profile.h"
+#include "platform/runtime/plugin_registry.h"
+#include "storage/history_store.h"
+#include "storage/object_database.h"
+#include "ui/shell/navigation.h"
+#include "ui/shell/orvelle_app.h"
+#include "ui/shell/root.h"
+#include "ui/theme/theme.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QWidget>
+
+#include <cstdio>
+
+using namespace orvelle;
+
+namespace {
+
+const QString kHome = QStringLiteral("/home/maria.gonzalez");
+
+void fill(HistoryStore& store)
+{
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(1'765'000'000);
+    const QStringList places = {
+        QStringLiteral("/Dropbox/Projects/2026 Annual Report/Drafts/Chapter 3 - Market analysis and outlook (final, reviewed by legal).docx"),
+        QStringLiteral("/Google Drive/My Drive/Photos/Holidays/Mallorca 2026/IMG_20260812_183455.jpg"),
+        QStringLiteral("/Documents/Invoices/2026/November"),
+        QStringLiteral("/Dropbox/Shared/Design/Logo variations v7.svg"),
+        QStringLiteral("/Google Drive/Shared drives/Engineering/Specifications/Synchronisation protocol, revision 12.pdf"),
+    };
+    for (int i = 0; i < HistoryStore::kHistoryCap; ++i) {
+        const QString path = kHome + places[i % places.size()];
+        const QString link = QStringLiteral("https://orvelle.app/link?p=%1&f=%2")
+                                 .arg(QString::fromLatin1(path.toUtf8().toBase64(QByteArray::Base64UrlEncoding)))
+                                 .arg(QFileInfo(path).fileName());
+        CreatedLink created;
+        created.srcPath = path;
+        created.createdLink = link;
+        created.timestamp = start.addSecs(i * 3600);
+        created.inParent = i % 5 == 2;
+        OpenedLink opened;
+        opened.clickedLink = link;
+        opened.dstPath = path;
+        opened.timestamp = start.addSecs(i * 3600);
+        opened.inParent = i % 5 == 2;
+        // A few records from older versions lack a value.
+        if (i == 13)
+            created.srcPath.reset();
+        if (i == 12)
+            opened.dstPath.reset();
+        if (i == 11)
+            opened.inParent.reset();
+        store.saveCreatedLink(created);
+        store.saveOpenedLink(opened);
+    }
+    const QString relinked[][2] = {
+        {QStringLiteral("/Users/maria/Library/CloudStorage/GoogleDrive-maria.gonzalez@example.com/My Drive/Projects"),
+         kHome + QStringLiteral("/Google Drive/My Drive/Projects")},
+        {QStringLiteral("/Users/maria/Dropbox/Shared/Design"), kHome + QStringLiteral("/Dropbox/Shared/Design")},
+        {QStringLiteral("/Volumes/Archive/2019"), {}},
+    };
+    for (const auto& [src, dst] : relinked) {
+        RelinkedPath path;
+        path.src = src;
+        if (!dst.isEmpty())
+            path.dst = dst;
+        store.saveRelinkedPath(path);
+    }
+}
+
+bool save(QWidget& window, const QString& file)
+{
+    window.repaint();
+    QApplication::processEvents();
+    return window.grab().save(file);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    if (argc != 2) {
+        std::fputs("usage: orvelle_screenshots <output folder>\n", stderr);
+        return 2;
+    }
+    const QString output = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(output);
+
+    platform::PluginRegistry::instance().set<platform::PlatformProfile>(
+        std::make_shared<platform::PlatformProfile>(platform::PlatformProfile{platform::OsFamily::linuxDesktop, 6, {}}));
+    QTemporaryDir filled;
+    QTemporaryDir empty;
+    {
+        HistoryStore store(ObjectDatabase::open(filled.path()));
+        fill(store);
+    }
+
+    const char* screens[] = {"created", "opened", "relinked", "cloud", "settings", "changelog", "about"};
+    int written = 0;
+    for (const char* language : {"en", "de", "es"}) {
+        for (const auto appearance : {platform::Appearance::light, platform::Appearance::dark}) {
+            const QString theme = appearance == platform::Appearance::light ? QStringLiteral("light") : QStringLiteral("dark");
+            AppState::locale = Locale{QString::fromLatin1(language), {}};
+            for (const QString& folder : {filled.path(), empty.path()}) {
+                const bool isEmpty = folder == empty.path();
+                historyStore.reset(new HistoryStore(ObjectDatabase::open(folder)));
+                ui::OrvelleApp window;
+                ui::applyTheme(window.themeNotifier().accentColor(), appearance);
+                window.resize(800, 650);
+                window.show();
+                const int last = isEmpty ? ui::kRelinkedPathsIndex : ui::kAboutIndex;
+                for (int index = 0; index <= last; ++index) {
+                    window.root()->select(index);
+                    const QString name = QStringLiteral("%1/%2-%3-%4-%5%6.png")
+                                             .arg(output, language, theme)
+                                             .arg(index)
+                                             .arg(QString::fromLatin1(screens[index]),
+                                                  isEmpty ? QStringLiteral("-empty") : QString());
+                    if (!save(window, name)) {
+                        std::fprintf(stderr, "could not write %s\n", qPrintable(name));
+                        return 1;
+                    }
+                    ++written;
+                }
+            }
+        }
+    }
+    historyStore.reset();
+    std::printf("%d screenshots in %s\n", written, qPrintable(output));
+    return 0;
+}

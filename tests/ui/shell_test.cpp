@@ -1,0 +1,220 @@
+#include "models/app_state.h"
+#include "platform/platform_profile.h"
+#include "platform/runtime/plugin_registry.h"
+#include "platform/testing/fake_url_opener.h"
+#include "ui/l10n/app_localizations.h"
+#include "ui/shell/navigation.h"
+#include "ui/shell/orvelle_app.h"
+#include "ui/shell/root.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStyle>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace orvelle::ui {
+namespace {
+
+using platform::OsFamily;
+
+const l10n::AppLocalizations& texts(const char* language)
+{
+    return l10n::lookupAppLocalizations(Locale{QString::fromLatin1(language), {}}, OsFamily::linuxDesktop);
+}
+
+// The pane's entries from top to bottom, as the user reads them.
+QStringList paneTexts(const Root& root)
+{
+    QStringList shown;
+    for (auto* button : root.findChild<QWidget*>(QStringLiteral("pane"))->findChildren<QAbstractButton*>())
+        shown << button->text();
+    return shown;
+}
+
+TEST(ShellTest, ThePaneListsItsEntriesInOrderInTheRunsLanguage)
+{
+    const struct {
+        const char* language;
+        QStringList entries;
+    } cases[] = {
+        {"en",
+         {"Last created links", "Last opened links", "Relinked paths", "Cloud providers", "Settings", "Help",
+          "Changelog", "About", "made by Tollan"}},
+        {"de",
+         {"Zuletzt erstellte Links", "Zuletzt geöffnete Links", "Verknüpfte Pfade", "Cloud-Anbieter",
+          "Einstellungen", "Hilfe", "Änderungen", "Über", "von Tollan"}},
+        {"es",
+         {"Últimos enlaces creados", "Últimos enlaces abiertos", "Caminos reenlazados", "Proveedores de nube",
+          "Configuración", "Ayuda", "Registro de cambios", "Acerca de", "hecho por Tollan"}},
+    };
+    for (const auto& [language, entries] : cases) {
+        SCOPED_TRACE(language);
+        Root root(texts(language), {});
+        EXPECT_EQ(paneTexts(root), entries);
+    }
+}
+
+TEST(ShellTest, PickingAnEntryShowsItsScreenAndEndsTheOneBefore)
+{
+    QList<int> made;
+    Root root(texts("en"), [&made](int index) {
+        made << index;
+        auto* screen = new QLabel(QString::number(index));
+        return screen;
+    });
+    ASSERT_EQ(made, QList<int>{kCreatedLinksIndex});
+    EXPECT_TRUE(root.entry(kCreatedLinksIndex)->isChecked());
+
+    QPointer<QWidget> first = root.screen();
+    QTest::mouseClick(root.entry(kAboutIndex), Qt::LeftButton);
+    EXPECT_EQ(root.selectedIndex(), kAboutIndex);
+    EXPECT_TRUE(root.entry(kAboutIndex)->isChecked());
+    EXPECT_FALSE(root.entry(kCreatedLinksIndex)->isChecked());
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(qobject_cast<QLabel*>(root.screen())->text(), "6");
+
+    // A build without a request keeps the screen as it is, state and all.
+    root.rebuild();
+    EXPECT_EQ(made, (QList<int>{kCreatedLinksIndex, kAboutIndex}));
+}
+
+TEST(ShellTest, APendingSettingsRequestIsServedByOneBuildOnly)
+{
+    const struct {
+        int selected;
+        AppAction pending;
+        int shown;
+        AppAction left;
+    } cases[] = {
+        {kCreatedLinksIndex, AppAction::navigateSettings, kSettingsIndex, AppAction::none},
+        {kAboutIndex, AppAction::navigateSettings, kSettingsIndex, AppAction::none},
+        {kAboutIndex, AppAction::none, kAboutIndex, AppAction::none},
+        {kSettingsIndex, AppAction::none, kSettingsIndex, AppAction::none},
+    };
+    for (const auto& [selected, pending, shown, left] : cases) {
+        AppAction action = pending;
+        EXPECT_EQ(selectionForBuild(selected, action), shown);
+        EXPECT_EQ(action, left);
+    }
+}
+
+TEST(ShellTest, ADropAsksForLocalPathsAndLinksOnly)
+{
+    const struct {
+        const char* name;
+        QList<QUrl> urls;
+        QString text;
+        QStringList request;
+    } cases[] = {
+        {"files and folders",
+         {QUrl::fromLocalFile("/home/u/Dropbox/a b.txt"), QUrl::fromLocalFile("/home/u/Dropbox/folder")},
+         {},
+         {"/home/u/Dropbox/a b.txt", "/home/u/Dropbox/folder"}},
+        {"a dragged web link", {QUrl("https://orvelle.app/link?p=x&f=a")}, {}, {"https://orvelle.app/link?p=x&f=a"}},
+        {"other schemes stay out", {QUrl("ftp://host/x"), QUrl("javascript:alert(1)")}, {}, {}},
+        {"links as text", {}, " https://orvelle.app/link?p=x \norvelle://link/?p=y\nsome words", {"https://orvelle.app/link?p=x", "orvelle://link/?p=y"}},
+        {"plain text", {}, "/home/u/not/a/link", {}},
+    };
+    for (const auto& [name, urls, text, request] : cases) {
+        SCOPED_TRACE(name);
+        QMimeData data;
+        if (!urls.isEmpty())
+            data.setUrls(urls);
+        if (!text.isEmpty())
+            data.setText(text);
+        EXPECT_EQ(dropRequest(data), request);
+    }
+}
+
+TEST(ShellTest, StandardLabelsComeFromQtsOwnTranslations)
+{
+    const struct {
+        const char* language;
+        const char* cancel;
+        const char* close;
+    } cases[] = {{"de", "&Abbrechen", "Schl&ießen"}, {"es", "&Cancelar", "&Cerrar"}, {"en", "&Cancel", "&Close"}};
+    for (const auto& [language, cancel, close] : cases) {
+        SCOPED_TRACE(language);
+        EXPECT_EQ(installStandardLabels(QString::fromLatin1(language)), QByteArray(language) != "en");
+        QDialogButtonBox buttons(QDialogButtonBox::Cancel | QDialogButtonBox::Close);
+        EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text().remove('&'), QString::fromUtf8(cancel).remove('&'));
+        EXPECT_EQ(buttons.button(QDialogButtonBox::Close)->text().remove('&'), QString::fromUtf8(close).remove('&'));
+    }
+}
+
+// The window's content as the host shows it, with a recording web-address opener.
+class OrvelleAppTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        palette_ = QApplication::palette();
+        style_ = QApplication::style()->name();
+        AppState::locale = Locale{"de", {}};
+        AppState::appAction = AppAction::none;
+        auto& registry = platform::PluginRegistry::instance();
+        registry.set<platform::PlatformProfile>(
+            std::make_shared<platform::PlatformProfile>(platform::PlatformProfile{OsFamily::linuxDesktop, 6, {}}));
+        registry.set<platform::UrlOpener>(opener);
+    }
+    void TearDown() override
+    {
+        platform::PluginRegistry::instance().clear();
+        AppState::locale.reset();
+        installStandardLabels(QStringLiteral("en"));
+        QApplication::setStyle(style_);
+        QApplication::setPalette(palette_);
+    }
+
+    QAbstractButton* paneButton(OrvelleApp& app, const QString& text)
+    {
+        for (auto* button : app.findChildren<QAbstractButton*>())
+            if (button->text() == text)
+                return button;
+        ADD_FAILURE() << "no pane entry " << text.toStdString();
+        return nullptr;
+    }
+
+    std::shared_ptr<platform::testing::FakeUrlOpener> opener = std::make_shared<platform::testing::FakeUrlOpener>();
+    QPalette palette_;
+    QString style_;
+};
+
+TEST_F(OrvelleAppTest, OpensInTheRunsLanguageOnTheFirstScreen)
+{
+    OrvelleApp app;
+    EXPECT_EQ(app.texts().localeName(), "de");
+    EXPECT_EQ(app.root()->selectedIndex(), kCreatedLinksIndex);
+    EXPECT_EQ(QApplication::style()->name().toLower(), "fusion");
+    QDialogButtonBox buttons(QDialogButtonBox::Cancel);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text().remove('&'), "Abbrechen");
+}
+
+TEST_F(OrvelleAppTest, HelpAndTheMakerOpenTheirAddressesWithoutMovingTheSelection)
+{
+    OrvelleApp app;
+    app.root()->select(kRelinkedPathsIndex);
+    QTest::mouseClick(paneButton(app, "Hilfe"), Qt::LeftButton);
+    QTest::mouseClick(paneButton(app, "von Tollan"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return opener->opened().size() == 2; }));
+    EXPECT_EQ(opener->opened()[0].fragment(), "faq");
+    EXPECT_NE(opener->opened()[1], opener->opened()[0]);
+    EXPECT_EQ(app.root()->selectedIndex(), kRelinkedPathsIndex);
+
+    // With nothing to open web addresses, Help asks and does nothing more.
+    opener->setCanOpen(false);
+    QTest::mouseClick(paneButton(app, "Hilfe"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return opener->asked().size() == 3; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opener->opened().size(), 2);
+    EXPECT_EQ(app.root()->selectedIndex(), kRelinkedPathsIndex);
+}
+
+}  // namespace
+}  // namespace orvelle::ui
