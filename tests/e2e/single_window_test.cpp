@@ -12,6 +12,8 @@ namespace {
 
 using ::testing::HasSubstr;
 
+constexpr const char* kSettingsShown = "The window shows the settings for a notification click";
+
 // One window per desktop session: every test here is one user's session on the test display.
 class SingleWindowTest : public OrvelleProcessTest {
 protected:
@@ -25,8 +27,8 @@ protected:
     xcb_window_t openWindow(QProcess& process)
     {
         std::vector<xcb_window_t> windows;
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return !(windows = display.visibleWindowsOf(process.processId())).empty(); }, kWaitMs))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !(windows = display.visibleWindowsOf(process.processId())).empty(); },
+                                    kWaitMs))
             << "no window appeared";
         return windows.empty() ? XCB_NONE : windows.front();
     }
@@ -58,8 +60,7 @@ TEST_F(SingleWindowTest, WithTheWindowOpenAnotherStartBringsItToTheFrontAndEnds)
     ASSERT_EQ(display.focusedWindow(), other);
     // The launcher starts Orvelle again with a startup id of that moment.
     const xcb_timestamp_t now = display.serverTime(other);
-    environmentOverrides.insert(QStringLiteral("DESKTOP_STARTUP_ID"),
-                                QStringLiteral("e2e-launcher-1_TIME%1").arg(now));
+    environmentOverrides.insert(QStringLiteral("DESKTOP_STARTUP_ID"), QStringLiteral("e2e-launcher-1_TIME%1").arg(now));
     expectCleanExit(runOrvelle({}));
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return display.focusedWindow() == window; }, kWaitMs))
@@ -80,10 +81,19 @@ TEST_F(SingleWindowTest, ANotificationClickForTheSettingsSelectsThemInTheOpenWin
     ASSERT_NE(window, XCB_NONE);
     // What the keeper starts when its notification is clicked.
     expectCleanExit(runOrvelle({QStringLiteral("--notification-payload=action=navigateSettings")}));
-    // Only a process with a window's content selects a screen: the open one.
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return logText().find("Notification click opens the settings") != std::string::npos; }, kWaitMs));
+    // Only a process with a window's content selects a screen, and the run that was clicked has
+    // ended: the open window shows the settings now, once.
+    const auto shown = [&] {
+        const std::string log = logText();
+        std::size_t count = 0;
+        for (std::size_t at = log.find(kSettingsShown); at != std::string::npos; at = log.find(kSettingsShown, at + 1))
+            ++count;
+        return count;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() > 0; }, kWaitMs)) << logText();
+    EXPECT_EQ(shown(), 1u);
     EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_EQ(display.visibleWindowsOf(first->processId()).size(), 1u);
     closeAndFinish(*first, window);
 }
 

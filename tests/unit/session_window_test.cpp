@@ -34,7 +34,8 @@ TEST(WindowRequestTest, RequestsSurviveTheirFrameAndAnythingElseIsRefused)
         {{QStringLiteral("ünïcødé ☃")}, QString(), QString()},
     };
     for (const WindowRequest& request : requests)
-        EXPECT_EQ(decodeWindowRequest(encodeWindowRequest(request)), request) << request.arguments.join(' ').toStdString();
+        EXPECT_EQ(decodeWindowRequest(encodeWindowRequest(request)), request)
+            << request.arguments.join(' ').toStdString();
 
     const QByteArray whole = encodeWindowRequest({{QStringLiteral("/a")}, std::nullopt, QStringLiteral("t")});
     QByteArray hugeCount = whole;
@@ -54,7 +55,8 @@ TEST(WindowRequestTest, RequestsSurviveTheirFrameAndAnythingElseIsRefused)
         {"more arguments than allowed", hugeCount},
         {"a text longer than the frame", hugeText},
         {"a zero inside an argument", zero},
-        {"too large", encodeWindowRequest({{QString(kMaxWindowRequestBytes, QLatin1Char('a'))}, std::nullopt, QString()})},
+        {"too large",
+         encodeWindowRequest({{QString(kMaxWindowRequestBytes, QLatin1Char('a'))}, std::nullopt, QString()})},
     };
     for (const auto& c : malformed) EXPECT_EQ(decodeWindowRequest(c.body), std::nullopt) << c.name;
 }
@@ -84,8 +86,8 @@ TEST(WindowRequestTest, TheMeetingPlaceIsPerDisplayAndBusAndOnlyInAPrivateFolder
     ASSERT_TRUE(QDir().mkpath(deep));
     ASSERT_TRUE(QFile::setPermissions(deep, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     EXPECT_EQ(path(deep, "x11::0", "bus"), std::nullopt) << "longer than a socket address";
-    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                  QFile::ReadOther | QFile::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(
+        folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
     EXPECT_EQ(path(folder, "x11::0", "bus"), std::nullopt) << "others may look in";
 }
 
@@ -132,7 +134,8 @@ TEST_F(SessionWindowTest, TheFirstRunShowsTheWindowAndLaterOnesHandTheirRequestT
     EXPECT_TRUE(QFile::exists(socketPath()));
     EXPECT_TRUE(QFile::exists(socketPath() + QStringLiteral(".lock")));
 
-    const WindowRequest second{{QStringLiteral("/a b"), QStringLiteral("--x")}, QStringLiteral("p"), QStringLiteral("t")};
+    const WindowRequest second{
+        {QStringLiteral("/a b"), QStringLiteral("--x")}, QStringLiteral("p"), QStringLiteral("t")};
     auto later = run(second);
     EXPECT_TRUE(handOver(*later));
     EXPECT_FALSE(later->isAccepting());
@@ -152,10 +155,14 @@ TEST_F(SessionWindowTest, TheLockAndSocketOfAProcessThatIsGoneAreTakenOver)
 {
     QProcess gone;
     gone.start(QStringLiteral("/bin/true"));
+    ASSERT_TRUE(gone.waitForStarted(5000));
+    // The id is only known while the process runs.
+    const qint64 gonePid = gone.processId();
+    ASSERT_GT(gonePid, 0);
     ASSERT_TRUE(gone.waitForFinished(5000));
     QFile lock(socketPath() + QStringLiteral(".lock"));
     ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-    lock.write(QByteArray::number(gone.processId()) + "\norvelle\n" + QSysInfo::machineHostName().toUtf8() + '\n');
+    lock.write(QByteArray::number(gonePid) + "\norvelle\n" + QSysInfo::machineHostName().toUtf8() + '\n');
     lock.close();
     // A socket nobody listens on any more, as a killed window leaves it.
     const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);

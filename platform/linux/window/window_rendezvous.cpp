@@ -4,7 +4,6 @@
 #include "platform/diagnostics.h"
 #include "platform/runtime/sleep.h"
 
-#include <QCoro/QCoroSignal>
 #include <QDeadlineTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -13,6 +12,9 @@
 #include <QTimer>
 #include <QVariant>
 #include <QtEndian>
+
+#include <coroutine>
+#include <utility>
 
 namespace orvelle::platform {
 
@@ -33,12 +35,49 @@ QByteArray frameOf(const QByteArray& body)
     return frame + body;
 }
 
-// Relays a socket's news to the coroutine that waits on it; queued, so that the coroutine never
-// resumes inside the socket's own signal.
+// Wakes the coroutine that owns it once its socket changes or a bound is over. The coroutine goes
+// on from the event loop, never inside the socket's own signal, and a wake that comes after the
+// coroutine's frame (which holds the watch) is gone reaches nobody: QCoro's signal wait with a
+// timeout resumed queued calls of a finished wait into freed memory.
 class SocketWatch : public QObject {
-    Q_OBJECT
-Q_SIGNALS:
-    void changed();
+public:
+    explicit SocketWatch(QLocalSocket& socket)
+    {
+        connect(&socket, &QLocalSocket::stateChanged, this, &SocketWatch::wake);
+        connect(&socket, &QLocalSocket::readyRead, this, &SocketWatch::wake);
+        bound_.setSingleShot(true);
+        connect(&bound_, &QTimer::timeout, this, &SocketWatch::wake);
+    }
+
+    // Awaited: completes at the socket's next change, or after `bound` without one.
+    auto changeWithin(std::chrono::milliseconds bound)
+    {
+        struct Awaiter {
+            SocketWatch* watch;
+            std::chrono::milliseconds bound;
+            bool await_ready() const noexcept { return false; }
+            void await_suspend(std::coroutine_handle<> waiting)
+            {
+                watch->waiting_ = waiting;
+                watch->bound_.start(bound);
+            }
+            void await_resume() const noexcept {}
+        };
+        return Awaiter{this, bound};
+    }
+
+private:
+    void wake()
+    {
+        if (!waiting_)
+            return;
+        bound_.stop();
+        QMetaObject::invokeMethod(
+            this, [waiting = std::exchange(waiting_, {})] { waiting.resume(); }, Qt::QueuedConnection);
+    }
+
+    QTimer bound_;
+    std::coroutine_handle<> waiting_;
 };
 
 }  // namespace
@@ -121,9 +160,7 @@ QCoro::Task<bool> WindowRendezvous::handToOpenWindow()
 QCoro::Task<WindowRendezvous::Offer> WindowRendezvous::offer(QByteArray frame)
 {
     QLocalSocket socket;
-    SocketWatch watch;
-    connect(&socket, &QLocalSocket::stateChanged, &watch, &SocketWatch::changed, Qt::QueuedConnection);
-    connect(&socket, &QLocalSocket::readyRead, &watch, &SocketWatch::changed, Qt::QueuedConnection);
+    SocketWatch watch(socket);
     socket.connectToServer(options_.socketPath);
 
     const auto left = [](const QDeadlineTimer& deadline) {
@@ -131,7 +168,7 @@ QCoro::Task<WindowRendezvous::Offer> WindowRendezvous::offer(QByteArray frame)
     };
     const QDeadlineTimer connecting(options_.answerBound);
     while (socket.state() == QLocalSocket::ConnectingState && !connecting.hasExpired())
-        co_await qCoro(&watch, &SocketWatch::changed, left(connecting));
+        co_await watch.changeWithin(left(connecting));
     if (socket.state() != QLocalSocket::ConnectedState)
         co_return Offer::unreachable;
     // Only a window of our own user gets the request.
@@ -141,7 +178,7 @@ QCoro::Task<WindowRendezvous::Offer> WindowRendezvous::offer(QByteArray frame)
     socket.write(frame);
     const QDeadlineTimer answering(options_.answerBound);
     while (socket.bytesAvailable() < 1 && socket.state() == QLocalSocket::ConnectedState && !answering.hasExpired())
-        co_await qCoro(&watch, &SocketWatch::changed, left(answering));
+        co_await watch.changeWithin(left(answering));
     char answer = 0;
     if (socket.getChar(&answer))
         co_return answer == kTaken ? Offer::taken : Offer::notTaken;
@@ -221,5 +258,3 @@ extern "C" Q_DECL_EXPORT orvelle::platform::Rendezvous* orvelle_create_window_re
 {
     return new orvelle::platform::WindowRendezvous(options, std::move(onRequest));
 }
-
-#include "window_rendezvous.moc"
