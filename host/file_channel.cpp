@@ -31,6 +31,9 @@ FileChannel::FileChannel(platform::BinaryMessenger& messenger)
 
 void FileChannel::openFiles(const QStringList& files)
 {
+    // Nothing handed over is no hand-over: the last list stays what "getCurrentFiles" answers.
+    if (files.isEmpty())
+        return;
     currentFiles_ = files;
     // The host does not wait for the core's answer.
     pushFiles(channel_.get(), files);

@@ -1,26 +1,26 @@
 #include "app/main.h"
 #include "app/start_up.h"
-#include "file_channel.h"
-#include "main_window.h"
 #include "platform/runtime/display_choice.h"
 #include "platform/runtime/generated_plugin_registrant.h"
-#include "platform/runtime/method_channel.h"
 #include "platform/runtime/plugin_registry.h"
-#include "platform/runtime/qt_window_manager.h"
 #include "platform/runtime/standard_path_service.h"
 #include "ui/shell/orvelle_app.h"
+#include "window_host.h"
 
 #if defined(Q_OS_LINUX)
 #include "platform/linux/notifications/notification_keeper.h"
+#include "platform/linux/window/window_activation.h"
 #endif
 
 #include <QApplication>
-#include <QPointer>
 #include <QTimer>
 
 int main(int argc, char* argv[])
 {
     orvelle::platform::preferReachableDisplay();
+#if defined(Q_OS_LINUX)
+    const QString activationToken = orvelle::platform::activationTokenFromEnvironment();
+#endif
     // Named before the application object exists: the support folder is named after it.
     QApplication::setApplicationName(QStringLiteral("Orvelle"));
     // The run's early work begins before the application object: the database opens meanwhile.
@@ -33,20 +33,9 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setDesktopFileName(QStringLiteral("orvelle"));
 
-    auto messenger = std::make_shared<orvelle::platform::BinaryMessenger>();
-    orvelle::host::FileChannel files(*messenger);
-
     auto& registry = orvelle::platform::PluginRegistry::instance();
     orvelle::platform::RegisterGeneratedPlugins(registry);
-    registry.set<orvelle::platform::BinaryMessenger>(messenger);
-    // Made when the core first drives it: a headless run never does, and never pays for it.
-    QPointer<orvelle::host::MainWindow> window;
-    registry.set<orvelle::platform::WindowManager>(std::make_shared<orvelle::platform::QtWindowManager>([&window] {
-        window = new orvelle::host::MainWindow();
-        // Its destruction is the end of the process, also while it was never shown.
-        QObject::connect(window, &QObject::destroyed, qApp, [] { QApplication::exit(0); });
-        return window.data();
-    }));
+    orvelle::host::WindowHost host(registry);
 
     // Only named here: a headless run never makes the window's content.
     orvelle::ui::registerWindowContent();
@@ -57,6 +46,9 @@ int main(int argc, char* argv[])
 #endif
     // The core's entry takes the request's arguments, without the program's name.
     arguments.removeFirst();
+#if defined(Q_OS_LINUX)
+    host.joinSessionWindow(registry, {arguments, orvelle::platform::notificationLaunchPayload(), activationToken});
+#endif
     QTimer::singleShot(0, &application, [arguments, &startUp] { orvelle::main(arguments, startUp); });
     // The core's event loop, without QApplication::exec's first step: that makes the whole
     // application visible to assistive technologies, which on Linux means a round of calls to
@@ -65,7 +57,7 @@ int main(int argc, char* argv[])
     const int status = QCoreApplication::exec();
     // A window made by a run that ended before destroying it (the installer hooks, a failed
     // parse) goes before the services that drive it.
-    delete window.data();
+    host.closeWindow();
     orvelle::platform::PluginRegistry::instance().clear();
     return status;
 }

@@ -46,6 +46,10 @@ public:
     virtual void prepareForShortRun() {}
     // This run stays after all (it shows its window): what was got ready for a short one goes.
     virtual void dropShortRunPreparation() {}
+    // A click on one of our notifications started another run, which handed it to this process,
+    // the one with the window: it reaches the click handler as a click here would. Where the
+    // system delivers every click to the running application itself, there is nothing to do.
+    virtual void takeForwardedClick(std::optional<QString> payload) { (void)payload; }
 };
 
 }  // namespace orvelle::platform

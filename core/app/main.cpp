@@ -7,6 +7,7 @@
 #include "platform/clipboard.h"
 #include "platform/diagnostics.h"
 #include "platform/runtime/plugin_registry.h"
+#include "platform/single_window.h"
 #include "platform/terminal.h"
 #include "platform/window_manager.h"
 #include "drives/cloud_drive.h"
@@ -109,6 +110,20 @@ QCoro::Task<> windowReady()
     // Batches the host pushed during start-up wait in the request queue and are handled after
     // this request, each once; parsing them here as well would overwrite this request.
     windows->setTitleBarStyle(platform::WindowManager::TitleBarStyle::hidden, true);
+
+    // A window of this session that is open already takes a run that would show one.
+    if (AppState::appMode == AppMode::launchUI && windows->canShowWindows()) {
+        bool handed = false;
+        if (auto single = platform::PluginRegistry::instance().find<platform::SingleWindow>()) {
+            QCoro::Task<bool> handing = single->handToOpenWindow();
+            handed = co_await std::move(handing);
+        }
+        if (handed) {
+            logInfo(QStringLiteral("Handed the request to the open window"));
+            co_await finishWithoutWindow(windows);
+            co_return;
+        }
+    }
 
     QCoro::Task<std::optional<bool>> finishing =
         failure::guarded(QStringLiteral("showAppWindow"), app::showAppWindow());

@@ -90,6 +90,63 @@ public:
         xcb_flush(connection_);
     }
 
+    // A window of another application, mapped and holding the keyboard focus since `time`.
+    xcb_window_t createFocusedWindow(xcb_timestamp_t time)
+    {
+        const xcb_window_t window = xcb_generate_id(connection_);
+        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, screen_->root, 0, 0, 1280, 1024, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual, XCB_CW_EVENT_MASK, &events);
+        xcb_map_window(connection_, window);
+        xcb_configure_window(connection_, window, XCB_CONFIG_WINDOW_STACK_MODE,
+                             std::vector<uint32_t>{XCB_STACK_MODE_ABOVE}.data());
+        xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, window, time);
+        xcb_flush(connection_);
+        free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+        return window;
+    }
+
+    // The X server's clock now, as the time of a property change on `window` (which must listen
+    // for property changes).
+    xcb_timestamp_t serverTime(xcb_window_t window)
+    {
+        const xcb_atom_t name = atom("_ORVELLE_E2E_TIME");
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, name, XCB_ATOM_STRING, 8, 0, nullptr);
+        xcb_flush(connection_);
+        while (xcb_generic_event_t* event = xcb_wait_for_event(connection_)) {
+            const bool isTime = (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+                                reinterpret_cast<xcb_property_notify_event_t*>(event)->atom == name;
+            const xcb_timestamp_t time = isTime ? reinterpret_cast<xcb_property_notify_event_t*>(event)->time : 0;
+            free(event);
+            if (isTime)
+                return time;
+        }
+        return XCB_CURRENT_TIME;
+    }
+
+    xcb_window_t focusedWindow()
+    {
+        xcb_get_input_focus_reply_t* reply =
+            xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
+        const xcb_window_t focus = reply ? reply->focus : static_cast<xcb_window_t>(XCB_NONE);
+        free(reply);
+        return focus;
+    }
+
+    // The top-level windows from the bottom of the stack to its top.
+    std::vector<xcb_window_t> stackingOrder()
+    {
+        std::vector<xcb_window_t> order;
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, screen_->root), nullptr);
+        if (tree) {
+            const xcb_window_t* children = xcb_query_tree_children(tree);
+            order.assign(children, children + xcb_query_tree_children_length(tree));
+        }
+        free(tree);
+        return order;
+    }
+
 private:
     xcb_atom_t atom(const char* name)
     {

@@ -1,5 +1,6 @@
 #include "ui/shell/root.h"
 
+#include "diagnostics/logger.h"
 #include "models/app_state.h"
 #include "ui/l10n/app_localizations.h"
 #include "ui/shell/navigation.h"
@@ -106,8 +107,12 @@ QAbstractButton* Root::entry(int index) const
 
 void Root::rebuild()
 {
+    const bool settingsRequested = AppState::appAction == AppAction::navigateSettings;
     selected_ = selectionForBuild(selected_, AppState::appAction);
     showSelection();
+    // Tells support which window a notification click ended up in.
+    if (settingsRequested && selected_ == kSettingsIndex)
+        logInfo(QStringLiteral("The window shows the settings for a notification click"));
 }
 
 void Root::select(int index)

@@ -292,6 +292,12 @@ QCoro::Task<> LinuxNotificationService::initialize(ClickHandler onClick)
     co_return;
 }
 
+void LinuxNotificationService::takeForwardedClick(std::optional<QString> payload)
+{
+    if (onClick_)
+        onClick_(std::move(payload));
+}
+
 QCoro::Task<NotificationLaunch> LinuxNotificationService::launchDetails()
 {
     NotificationLaunch launch;

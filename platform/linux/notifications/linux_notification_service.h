@@ -57,6 +57,7 @@ public:
     // none when one of an earlier run will take the notification.
     void prepareForShortRun() override;
     void dropShortRunPreparation() override;
+    void takeForwardedClick(std::optional<QString> payload) override;
 
     // The options of the installed application: the keeper beside it keeps, it is launched.
     static Options defaultOptions();

@@ -1,0 +1,84 @@
+#include "window_host.h"
+
+#include "platform/notification_service.h"
+#include "platform/runtime/method_channel.h"
+#include "platform/runtime/plugin_registry.h"
+#include "platform/runtime/qt_window_manager.h"
+
+#if defined(Q_OS_LINUX)
+#include "platform/linux/window/window_activation.h"
+#endif
+
+#include <QApplication>
+
+namespace orvelle::host {
+
+WindowHost::WindowHost(platform::PluginRegistry& registry, std::function<void()> windowGone)
+    : messenger_(std::make_shared<platform::BinaryMessenger>()),
+      files_(*messenger_),
+      windowGone_(windowGone ? std::move(windowGone) : [] { QApplication::exit(0); })
+{
+    registry.set<platform::BinaryMessenger>(messenger_);
+    // Made when the core first drives it: a headless run never does, and never pays for it.
+    registry.set<platform::WindowManager>(
+        std::make_shared<platform::QtWindowManager>([this]() -> QWidget* { return makeWindow(); }));
+}
+
+WindowHost::~WindowHost()
+{
+    closeWindow();
+}
+
+void WindowHost::closeWindow()
+{
+    delete window_.data();
+}
+
+MainWindow* WindowHost::makeWindow()
+{
+    window_ = new MainWindow(files_);
+    // A closing window takes no more requests of later runs: they find the next window.
+    QObject::connect(window_, &MainWindow::closing, [this] {
+        if (session_)
+            session_->stopAccepting();
+    });
+    // Its destruction is the end of the process, also while it was never shown.
+    QObject::connect(window_, &QObject::destroyed, [this] {
+        if (session_)
+            session_->stopAccepting();
+        windowGone_();
+    });
+    return window_;
+}
+
+void WindowHost::joinSessionWindow(platform::PluginRegistry& registry, platform::WindowRequest request)
+{
+#if defined(Q_OS_LINUX)
+    std::optional<platform::RendezvousOptions> options = platform::SessionWindow::forThisSession(std::move(request));
+    if (!options)
+        return;
+    auto session = std::make_shared<platform::SessionWindow>(
+        std::move(*options), [this](const platform::WindowRequest& arrived) { takeRequest(arrived); });
+    session_ = session;
+    registry.set<platform::SingleWindow>(session);
+#else
+    // The system gives every application one process; documents and links reach its delegate.
+    Q_UNUSED(registry);
+    Q_UNUSED(request);
+#endif
+}
+
+void WindowHost::takeRequest(const platform::WindowRequest& request)
+{
+    files_.openFiles(request.arguments);
+    if (request.notificationPayload) {
+        if (auto notifications = platform::PluginRegistry::instance().find<platform::NotificationService>())
+            notifications->takeForwardedClick(request.notificationPayload);
+    }
+#if defined(Q_OS_LINUX)
+    if (window_)
+        platform::raiseAndActivate(*window_, request.activationToken);
+#endif
+}
+
+}  // namespace orvelle::host

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "platform/single_window.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace orvelle::platform {
+
+// What a run hands to the session's open window: its arguments, read there as a command line is;
+// the payload of the notification click that started it, if one did; and the token with which the
+// desktop lets the window come to the front (empty when the desktop gave none).
+struct WindowRequest {
+    QStringList arguments;
+    std::optional<QString> notificationPayload;
+    QString activationToken;
+
+    bool operator==(const WindowRequest&) const = default;
+};
+
+// No request is larger: a run with more to say opens a window of its own.
+inline constexpr qsizetype kMaxWindowRequestBytes = 256 * 1024;
+
+// A request's fields (QDataStream); on the socket it follows its length.
+QByteArray encodeWindowRequest(const WindowRequest& request);
+// The request of a whole encoded body; none for anything else.
+std::optional<WindowRequest> decodeWindowRequest(const QByteArray& body);
+
+// Where the window of a session takes requests: a socket in the user's runtime folder, named for
+// the session's display and bus. None without a display, or where the folder is not the user's
+// alone (absolute, ours, closed to everybody else), or the path would not fit a socket address.
+std::optional<QString> windowRendezvousPath(const QString& runtimeFolder, const QString& display,
+                                            const QString& busAddress);
+
+struct RendezvousOptions {
+    // The lock file is beside it, with ".lock" appended.
+    QString socketPath;
+    WindowRequest request;
+    // How long a run tries to reach the window of the process that holds the lock (it may be
+    // starting, or closing), and how long it waits for its answer; then it shows its own.
+    std::chrono::milliseconds reachBound{4000};
+    std::chrono::milliseconds answerBound{3000};
+    // How long the window waits for a connected run to send its whole request.
+    std::chrono::milliseconds readBound{3000};
+};
+
+using WindowRequestHandler = std::function<void(const WindowRequest&)>;
+
+// The socket and lock behind one window per session (in a module of its own, see SessionWindow).
+class Rendezvous : public SingleWindow {
+public:
+    // Whether this process is the session's window and takes later runs' requests.
+    virtual bool isAccepting() const = 0;
+    // The window is closing: no request is taken from now on, unanswered ones are dropped (their
+    // runs try again and find the next window, or become it), and the lock goes.
+    virtual void stopAccepting() = 0;
+};
+
+using OrvelleCreateWindowRendezvous = Rendezvous*(const RendezvousOptions& options, WindowRequestHandler onRequest);
+inline constexpr const char* kCreateWindowRendezvousSymbol = "orvelle_create_window_rendezvous";
+
+// One window per session. The socket needs Qt's network module, which a headless run never
+// needs and should not pay for loading: the module with the socket is loaded beside this library
+// when a run first would show the window.
+class SessionWindow : public Rendezvous {
+public:
+    SessionWindow(RendezvousOptions options, WindowRequestHandler onRequest);
+    ~SessionWindow() override;
+
+    QCoro::Task<bool> handToOpenWindow() override;
+    bool isAccepting() const override;
+    void stopAccepting() override;
+
+    // The options for this process's session (its runtime folder, display and bus); none where the
+    // session offers no private place to meet.
+    static std::optional<RendezvousOptions> forThisSession(WindowRequest request);
+
+private:
+    RendezvousOptions options_;
+    WindowRequestHandler onRequest_;
+    std::unique_ptr<Rendezvous> loaded_;
+};
+
+}  // namespace orvelle::platform

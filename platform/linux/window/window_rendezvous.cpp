@@ -1,0 +1,260 @@
+#include "window_rendezvous.h"
+
+#include "keeper/keeper_protocol.h"
+#include "platform/diagnostics.h"
+#include "platform/runtime/sleep.h"
+
+#include <QDeadlineTimer>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QPointer>
+#include <QTimer>
+#include <QVariant>
+#include <QtEndian>
+
+#include <coroutine>
+#include <utility>
+
+namespace orvelle::platform {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The window's whole answer: the request is taken.
+constexpr char kTaken = 'T';
+// Between two tries to reach a window that is starting or closing.
+constexpr auto kRetryPause = 30ms;
+constexpr qsizetype kLengthBytes = 4;
+
+QByteArray frameOf(const QByteArray& body)
+{
+    QByteArray frame(kLengthBytes, Qt::Uninitialized);
+    qToBigEndian(static_cast<quint32>(body.size()), frame.data());
+    return frame + body;
+}
+
+// Wakes the coroutine that owns it once its socket changes or a bound is over. The coroutine goes
+// on from the event loop, never inside the socket's own signal, and a wake that comes after the
+// coroutine's frame (which holds the watch) is gone reaches nobody: QCoro's signal wait with a
+// timeout resumed queued calls of a finished wait into freed memory.
+class SocketWatch : public QObject {
+public:
+    explicit SocketWatch(QLocalSocket& socket)
+    {
+        connect(&socket, &QLocalSocket::stateChanged, this, &SocketWatch::wake);
+        connect(&socket, &QLocalSocket::readyRead, this, &SocketWatch::wake);
+        bound_.setSingleShot(true);
+        connect(&bound_, &QTimer::timeout, this, &SocketWatch::wake);
+    }
+
+    // Awaited: completes at the socket's next change, or after `bound` without one.
+    auto changeWithin(std::chrono::milliseconds bound)
+    {
+        struct Awaiter {
+            SocketWatch* watch;
+            std::chrono::milliseconds bound;
+            bool await_ready() const noexcept { return false; }
+            void await_suspend(std::coroutine_handle<> waiting)
+            {
+                watch->waiting_ = waiting;
+                watch->bound_.start(bound);
+            }
+            void await_resume() const noexcept {}
+        };
+        return Awaiter{this, bound};
+    }
+
+private:
+    void wake()
+    {
+        if (!waiting_)
+            return;
+        bound_.stop();
+        QMetaObject::invokeMethod(
+            this, [waiting = std::exchange(waiting_, {})] { waiting.resume(); }, Qt::QueuedConnection);
+    }
+
+    QTimer bound_;
+    std::coroutine_handle<> waiting_;
+};
+
+}  // namespace
+
+WindowRendezvous::WindowRendezvous(RendezvousOptions options, WindowRequestHandler onRequest)
+    : options_(std::move(options)), onRequest_(std::move(onRequest))
+{
+}
+
+WindowRendezvous::~WindowRendezvous()
+{
+    stopAccepting();
+}
+
+bool WindowRendezvous::isAccepting() const
+{
+    return server_ != nullptr;
+}
+
+WindowRendezvous::Claim WindowRendezvous::claimTheWindow()
+{
+    auto lock = std::make_unique<QLockFile>(options_.socketPath + QStringLiteral(".lock"));
+    // A window stays open for hours: only a lock whose process is gone is stale, never an old one.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0))
+        return lock->error() == QLockFile::LockFailedError ? Claim::heldElsewhere : Claim::unusable;
+    // Whatever socket is there was left by a window process that is gone: the lock was its.
+    QLocalServer::removeServer(options_.socketPath);
+    auto* server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(options_.socketPath)) {
+        diagnostics::warn(QStringLiteral("Cannot take requests of later runs at %1: %2")
+                              .arg(options_.socketPath, server->errorString()));
+        delete server;
+        return Claim::unusable;
+    }
+    connect(server, &QLocalServer::newConnection, this, [this, server] {
+        while (QLocalSocket* connection = server->nextPendingConnection()) takeConnection(connection);
+    });
+    server_ = server;
+    lock_ = std::move(lock);
+    return Claim::ours;
+}
+
+QCoro::Task<bool> WindowRendezvous::handToOpenWindow()
+{
+    if (isAccepting())
+        co_return false;
+    const QByteArray body = encodeWindowRequest(options_.request);
+    const QByteArray frame = frameOf(body);
+    QPointer<WindowRendezvous> self(this);
+    const QDeadlineTimer reach(options_.reachBound);
+    for (;;) {
+        switch (claimTheWindow()) {
+            case Claim::ours:
+            case Claim::unusable:
+                co_return false;
+            case Claim::heldElsewhere:
+                break;
+        }
+        if (body.size() > kMaxWindowRequestBytes) {
+            diagnostics::warn(QStringLiteral("The request is too large to hand to the open window"));
+            co_return false;
+        }
+        const Offer offered = co_await offer(frame);
+        if (!self || offered == Offer::notTaken)
+            co_return false;
+        if (offered == Offer::taken)
+            co_return true;
+        if (reach.hasExpired()) {
+            diagnostics::warn(QStringLiteral("The open window of this session cannot be reached"));
+            co_return false;
+        }
+        co_await sleepFor(kRetryPause);
+        if (!self)
+            co_return false;
+    }
+}
+
+QCoro::Task<WindowRendezvous::Offer> WindowRendezvous::offer(QByteArray frame)
+{
+    QLocalSocket socket;
+    SocketWatch watch(socket);
+    socket.connectToServer(options_.socketPath);
+
+    const auto left = [](const QDeadlineTimer& deadline) {
+        return std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 0));
+    };
+    const QDeadlineTimer connecting(options_.answerBound);
+    while (socket.state() == QLocalSocket::ConnectingState && !connecting.hasExpired())
+        co_await watch.changeWithin(left(connecting));
+    if (socket.state() != QLocalSocket::ConnectedState)
+        co_return Offer::unreachable;
+    // Only a window of our own user gets the request.
+    if (!peerIsOurUser(static_cast<int>(socket.socketDescriptor())))
+        co_return Offer::notTaken;
+
+    socket.write(frame);
+    const QDeadlineTimer answering(options_.answerBound);
+    while (socket.bytesAvailable() < 1 && socket.state() == QLocalSocket::ConnectedState && !answering.hasExpired())
+        co_await watch.changeWithin(left(answering));
+    char answer = 0;
+    if (socket.getChar(&answer))
+        co_return answer == kTaken ? Offer::taken : Offer::notTaken;
+    // Dropped without an answer: the window is closing, and the next one may take it.
+    if (socket.state() != QLocalSocket::ConnectedState)
+        co_return Offer::unreachable;
+    co_return Offer::notTaken;
+}
+
+void WindowRendezvous::takeConnection(QLocalSocket* connection)
+{
+    if (!peerIsOurUser(static_cast<int>(connection->socketDescriptor()))) {
+        connection->abort();
+        connection->deleteLater();
+        return;
+    }
+    // A run that connects and says nothing does not hold a connection for long.
+    QTimer::singleShot(options_.readBound, connection, [connection] {
+        connection->abort();
+        connection->deleteLater();
+    });
+    connect(connection, &QLocalSocket::readyRead, this, [this, connection] { readFrom(connection); });
+    connect(connection, &QLocalSocket::disconnected, connection, &QObject::deleteLater);
+    readFrom(connection);
+}
+
+void WindowRendezvous::readFrom(QLocalSocket* connection)
+{
+    if (connection->property("answered").toBool()) {
+        connection->readAll();
+        return;
+    }
+    if (connection->bytesAvailable() < kLengthBytes)
+        return;
+    const QByteArray length = connection->peek(kLengthBytes);
+    const quint32 size = qFromBigEndian<quint32>(length.constData());
+    std::optional<WindowRequest> request;
+    if (size <= kMaxWindowRequestBytes) {
+        if (connection->bytesAvailable() < kLengthBytes + static_cast<qsizetype>(size))
+            return;
+        connection->skip(kLengthBytes);
+        request = decodeWindowRequest(connection->read(size));
+    }
+    if (!request) {
+        diagnostics::warn(QStringLiteral("A malformed request for the window was dropped"));
+        connection->abort();
+        connection->deleteLater();
+        return;
+    }
+    connection->setProperty("answered", true);
+    connection->write(&kTaken, 1);
+    connection->disconnectFromServer();
+    if (onRequest_)
+        onRequest_(*request);
+}
+
+void WindowRendezvous::stopAccepting()
+{
+    if (!server_)
+        return;
+    // Closing removes the socket before the lock goes, so that the next window never finds ours.
+    server_->close();
+    const QList<QLocalSocket*> open = server_->findChildren<QLocalSocket*>();
+    for (QLocalSocket* connection : open) {
+        if (!connection->property("answered").toBool())
+            connection->abort();
+    }
+    server_->deleteLater();
+    server_ = nullptr;
+    lock_.reset();
+}
+
+}  // namespace orvelle::platform
+
+extern "C" Q_DECL_EXPORT orvelle::platform::Rendezvous* orvelle_create_window_rendezvous(
+    const orvelle::platform::RendezvousOptions& options, orvelle::platform::WindowRequestHandler onRequest)
+{
+    return new orvelle::platform::WindowRendezvous(options, std::move(onRequest));
+}
