@@ -160,23 +160,31 @@ TEST_F(IconsTest, DisabledFallbackUsesThePalettesDisabledTextColour)
 
 TEST_F(IconsTest, TheDesktopThemeWinsWhereItHasTheIcon)
 {
-    // A minimal freedesktop theme with one red "edit-copy" and nothing else.
+    // A minimal freedesktop theme with one red "edit-copy" and nothing else, under two names:
+    // a desktop's own theme, and hicolor, which Qt names when no desktop names a theme.
     const QDir root(themes_.path());
-    ASSERT_TRUE(root.mkpath(QStringLiteral("plain/24x24/actions")));
-    QFile index(root.filePath(QStringLiteral("plain/index.theme")));
-    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
-    index.write(
-        "[Icon Theme]\nName=plain\nDirectories=24x24/actions\n\n"
-        "[24x24/actions]\nSize=24\nType=Fixed\nContext=Actions\n");
-    index.close();
-    QImage red(24, 24, QImage::Format_ARGB32);
-    red.fill(Qt::red);
-    ASSERT_TRUE(red.save(root.filePath(QStringLiteral("plain/24x24/actions/edit-copy.png"))));
-    QIcon::setThemeName(QStringLiteral("plain"));
+    for (const char* name : {"plain", "hicolor"}) {
+        ASSERT_TRUE(root.mkpath(QStringLiteral("%1/24x24/actions").arg(name)));
+        QFile index(root.filePath(QStringLiteral("%1/index.theme").arg(name)));
+        ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+        index.write(QStringLiteral("[Icon Theme]\nName=%1\nDirectories=24x24/actions\n\n"
+                                   "[24x24/actions]\nSize=24\nType=Fixed\nContext=Actions\n")
+                        .arg(name)
+                        .toUtf8());
+        index.close();
+        QImage red(24, 24, QImage::Format_ARGB32);
+        red.fill(Qt::red);
+        ASSERT_TRUE(red.save(root.filePath(QStringLiteral("%1/24x24/actions/edit-copy.png").arg(name))));
+    }
 
+    QIcon::setThemeName(QStringLiteral("plain"));
     EXPECT_EQ(render(icon(IconId::Copy)).pixel(12, 12), QColor(Qt::red).rgba());
     // What the theme lacks still comes from our drawings.
     EXPECT_EQ(render(icon(IconId::Delete)), render(fallbackIcon(IconId::Delete)));
+
+    // Without a desktop theme the window is drawn in our icons alone, one set throughout.
+    QIcon::setThemeName(QStringLiteral("hicolor"));
+    EXPECT_EQ(render(icon(IconId::Copy)), render(fallbackIcon(IconId::Copy)));
 }
 
 }  // namespace

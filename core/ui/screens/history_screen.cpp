@@ -138,40 +138,44 @@ Expander* HistoryScreen::makeBox(const HistoryEntry& entry)
     applyTextStyle(title, TextStyle::body);
     title->setText(shown.title);
 
-    auto* body = new QWidget;
-    auto* layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* row = new QHBoxLayout;
-    auto* label = new QLabel(texts().link(), body);
-    applyTextStyle(label, TextStyle::subtitle);
-    row->addWidget(label, 1);
-    auto* actions = new ActionsButton(body);
-    row->addWidget(actions);
-    layout->addLayout(row);
-    auto* linkText = new WrappingText(body);
-    applyTextStyle(linkText, TextStyle::body);
-    linkText->setText(shown.body);
-    layout->addWidget(linkText);
+    // The body waits for the card to open: most cards of a list never are.
+    auto makeBody = [this, entry, shown, enabled]() -> QWidget* {
+        auto* body = new QWidget;
+        auto* layout = new QVBoxLayout(body);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* row = new QHBoxLayout;
+        auto* label = new QLabel(texts().link(), body);
+        applyTextStyle(label, TextStyle::subtitle);
+        row->addWidget(label, 1);
+        auto* actions = new ActionsButton(body);
+        row->addWidget(actions);
+        layout->addLayout(row);
+        auto* linkText = new WrappingText(body);
+        applyTextStyle(linkText, TextStyle::body);
+        linkText->setText(shown.body);
+        layout->addWidget(linkText);
 
-    QMenu* menu = actions->actionsMenu();
-    QAction* open = menu->addAction(icon(IconId::Open), texts().open());
-    open->setEnabled(enabled.open);
-    connect(open, &QAction::triggered, this, [path = entry.localPath.value_or(QString()),
-                                              inParent = entry.inParent.value_or(false)] {
-        failure::start("openRemoteUri", openEntry(path, inParent));
-    });
-    QAction* copy = menu->addAction(icon(IconId::Copy), texts().copy());
-    copy->setEnabled(enabled.copy);
-    connect(copy, &QAction::triggered, this, [text = entry.link.value_or(QString())] {
-        failure::start("copyRemoteUriToClipboard", link::copyRemoteUriToClipboard(text));
-    });
-    QAction* remove = menu->addAction(icon(IconId::Delete), texts().deleteEntry());
-    remove->setEnabled(enabled.remove);
-    connect(remove, &QAction::triggered, this, [this, id = entry.id] {
-        failure::start(traits_.removeName, removeEntry(store_, traits_.remove, id));
-    });
+        QMenu* menu = actions->actionsMenu();
+        QAction* open = menu->addAction(icon(IconId::Open), texts().open());
+        open->setEnabled(enabled.open);
+        connect(open, &QAction::triggered, this, [path = entry.localPath.value_or(QString()),
+                                                  inParent = entry.inParent.value_or(false)] {
+            failure::start("openRemoteUri", openEntry(path, inParent));
+        });
+        QAction* copy = menu->addAction(icon(IconId::Copy), texts().copy());
+        copy->setEnabled(enabled.copy);
+        connect(copy, &QAction::triggered, this, [text = entry.link.value_or(QString())] {
+            failure::start("copyRemoteUriToClipboard", link::copyRemoteUriToClipboard(text));
+        });
+        QAction* remove = menu->addAction(icon(IconId::Delete), texts().deleteEntry());
+        remove->setEnabled(enabled.remove);
+        connect(remove, &QAction::triggered, this, [this, id = entry.id] {
+            failure::start(traits_.removeName, removeEntry(store_, traits_.remove, id));
+        });
 
-    return new Expander(title, body);
+        return body;
+    };
+    return new Expander(title, makeBody);
 }
 
 }  // namespace orvelle::ui

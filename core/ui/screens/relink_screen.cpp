@@ -68,41 +68,45 @@ Expander* RelinkScreen::makeBox(const RelinkedPath& entry)
     applyTextStyle(title, TextStyle::body);
     title->setText(shown.title);
 
-    auto* body = new QWidget;
-    auto* layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* row = new QHBoxLayout;
-    auto* label = new QLabel(texts().target(), body);
-    applyTextStyle(label, TextStyle::subtitle);
-    row->addWidget(label, 1);
-    auto* actions = new ActionsButton(body);
-    row->addWidget(actions);
-    layout->addLayout(row);
-    auto* target = new FadingLabel(kTargetLines, body);
-    applyTextStyle(target, TextStyle::body);
-    target->setText(shown.body);
-    layout->addWidget(target);
+    // The body waits for the card to open: most cards of a list never are.
+    auto makeBody = [this, entry, shown, enabled]() -> QWidget* {
+        auto* body = new QWidget;
+        auto* layout = new QVBoxLayout(body);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* row = new QHBoxLayout;
+        auto* label = new QLabel(texts().target(), body);
+        applyTextStyle(label, TextStyle::subtitle);
+        row->addWidget(label, 1);
+        auto* actions = new ActionsButton(body);
+        row->addWidget(actions);
+        layout->addLayout(row);
+        auto* target = new FadingLabel(kTargetLines, body);
+        applyTextStyle(target, TextStyle::body);
+        target->setText(shown.body);
+        layout->addWidget(target);
 
-    QMenu* menu = actions->actionsMenu();
-    QAction* relink = menu->addAction(icon(IconId::Relink), texts().relink());
-    relink->setEnabled(enabled.relink);
-    connect(relink, &QAction::triggered, this, [this, entry] {
-        auto relinkEntry = [](RelinkedPath entry, QPointer<RelinkScreen> screen, QString done) -> QCoro::Task<> {
-            const bool relinked = co_await link::relinkLocalPathForRemoteUri(entry);
-            // The answer may come after the user left the screen or deleted the entry.
-            if (relinked && screen && screen->showsEntry(entry.id))
-                screen->messageBar()->show(done);
-        };
-        failure::start("relinkLocalPathForRemoteUri",
-                       relinkEntry(entry, QPointer<RelinkScreen>(this), texts().relinkSuccessful()));
-    });
-    QAction* remove = menu->addAction(icon(IconId::Delete), texts().deleteEntry());
-    remove->setEnabled(enabled.remove);
-    connect(remove, &QAction::triggered, this, [this, id = entry.id] {
-        failure::start("removeRelinkedPath", removeEntry(store_, id));
-    });
+        QMenu* menu = actions->actionsMenu();
+        QAction* relink = menu->addAction(icon(IconId::Relink), texts().relink());
+        relink->setEnabled(enabled.relink);
+        connect(relink, &QAction::triggered, this, [this, entry] {
+            auto relinkEntry = [](RelinkedPath entry, QPointer<RelinkScreen> screen, QString done) -> QCoro::Task<> {
+                const bool relinked = co_await link::relinkLocalPathForRemoteUri(entry);
+                // The answer may come after the user left the screen or deleted the entry.
+                if (relinked && screen && screen->showsEntry(entry.id))
+                    screen->messageBar()->show(done);
+            };
+            failure::start("relinkLocalPathForRemoteUri",
+                           relinkEntry(entry, QPointer<RelinkScreen>(this), texts().relinkSuccessful()));
+        });
+        QAction* remove = menu->addAction(icon(IconId::Delete), texts().deleteEntry());
+        remove->setEnabled(enabled.remove);
+        connect(remove, &QAction::triggered, this, [this, id = entry.id] {
+            failure::start("removeRelinkedPath", removeEntry(store_, id));
+        });
 
-    return new Expander(title, body);
+        return body;
+    };
+    return new Expander(title, makeBody);
 }
 
 }  // namespace orvelle::ui

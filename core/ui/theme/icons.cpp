@@ -1,12 +1,14 @@
 #include "ui/theme/icons.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
 
 #include <optional>
+#include <memory>
 #include <utility>
 
 namespace orvelle::ui {
@@ -61,8 +63,19 @@ IconNames names(IconId id)
     return {"", ""};
 }
 
+// One parsed renderer per drawing: icons of the same drawing share it.
+QSvgRenderer& rendererFor(const QString& path)
+{
+    static QHash<QString, std::shared_ptr<QSvgRenderer>> renderers;
+    std::shared_ptr<QSvgRenderer>& renderer = renderers[path];
+    if (!renderer)
+        renderer = std::make_shared<QSvgRenderer>(path);
+    return *renderer;
+}
+
 // Paints a black-on-transparent SVG in the palette's text colour. The palette is read at each
-// paint so that switching between light and dark needs no new icons.
+// paint so that switching between light and dark needs no new icons; what was drawn for a size
+// and colour is kept, since a list draws the same icon on every row.
 class TintedSvgEngine final : public QIconEngine {
 public:
     explicit TintedSvgEngine(QString path, std::optional<QColor> color = std::nullopt)
@@ -85,29 +98,35 @@ public:
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override
     {
         const QSize pixels = size * scale;
+        const QColor colour = color_.value_or(iconColor(QGuiApplication::palette(), mode));
+        const QString key = QStringLiteral("%1x%2@%3:%4").arg(pixels.width()).arg(pixels.height()).arg(scale).arg(colour.rgba());
+        if (const auto kept = drawn_.constFind(key); kept != drawn_.cend())
+            return *kept;
+
         QPixmap result(pixels);
         result.fill(Qt::transparent);
         if (pixels.isEmpty())
             return result;
-        QSvgRenderer renderer(path_);
         QPainter painter(&result);
-        renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(pixels)));
+        rendererFor(path_).render(&painter, QRectF(QPointF(0, 0), QSizeF(pixels)));
         // Keeps the drawing's coverage and replaces its colour.
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(result.rect(), color_.value_or(iconColor(QGuiApplication::palette(), mode)));
+        painter.fillRect(result.rect(), colour);
         painter.end();
         result.setDevicePixelRatio(scale);
+        drawn_.insert(key, result);
         return result;
     }
 
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
     QIconEngine* clone() const override { return new TintedSvgEngine(path_, color_); }
     QString key() const override { return QStringLiteral("orvelle-tinted-svg"); }
-    bool isNull() override { return !QSvgRenderer(path_).isValid(); }
+    bool isNull() override { return !rendererFor(path_).isValid(); }
 
 private:
     QString path_;
     std::optional<QColor> color_;
+    QHash<QString, QPixmap> drawn_;
 };
 
 }  // namespace
@@ -148,7 +167,20 @@ QIcon fallbackIcon(IconId id, const QColor& color)
 
 QIcon icon(IconId id)
 {
-    return QIcon::fromTheme(themeIconName(id), fallbackIcon(id));
+    // Without a desktop session Qt names only hicolor, the base every theme inherits, which
+    // holds none of these names: walking its folders for them would only delay the window.
+    const QString theme = QIcon::themeName();
+    if (theme.isEmpty() || theme == QLatin1String("hicolor"))
+        return fallbackIcon(id);
+    // Asking the theme walks its folders; the answer holds until the theme or its folders change.
+    static QHash<QString, QIcon> found;
+    const QString key = theme + QLatin1Char('\n') + QIcon::themeSearchPaths().join(QLatin1Char(':')) +
+                        QLatin1Char('\n') + themeIconName(id);
+    if (const auto kept = found.constFind(key); kept != found.cend())
+        return *kept;
+    QIcon result = QIcon::fromTheme(themeIconName(id), fallbackIcon(id));
+    found.insert(key, result);
+    return result;
 }
 
 }  // namespace orvelle::ui

@@ -49,7 +49,8 @@ QIcon fallbackIcon(IconId id);
 // Our drawing in one fixed colour whatever the palette, for icons whose colour carries meaning.
 QIcon fallbackIcon(IconId id, const QColor& color);
 
-// The desktop theme's icon where the theme has one, our drawing otherwise.
+// The desktop theme's icon where the theme has one, our drawing otherwise (also when the desktop
+// names no theme but hicolor).
 QIcon icon(IconId id);
 
 // The colour a fallback icon is painted in for a mode, taken from `palette`.

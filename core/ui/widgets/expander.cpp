@@ -11,6 +11,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace orvelle::ui {
 
 namespace {
@@ -77,8 +79,8 @@ private:
 
 }  // namespace
 
-Expander::Expander(QWidget* title, QWidget* body, QWidget* parent)
-    : QFrame(parent), header_(new ExpanderHeader(this)), chevron_(new QLabel(header_))
+Expander::Expander(QWidget* title, BodyMaker makeBody, QWidget* parent)
+    : QFrame(parent), header_(new ExpanderHeader(this)), chevron_(new QLabel(header_)), makeBody_(std::move(makeBody))
 {
     auto* headerLayout = new QHBoxLayout(header_);
     headerLayout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
@@ -91,14 +93,27 @@ Expander::Expander(QWidget* title, QWidget* body, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(header_);
-    auto* bodyFrame = new QWidget(this);
-    auto* bodyLayout = new QVBoxLayout(bodyFrame);
-    bodyLayout->setContentsMargins(kPadding, 0, kPadding, kPadding);
-    bodyLayout->addWidget(body);
-    layout->addWidget(bodyFrame);
-    bodyFrame->setVisible(false);
-    body_ = bodyFrame;
     updateChevron();
+}
+
+Expander::Expander(QWidget* title, QWidget* body, QWidget* parent)
+    : Expander(title, BodyMaker([body] { return body; }), parent)
+{
+    this->body();
+}
+
+QWidget* Expander::body() const
+{
+    if (body_)
+        return body_;
+    auto* frame = new QWidget(const_cast<Expander*>(this));
+    auto* bodyLayout = new QVBoxLayout(frame);
+    bodyLayout->setContentsMargins(kPadding, 0, kPadding, kPadding);
+    bodyLayout->addWidget(std::exchange(makeBody_, nullptr)());
+    frame->setVisible(false);
+    static_cast<QVBoxLayout*>(layout())->addWidget(frame);
+    body_ = frame;
+    return body_;
 }
 
 void Expander::setExpanded(bool expanded)
@@ -106,7 +121,7 @@ void Expander::setExpanded(bool expanded)
     if (expanded == expanded_)
         return;
     expanded_ = expanded;
-    body_->setVisible(expanded);
+    body()->setVisible(expanded);
     updateChevron();
     emit expandedChanged(expanded);
 }

@@ -2,17 +2,24 @@
 
 #include <QFrame>
 
+#include <functional>
+
 class QLabel;
 
 namespace orvelle::ui {
 
 // A card that opens to show more: a header (the caller's title widget and a chevron) that
 // toggles on a click, Space or Enter, and a body shown only while open. Closed at first.
-// Opening changes nothing but the card's own height.
+// Opening changes nothing but the card's own height. The body can be made when the card first
+// opens: a list of closed cards then costs only their headers.
 class Expander : public QFrame {
     Q_OBJECT
 
 public:
+    using BodyMaker = std::function<QWidget*()>;
+
+    // Takes ownership of the title and of what makeBody makes.
+    Expander(QWidget* title, BodyMaker makeBody, QWidget* parent = nullptr);
     // Takes ownership of both widgets.
     Expander(QWidget* title, QWidget* body, QWidget* parent = nullptr);
 
@@ -21,7 +28,8 @@ public:
     void toggle() { setExpanded(!expanded_); }
 
     QWidget* header() const { return header_; }
-    QWidget* body() const { return body_; }
+    // The frame around the caller's body, made now if the card has not been opened yet.
+    QWidget* body() const;
 
 signals:
     void expandedChanged(bool expanded);
@@ -35,7 +43,8 @@ private:
 
     QWidget* header_;
     QLabel* chevron_;
-    QWidget* body_ = nullptr;  // the frame around the caller's body
+    mutable BodyMaker makeBody_;
+    mutable QWidget* body_ = nullptr;
     bool expanded_ = false;
 };
 
