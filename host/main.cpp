@@ -4,7 +4,7 @@
 #include "platform/runtime/generated_plugin_registrant.h"
 #include "platform/runtime/plugin_registry.h"
 #include "platform/runtime/standard_path_service.h"
-#include "ui/shell/orvelle_app.h"
+#include "app/window_content.h"
 #include "window_host.h"
 
 #if defined(Q_OS_LINUX)
@@ -38,7 +38,7 @@ int main(int argc, char* argv[])
     orvelle::host::WindowHost host(registry);
 
     // Only named here: a headless run never makes the window's content.
-    orvelle::ui::registerWindowContent();
+    orvelle::app::setWindowContentMaker(orvelle::app::windowContentFromLibrary);
 
     QStringList arguments = QApplication::arguments();
 #if defined(Q_OS_LINUX)

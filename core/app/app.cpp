@@ -4,6 +4,7 @@
 #include "window_content.h"
 
 #include "models/app_state.h"
+#include "platform/code_location.h"
 #include "platform/terminal.h"
 #include "platform/window_manager.h"
 #include "drives/cloud_drive.h"
@@ -13,7 +14,11 @@
 #include "notifications/toast.h"
 #include "diagnostics/updater.h"
 
+#include <QFileInfo>
+#include <QLibrary>
 #include <QPointer>
+
+#include <stdexcept>
 
 namespace orvelle::app {
 
@@ -140,6 +145,21 @@ void onNotificationClicked(const NotificationEvent& event)
 void setWindowContentMaker(WindowContentMaker maker)
 {
     contentMaker() = std::move(maker);
+}
+
+WindowContent* windowContentFromLibrary()
+{
+    const std::optional<platform::CodeLocation> self =
+        platform::locateCode(reinterpret_cast<const void*>(&windowContentFromLibrary));
+    if (!self)
+        throw std::runtime_error("cannot tell where the application's libraries are");
+    QLibrary library(QFileInfo(self->image).absolutePath() + QStringLiteral("/OrvelleUi"));
+    // The window's widgets and their code live as long as the process.
+    library.setLoadHints(QLibrary::PreventUnloadHint);
+    auto* make = reinterpret_cast<MakeWindowContent*>(library.resolve(kMakeWindowContentSymbol));
+    if (!make)
+        throw std::runtime_error("the window cannot be loaded: " + library.errorString().toStdString());
+    return make();
 }
 
 void frameWindow(platform::WindowManager& windows)

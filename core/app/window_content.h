@@ -22,4 +22,12 @@ using WindowContentMaker = std::function<WindowContent*()>;
 // empty.
 void setWindowContentMaker(WindowContentMaker maker);
 
+// The maker the host names: the window's library, loaded from beside the core's own the first
+// time a run shows the window, so that no headless run loads it. Throws when it cannot be loaded.
+WindowContent* windowContentFromLibrary();
+
+// The function the window's library exports for windowContentFromLibrary.
+using MakeWindowContent = WindowContent*();
+inline constexpr const char* kMakeWindowContentSymbol = "orvelleMakeWindowContent";
+
 }  // namespace orvelle::app

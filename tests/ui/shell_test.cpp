@@ -1,4 +1,5 @@
 #include "fake_portal_settings.h"
+#include "app/window_content.h"
 #include "models/app_state.h"
 #include "platform/linux/appearance/portal_appearance.h"
 #include "platform/platform_profile.h"
@@ -18,6 +19,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -247,6 +249,29 @@ TEST_F(OrvelleAppTest, TheOpenWindowFollowsTheDesktopsSwitchBetweenLightAndDark)
     portal.change(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), 2);
     EXPECT_TRUE(QTest::qWaitFor([&] { return windowColour() == makePalette(accent, Appearance::light).color(QPalette::Window); }, 10000));
 }
+
+TEST_F(OrvelleAppTest, TheHostsMakerLoadsTheWindowFromItsLibrary)
+{
+    std::unique_ptr<app::WindowContent> content(app::windowContentFromLibrary());
+    auto* shell = dynamic_cast<OrvelleApp*>(content.get());
+    ASSERT_NE(shell, nullptr);
+    EXPECT_EQ(shell->root()->selectedIndex(), kCreatedLinksIndex);
+}
+
+#ifdef ORVELLE_BINARY
+// A headless run must not pay for the window: the program itself needs neither the window's
+// library nor the SVG engine its icons use.
+TEST(ShellTest, TheProgramLoadsTheWindowOnlyWhenItShowsIt)
+{
+    QProcess readelf;
+    readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), QStringLiteral(ORVELLE_BINARY)});
+    ASSERT_TRUE(readelf.waitForFinished(30000));
+    const QString needed = QString::fromUtf8(readelf.readAllStandardOutput());
+    ASSERT_TRUE(needed.contains(QStringLiteral("libOrvelleApp.so")));
+    EXPECT_FALSE(needed.contains(QStringLiteral("libOrvelleUi")));
+    EXPECT_FALSE(needed.contains(QStringLiteral("libQt6Svg")));
+}
+#endif
 
 }  // namespace
 }  // namespace orvelle::ui

@@ -131,11 +131,6 @@ void OrvelleApp::dropEvent(QDropEvent* event)
     link_mac::handOver(request);
 }
 
-void registerWindowContent()
-{
-    app::setWindowContentMaker([] { return new OrvelleApp(); });
-}
-
 bool installStandardLabels(const QString& language)
 {
     static QPointer<QTranslator> installed;
@@ -156,3 +151,8 @@ bool installStandardLabels(const QString& language)
 }
 
 }  // namespace orvelle::ui
+
+extern "C" Q_DECL_EXPORT orvelle::app::WindowContent* orvelleMakeWindowContent()
+{
+    return new orvelle::ui::OrvelleApp();
+}

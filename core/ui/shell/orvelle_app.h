@@ -49,9 +49,6 @@ private:
     Root* root_ = nullptr;
 };
 
-// Names OrvelleApp as the window's content for the core.
-void registerWindowContent();
-
 // Qt's own translations of the standard labels (Close, OK, Cancel, ...) for a language, in place
 // of the ones installed before. False when Qt has none for it (English needs none).
 bool installStandardLabels(const QString& language);
