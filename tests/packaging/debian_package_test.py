@@ -65,7 +65,7 @@ class DebianPackageTest(unittest.TestCase):
         depends = {re.split(r"[ (]", alternative.strip())[0]
                    for dependency in self.field("Depends").split(",") for alternative in dependency.split("|")}
         # What the program loads or starts by name, which no library scan finds.
-        for package in ("libqt6sql6-sqlite", "libqt6svg6", "qt6-qpa-plugins", "xdg-utils", "xclip",
+        for package in ("libqt6sql6-sqlite", "libqt6svg6", "qt6-qpa-plugins", "qt6-translations-l10n", "xdg-utils", "xclip",
                         "wl-clipboard", "desktop-file-utils"):
             with self.subTest(dependency=package):
                 self.assertIn(package, depends)
