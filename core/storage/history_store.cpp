@@ -308,7 +308,6 @@ void HistoryStore::refreshStreams()
         for (auto it = counters.cbegin(); it != counters.cend(); ++it) {
             if (seenCounters_.value(it.key(), -1) == it.value())
                 continue;
-            seenCounters_.insert(it.key(), it.value());
             const int entity = it.key();
             if (entity == EntityDefinition<CreatedLink>::entity().id) {
                 if (isSignalConnected(QMetaMethod::fromSignal(&HistoryStore::createdLinksChanged)))
@@ -323,9 +322,16 @@ void HistoryStore::refreshStreams()
                 if (isSignalConnected(QMetaMethod::fromSignal(&HistoryStore::openWithFileExtensionsChanged)))
                     emit openWithFileExtensionsChanged(openWithFileExtensions());
             }
+            // Seen only once delivered: a list that could not be read is read again.
+            seenCounters_.insert(entity, it.value());
         }
+        refreshFailing_ = false;
     } catch (const std::exception& error) {
-        logError(QStringLiteral("Could not refresh the history lists: ") + QString::fromUtf8(error.what()));
+        // The next check of the file, while a list is watched, tries again; the listeners keep
+        // showing the failure until a list arrives.
+        seenDataVersion_ = -1;
+        if (!std::exchange(refreshFailing_, true))
+            logError(QStringLiteral("Could not refresh the history lists: ") + QString::fromUtf8(error.what()));
         emit listsFailed(QString::fromUtf8(error.what()));
     }
 }

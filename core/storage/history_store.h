@@ -137,6 +137,7 @@ private:
     QHash<int, qint64> seenCounters_;
     qint64 seenDataVersion_ = 0;
     bool refreshPending_ = false;
+    bool refreshFailing_ = false;
     QTimer* pollTimer_ = nullptr;
     QFileSystemWatcher* fileWatcher_ = nullptr;
 };

@@ -268,22 +268,33 @@ TEST_F(ListScreensTest, OpenedBoxesStayOpenAndTheListStaysWhereItWasAcrossDelive
     screen->resize(580, 400);
     ASSERT_EQ(screen->entryBoxes().size(), 12);
     // Newest first: the box of ids[8] is fourth.
-    screen->entryBoxes()[3]->setExpanded(true);
+    const QPointer<Expander> opened = screen->entryBoxes()[3];
+    opened->setExpanded(true);
     QScrollBar* bar = screen->findChild<QScrollArea*>()->verticalScrollBar();
     ASSERT_TRUE(waitFor([&] { return bar->maximum() > 100; }));
     bar->setValue(60);
+    // The card at the top of the view, and how far the view is into it.
+    const QPointer<Expander> top = screen->entryBoxes()[1];
+    ASSERT_LE(top->y(), 60);
+    ASSERT_GT(top->geometry().bottom(), 60);
+    const int intoTop = bar->value() - top->y();
 
     CreatedLink newer{0, "/home/u/newest.txt", "https://orvelle.app/link?f=new", QDateTime::fromMSecsSinceEpoch(1'800'000'000'000), false};
     historyStore->saveCreatedLink(newer);
     ASSERT_TRUE(waitFor([&] { return screen->entryBoxes().size() == 13; }));
 
+    // The cards the delivery did not change are the same cards, as the user left them.
+    ASSERT_FALSE(opened.isNull());
+    EXPECT_EQ(screen->entryBoxes()[4], opened.data());
     QList<QString> open;
     for (const Expander* box : screen->entryBoxes()) {
         if (box->isExpanded())
             open << titleOf(box);
     }
     EXPECT_EQ(open, QList<QString>{"/home/u/file-8.txt"});
-    EXPECT_EQ(bar->value(), 60);
+    // The entry that arrived above does not push what the user looks at down.
+    ASSERT_FALSE(top.isNull());
+    EXPECT_EQ(bar->value() - top->y(), intoTop);
 
     // A box closed by the user stays closed through the next delivery.
     screen->entryBoxes()[4]->setExpanded(false);
@@ -383,7 +394,7 @@ TEST_F(ListScreensTest, AnUnreadableStreamShowsTheErrorWithoutTitleUntilAGoodDel
     EXPECT_TRUE(showsLabel(*screen, "Last created links"));
 }
 
-TEST_F(ListScreensTest, AListThatCannotBeReadAfterAChangeShowsTheErrorUntilTheNextGoodDelivery)
+TEST_F(ListScreensTest, AListThatCannotBeReadAfterAChangeShowsTheErrorUntilItCanBeReadAgain)
 {
     const auto screen = make<CreatedLinkScreen>();
     historyStore->saveCreatedLink(CreatedLink{0, "/home/u/a.txt", "https://orvelle.app/link?f=a", QDateTime::currentDateTime(), false});
@@ -392,10 +403,10 @@ TEST_F(ListScreensTest, AListThatCannotBeReadAfterAChangeShowsTheErrorUntilTheNe
     EXPECT_TRUE(waitFor([&] { return screen->state() == ScreenState::error; }));
     EXPECT_FALSE(showsLabel(*screen, "Last created links"));
 
+    // Back without a further commit: the store tries again by itself.
     historyStore->database().change("ALTER TABLE Elsewhere RENAME TO CreatedLink");
-    historyStore->saveCreatedLink(CreatedLink{0, "/home/u/b.txt", "https://orvelle.app/link?f=b", QDateTime::currentDateTime(), false});
     EXPECT_TRUE(waitFor([&] { return screen->state() == ScreenState::list; }));
-    EXPECT_EQ(screen->entryBoxes().size(), 2);
+    EXPECT_EQ(screen->entryBoxes().size(), 1);
 }
 
 TEST_F(ListScreensTest, LongPathsAndLinksNeverWidenTheWindow)

@@ -122,11 +122,15 @@ HistoryScreen::HistoryScreen(const HistoryScreenTraits& traits, HistoryStore& st
 
 void HistoryScreen::deliver(const QList<HistoryEntry>& entries)
 {
-    QList<std::pair<qint64, Expander*>> boxes;
-    boxes.reserve(entries.size());
-    for (const HistoryEntry& entry : entries)
-        boxes.append({entry.id, makeBox(entry)});
-    showEntries(boxes);
+    QList<EntryCard> cards;
+    cards.reserve(entries.size());
+    for (const HistoryEntry& entry : entries) {
+        const std::optional<QString> inParent =
+            entry.inParent ? std::optional<QString>(QString::number(*entry.inParent)) : std::nullopt;
+        cards.append({entry.id, cardContent({entry.localPath, entry.link, inParent}),
+                      [this, entry] { return makeBox(entry); }});
+    }
+    showEntries(cards);
 }
 
 Expander* HistoryScreen::makeBox(const HistoryEntry& entry)

@@ -174,41 +174,77 @@ QList<Expander*> ListScreen::entryBoxes() const
     return boxes;
 }
 
-void ListScreen::showEntries(const QList<std::pair<qint64, Expander*>>& boxes)
+void ListScreen::showEntries(const QList<EntryCard>& cards)
 {
-    // Each delivery is the whole list again; where the user was must survive it.
-    const int scrolledTo = scroll_->verticalScrollBar()->value();
-    for (Expander* old : entryBoxes()) {
-        entries_->removeWidget(old);
-        old->hide();
-        old->deleteLater();
-    }
-    shownIds_.clear();
-    QSet<qint64> stillExpanded;
-    int row = 0;
-    for (const auto& [id, box] : boxes) {
-        shownIds_.append(id);
-        if (expandedIds_.contains(id)) {
-            box->setExpanded(true);
-            stillExpanded.insert(id);
+    // Each delivery is the whole list again; where the user was must survive it. Away from the
+    // top, the card at the top of the view stays where it was, so an entry arriving above it
+    // does not push the list down; at the top, a new entry shows.
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    const int scrolledTo = bar->value();
+    QPointer<Expander> anchor;
+    int anchorOffset = 0;
+    if (scrolledTo > 0) {
+        for (Expander* box : entryBoxes()) {
+            if (box->geometry().bottom() >= scrolledTo) {
+                anchor = box;
+                anchorOffset = scrolledTo - box->y();
+                break;
+            }
         }
-        connect(box, &Expander::expandedChanged, this, [this, id](bool expanded) {
-            if (expanded)
-                expandedIds_.insert(id);
-            else
-                expandedIds_.remove(id);
-        });
-        entries_->insertWidget(row++, box);
+    }
+
+    QHash<qint64, ShownCard> shown;
+    QSet<qint64> stillExpanded;
+    for (const EntryCard& card : cards) {
+        ShownCard kept = shownCards_.take(card.id);
+        if (!kept.box || kept.content != card.content) {
+            if (kept.box)
+                shownCards_.insert(card.id, kept);  // replaced: goes with the rest below
+            Expander* box = card.make();
+            const qint64 id = card.id;
+            connect(box, &Expander::expandedChanged, this, [this, id](bool expanded) {
+                if (expanded)
+                    expandedIds_.insert(id);
+                else
+                    expandedIds_.remove(id);
+            });
+            if (expandedIds_.contains(id))
+                box->setExpanded(true);
+            kept = {card.content, box};
+        }
+        if (kept.box->isExpanded())
+            stillExpanded.insert(card.id);
+        shown.insert(card.id, kept);
+    }
+    for (const ShownCard& gone : std::as_const(shownCards_)) {
+        if (!gone.box)
+            continue;
+        entries_->removeWidget(gone.box);
+        gone.box->hide();
+        gone.box->deleteLater();
+    }
+    shownCards_ = shown;
+    expandedIds_ = stillExpanded;
+
+    shownIds_.clear();
+    for (int row = 0; row < cards.size(); ++row) {
+        const qint64 id = cards[row].id;
+        shownIds_.append(id);
+        Expander* box = shownCards_.value(id).box;
+        if (entries_->indexOf(box) != row) {
+            entries_->removeWidget(box);
+            entries_->insertWidget(row, box);
+        }
         // Shown now rather than by the layout later, so the new list has its height before the
         // scroll position is put back.
         box->show();
     }
-    expandedIds_ = stillExpanded;
-    setState(screenState(std::nullopt, boxes.size()));
+    setState(screenState(std::nullopt, cards.size()));
     // The scroll range follows the new content only once the layout requests are through.
     scroll_->widget()->layout()->activate();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    scroll_->verticalScrollBar()->setValue(scrolledTo);
+    const bool anchorKept = anchor && entries_->indexOf(anchor) >= 0;
+    bar->setValue(anchorKept ? anchor->y() + anchorOffset : scrolledTo);
 }
 
 void ListScreen::showError(const QString& message)

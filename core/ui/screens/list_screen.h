@@ -2,11 +2,14 @@
 
 #include "ui/screens/screen_rules.h"
 
+#include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QWidget>
 
 #include <exception>
+#include <functional>
 #include <utility>
 
 class QLabel;
@@ -42,8 +45,16 @@ protected:
 
     ListScreen(const l10n::AppLocalizations& texts, const PageTexts& page, QWidget* parent);
 
-    // One card per entry, keyed by the entry's id; an empty list shows the empty state.
-    void showEntries(const QList<std::pair<qint64, Expander*>>& boxes);
+    struct EntryCard {
+        qint64 id = 0;
+        // What the card shows. A card on screen with the same id and content stays as it is,
+        // with what the user did to it: opened, text marked, menu open, focus.
+        QString content;
+        std::function<Expander*()> make;
+    };
+
+    // One card per entry in the given order; an empty list shows the empty state.
+    void showEntries(const QList<EntryCard>& cards);
     void showError(const QString& message);
     // The stream could not be subscribed: the error shows and goes to error reporting.
     void streamFailed(const QString& stream, std::exception_ptr error);
@@ -67,7 +78,12 @@ private:
     QWidget* listPage_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QVBoxLayout* entries_ = nullptr;
+    struct ShownCard {
+        QString content;
+        QPointer<Expander> box;
+    };
     QList<qint64> shownIds_;
+    QHash<qint64, ShownCard> shownCards_;
     QSet<qint64> expandedIds_;
 };
 

@@ -52,11 +52,11 @@ RelinkScreen::RelinkScreen(HistoryStore& store, const l10n::AppLocalizations& te
 
 void RelinkScreen::deliver(const QList<RelinkedPath>& paths)
 {
-    QList<std::pair<qint64, Expander*>> boxes;
-    boxes.reserve(paths.size());
+    QList<EntryCard> cards;
+    cards.reserve(paths.size());
     for (const RelinkedPath& entry : paths)
-        boxes.append({entry.id, makeBox(entry)});
-    showEntries(boxes);
+        cards.append({entry.id, cardContent({entry.src, entry.dst}), [this, entry] { return makeBox(entry); }});
+    showEntries(cards);
 }
 
 Expander* RelinkScreen::makeBox(const RelinkedPath& entry)
