@@ -20,6 +20,7 @@ int main(int argc, char* argv[])
     orvelle::platform::preferReachableDisplay();
 #if defined(Q_OS_LINUX)
     const QString activationToken = orvelle::platform::activationTokenFromEnvironment();
+    const QString startupId = orvelle::platform::startupIdFromEnvironment();
 #endif
     // Named before the application object exists: the support folder is named after it.
     QApplication::setApplicationName(QStringLiteral("Orvelle"));
@@ -27,6 +28,11 @@ int main(int argc, char* argv[])
     orvelle::StartUp startUp(orvelle::platform::StandardPathService().supportFolder());
     QApplication application(argc, argv);
     startUp.applicationBuilt();
+#if defined(Q_OS_LINUX)
+    // A run that shows no window (a file or a link to do, or a request for the open window) still
+    // has to tell the launcher that its start is over, or a busy cursor stays until it gives up.
+    orvelle::platform::OwnStartupFeedback startupFeedback(startupId);
+#endif
     // The core decides when a run is over. Left to Qt, the last window closing would end it: in a
     // headless run that is the picker that asks for a moved file, closed before the choice is
     // opened and remembered.
@@ -55,6 +61,11 @@ int main(int argc, char* argv[])
     // the accessibility bus before anything else happens. A headless run has nothing to show
     // them; the window manager does it when it shows the window.
     const int status = QCoreApplication::exec();
+#if defined(Q_OS_LINUX)
+    // The open window that took this run's request has ended the feedback for its id already.
+    if (!host.handedToOpenWindow() || activationToken != startupId)
+        startupFeedback.finish();
+#endif
     // A window made by a run that ended before destroying it (the installer hooks, a failed
     // parse) goes before the services that drive it.
     host.closeWindow();

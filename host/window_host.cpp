@@ -76,8 +76,11 @@ void WindowHost::takeRequest(const platform::WindowRequest& request)
             notifications->takeForwardedClick(request.notificationPayload);
     }
 #if defined(Q_OS_LINUX)
+    // Either way the start that handed the request over is over, and its launcher hears it here.
     if (window_)
         platform::raiseAndActivate(*window_, request.activationToken);
+    else
+        platform::endStartupFeedback(request.activationToken);
 #endif
 }
 

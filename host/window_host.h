@@ -42,6 +42,9 @@ public:
     // service as a click here would; the window comes to the front.
     void takeRequest(const platform::WindowRequest& request);
 
+    // Whether this run's request went to the session's open window instead of a window of its own.
+    bool handedToOpenWindow() const { return session_ && session_->handedOver(); }
+
 private:
     MainWindow* makeWindow();
 
@@ -49,7 +52,7 @@ private:
     FileChannel files_;
     std::function<void()> windowGone_;
     QPointer<MainWindow> window_;
-    std::shared_ptr<platform::Rendezvous> session_;
+    std::shared_ptr<platform::SessionWindow> session_;
 };
 
 }  // namespace orvelle::host

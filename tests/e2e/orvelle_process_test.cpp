@@ -98,13 +98,19 @@ protected:
         expectCleanExit(run);
         const QStringList links = createdLinks();
         EXPECT_EQ(links.size(), 1);
+        takeDownNotifications();
+        return links.value(0);
+    }
+
+    // Like a user, one by one: the keeper holding them leaves with the last.
+    void takeDownNotifications()
+    {
         for (const auto& notification : notifications->notifications) {
             notifications->dismiss(notification);
             waitUntilGone(notification.sender);
         }
         notifications->notifications.clear();
         notifications->calls.clear();
-        return links.value(0);
     }
 
     static QString fileUri(const QString& path) { return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded); }
@@ -137,6 +143,40 @@ TEST_F(OrvelleRunTest, AnUnreachableDisplayDoesNotStopTheWork)
     // The window cannot be shown anywhere: the run says so and ends instead of waiting unseen.
     expectCleanExit(runOrvelle({}));
     EXPECT_THAT(logText(), HasSubstr("[E] No display to show the window on, exiting"));
+}
+
+TEST_F(OrvelleRunTest, AHeadlessRunStartedByALauncherTellsItThatItsStartIsOver)
+{
+    writeSettings("openFilesWith=openInExplorer\n");
+    const QString file = makeFile(QStringLiteral("Projects/feedback.txt"));
+    const QString link = linkMadeByARun(file);
+    ASSERT_FALSE(link.isEmpty());
+    StartupMessages launcher;
+    ASSERT_TRUE(launcher.isListening());
+
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        QString startupId;  // empty: started without one, from a terminal or a file manager
+    };
+    const Case cases[] = {
+        {"a file, from the menu", {file}, QStringLiteral("e2e-menu/1-42_TIME0")},
+        {"a link clicked in a browser", {link}, QStringLiteral(R"(browser "quoted" \ id_TIME7)")},
+        {"a file, without a startup id", {file}, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype before = launcher.removedIds().size();
+        environmentOverrides.insert(QStringLiteral("DESKTOP_STARTUP_ID"), c.startupId);
+        expectCleanExit(runOrvelle(c.arguments));
+        takeDownNotifications();
+        const QStringList expected = c.startupId.isEmpty() ? QStringList() : QStringList{c.startupId};
+        if (!expected.isEmpty()) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return launcher.removedIds().size() > before; }, kWaitMs));
+        }
+        EXPECT_EQ(launcher.removedIds().mid(before), expected);
+    }
+    EXPECT_THAT(fileManager->calls, ElementsAre(QStringLiteral("ShowItems ") + fileUri(file)));
 }
 
 TEST_F(OrvelleRunTest, ThreePathsWithOneMissingCopyTwoLinksAndCountTheFailure)

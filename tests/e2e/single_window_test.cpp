@@ -1,4 +1,5 @@
 #include "orvelle_process.h"
+#include "qt_printers.h"
 #include "x11_windows.h"
 
 #include <QElapsedTimer>
@@ -51,6 +52,10 @@ protected:
 
 TEST_F(SingleWindowTest, WithTheWindowOpenAnotherStartBringsItToTheFrontAndEnds)
 {
+    StartupMessages launcher;
+    ASSERT_TRUE(launcher.isListening());
+    // Started from the menu: showing the window ends that start.
+    environmentOverrides.insert(QStringLiteral("DESKTOP_STARTUP_ID"), QStringLiteral("e2e-launcher-0_TIME0"));
     auto first = start({});
     const xcb_window_t window = openWindow(*first);
     ASSERT_NE(window, XCB_NONE);
@@ -60,7 +65,8 @@ TEST_F(SingleWindowTest, WithTheWindowOpenAnotherStartBringsItToTheFrontAndEnds)
     ASSERT_EQ(display.focusedWindow(), other);
     // The launcher starts Orvelle again with a startup id of that moment.
     const xcb_timestamp_t now = display.serverTime(other);
-    environmentOverrides.insert(QStringLiteral("DESKTOP_STARTUP_ID"), QStringLiteral("e2e-launcher-1_TIME%1").arg(now));
+    const QString secondStart = QStringLiteral("e2e-launcher-1_TIME%1").arg(now);
+    environmentOverrides.insert(QStringLiteral("DESKTOP_STARTUP_ID"), secondStart);
     expectCleanExit(runOrvelle({}));
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return display.focusedWindow() == window; }, kWaitMs))
@@ -71,7 +77,12 @@ TEST_F(SingleWindowTest, WithTheWindowOpenAnotherStartBringsItToTheFrontAndEnds)
     EXPECT_GT(windowAt, otherAt) << "the open window was not raised above the other application";
     EXPECT_EQ(display.visibleWindowsOf(first->processId()).size(), 1u);
     EXPECT_THAT(logText(), HasSubstr("Handed the request to the open window"));
+    // Each start's busy cursor ends once: the first's when its window showed, the second's when
+    // the open window took its request.
+    const QStringList ended{QStringLiteral("e2e-launcher-0_TIME0"), secondStart};
+    EXPECT_EQ(launcher.removedIds(), ended);
     closeAndFinish(*first, window);
+    EXPECT_EQ(launcher.removedIds(), ended);
 }
 
 TEST_F(SingleWindowTest, ANotificationClickForTheSettingsSelectsThemInTheOpenWindow)
@@ -135,6 +146,11 @@ TEST_F(SingleWindowTest, AKilledWindowProcessDoesNotHoldUpTheNextStart)
     auto next = start({});
     const xcb_window_t window = openWindow(*next);
     ASSERT_NE(window, XCB_NONE);
+    // The next window took over the dead one's place: a later start reaches it instead of
+    // opening a window of its own once it gives up on the dead one.
+    expectCleanExit(runOrvelle({}));
+    EXPECT_THAT(logText(), HasSubstr("Handed the request to the open window"));
+    EXPECT_EQ(display.visibleWindowsOf(next->processId()).size(), 1u);
     closeAndFinish(*next, window);
 }
 

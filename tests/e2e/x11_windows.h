@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QByteArray>
 #include <QRect>
 #include <QSize>
+#include <QStringList>
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -172,6 +175,125 @@ private:
 
     xcb_connection_t* connection_;
     xcb_screen_t* screen_ = nullptr;
+};
+
+// Listens on the root window for startup notification messages, as a launcher that shows a busy
+// cursor until the application it started says its start is over. A connection of its own, so
+// that no other wait on the display takes its events.
+class StartupMessages {
+public:
+    StartupMessages() : connection_(xcb_connect(nullptr, nullptr))
+    {
+        if (xcb_connection_has_error(connection_) != 0)
+            return;
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        begin_ = atom("_NET_STARTUP_INFO_BEGIN");
+        more_ = atom("_NET_STARTUP_INFO");
+        // The messages go to the root window with this mask; other clients' masks stay as they are.
+        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        free(xcb_request_check(connection_,
+                               xcb_change_window_attributes_checked(connection_, root_, XCB_CW_EVENT_MASK, &events)));
+        listening_ = true;
+    }
+    ~StartupMessages() { xcb_disconnect(connection_); }
+    StartupMessages(const StartupMessages&) = delete;
+    StartupMessages& operator=(const StartupMessages&) = delete;
+
+    bool isListening() const { return listening_; }
+
+    // Every whole message received so far, in order. A round trip first, so that what the server
+    // had handled before the call is in.
+    QStringList received()
+    {
+        free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+            if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE)
+                take(*reinterpret_cast<xcb_client_message_event_t*>(event));
+            free(event);
+        }
+        return complete_;
+    }
+
+    // The ids of the starts whose end the messages so far announce, in order.
+    QStringList removedIds()
+    {
+        QStringList ids;
+        for (const QString& message : received()) {
+            if (const std::optional<QString> id = removedId(message))
+                ids << *id;
+        }
+        return ids;
+    }
+
+    // The ID of a "remove" message, read as launchers read it: after the message type and a
+    // colon, KEY=VALUE pairs apart by blanks, a value either bare up to the next blank or in
+    // double quotes with backslash escapes.
+    static std::optional<QString> removedId(const QString& message)
+    {
+        const QString prefix = QStringLiteral("remove:");
+        if (!message.startsWith(prefix))
+            return std::nullopt;
+        qsizetype at = prefix.size();
+        while (at < message.size()) {
+            while (at < message.size() && message.at(at) == u' ') ++at;
+            const qsizetype equals = message.indexOf(u'=', at);
+            if (equals < 0)
+                return std::nullopt;
+            const QString key = message.mid(at, equals - at);
+            QString value;
+            at = equals + 1;
+            if (at < message.size() && message.at(at) == u'"') {
+                for (++at; at < message.size() && message.at(at) != u'"'; ++at) {
+                    if (message.at(at) == u'\\' && at + 1 < message.size())
+                        ++at;
+                    value += message.at(at);
+                }
+                ++at;
+            } else {
+                for (; at < message.size() && message.at(at) != u' '; ++at) value += message.at(at);
+            }
+            if (key == QLatin1String("ID"))
+                return value;
+        }
+        return std::nullopt;
+    }
+
+private:
+    // A message comes in 20-byte pieces, the first of type _NET_STARTUP_INFO_BEGIN, all from one
+    // window, and ends at its first zero byte.
+    void take(const xcb_client_message_event_t& event)
+    {
+        if (event.format != 8 || (event.type != begin_ && event.type != more_))
+            return;
+        QByteArray& partial = partial_[event.window];
+        if (event.type == begin_)
+            partial.clear();
+        const auto* bytes = reinterpret_cast<const char*>(event.data.data8);
+        const QByteArray piece(bytes, 20);
+        const qsizetype end = piece.indexOf('\0');
+        partial += end < 0 ? piece : piece.left(end);
+        if (end >= 0) {
+            complete_ << QString::fromUtf8(partial);
+            partial_.erase(event.window);
+        }
+    }
+
+    xcb_atom_t atom(const char* name)
+    {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection_, xcb_intern_atom(connection_, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
+        const xcb_atom_t result = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+        free(reply);
+        return result;
+    }
+
+    xcb_connection_t* connection_;
+    xcb_window_t root_ = XCB_NONE;
+    xcb_atom_t begin_ = XCB_ATOM_NONE;
+    xcb_atom_t more_ = XCB_ATOM_NONE;
+    bool listening_ = false;
+    std::map<xcb_window_t, QByteArray> partial_;
+    QStringList complete_;
 };
 
 }  // namespace orvelle::e2e

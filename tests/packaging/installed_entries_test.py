@@ -171,6 +171,9 @@ class InstalledEntriesTest(unittest.TestCase):
                 self.assertIn("Utility;", entry["Categories"])
                 self.assertIn("Dropbox;", entry["Keywords"])
                 self.assertTrue(entry["Exec"].endswith(" %U"), entry["Exec"])
+                # Without it launchers make no startup id, and a second start from the menu
+                # cannot bring the open window to the front.
+                self.assertEqual(entry["StartupNotify"], "true")
                 if inst is self.system:
                     self.assertEqual(entry["Exec"], "orvelle %U")
                 argv = expand_desktop_exec(entry["Exec"], uris=[link])

@@ -51,8 +51,14 @@ protected:
         });
     }
     QVariant currentFilesAsked() { return testing::awaitTask(core().invokeMethod(QStringLiteral("getCurrentFiles"))); }
-    // Channel messages are delivered on the event loop.
-    static void deliver() { QTest::qWait(20); }
+    // Channel messages are delivered on the event loop, in the order they were sent: once the
+    // pushes expected are in, a round trip of the core's comes back only after anything else the
+    // host had sent before it.
+    void deliver(qsizetype expectedPushes)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pushed.size() >= expectedPushes; })) << pushed.join(u',').toStdString();
+        currentFilesAsked();
+    }
 
     QStringList pushed;
     int windowsGone = 0;
@@ -68,14 +74,13 @@ TEST_F(HostWindowTest, HandOversAreKeptForTheCoreAndPushedOnceItListens)
 
     // Before the core listens the push is lost, and the core asks instead.
     host.files().openFiles({QStringLiteral("/a b.txt"), QStringLiteral("/c")});
-    deliver();
     EXPECT_EQ(currentFilesAsked().toStringList(), QStringList({QStringLiteral("/a b.txt"), QStringLiteral("/c")}));
 
     listen();
     host.files().openFiles({QStringLiteral("/d")});
     // An empty hand-over forwards nothing and keeps the last list.
     host.files().openFiles({});
-    deliver();
+    deliver(1);
     EXPECT_THAT(pushed, ElementsAre(QStringLiteral("setCurrentFiles /d")));
     EXPECT_EQ(currentFilesAsked().toStringList(), QStringList({QStringLiteral("/d")}));
 
@@ -132,7 +137,7 @@ TEST_F(HostWindowTest, AnotherRunsRequestBecomesAHandOverAndItsClickANotificatio
         pushed.clear();
         clicks->clicks.clear();
         host.takeRequest(c.request);
-        deliver();
+        deliver(c.pushed.size());
         EXPECT_EQ(pushed, c.pushed);
         EXPECT_EQ(clicks->clicks, c.clicks);
     }

@@ -152,7 +152,8 @@ QCoro::Task<bool> SessionWindow::handToOpenWindow()
         loaded_ = loadRendezvous(options_, onRequest_);
     if (!loaded_)
         co_return false;
-    co_return co_await loaded_->handToOpenWindow();
+    handedOver_ = co_await loaded_->handToOpenWindow();
+    co_return handedOver_;
 }
 
 bool SessionWindow::isAccepting() const

@@ -77,6 +77,9 @@ public:
     bool isAccepting() const override;
     void stopAccepting() override;
 
+    // Whether the open window took this run's request.
+    bool handedOver() const { return handedOver_; }
+
     // The options for this process's session (its runtime folder, display and bus); none where the
     // session offers no private place to meet.
     static std::optional<RendezvousOptions> forThisSession(WindowRequest request);
@@ -85,6 +88,7 @@ private:
     RendezvousOptions options_;
     WindowRequestHandler onRequest_;
     std::unique_ptr<Rendezvous> loaded_;
+    bool handedOver_ = false;
 };
 
 }  // namespace orvelle::platform

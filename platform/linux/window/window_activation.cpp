@@ -1,13 +1,16 @@
 #include "window_activation.h"
 
 #include <QByteArray>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace orvelle::platform {
@@ -38,15 +41,30 @@ bool windowManagerSupports(xcb_connection_t* connection, xcb_window_t root, xcb_
     return found;
 }
 
-// The launcher shows that the application is starting until it hears that the start is over;
-// this process never shows a window of its own for that start, so it says so here.
-void endStartupFeedback(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window, const QString& id)
+// Both names in one round trip to the server.
+std::pair<xcb_atom_t, xcb_atom_t> atoms(xcb_connection_t* connection, const char* first, const char* second)
+{
+    const xcb_intern_atom_cookie_t cookies[2] = {
+        xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(first)), first),
+        xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(second)), second)};
+    xcb_atom_t result[2] = {XCB_ATOM_NONE, XCB_ATOM_NONE};
+    for (int i = 0; i < 2; ++i) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookies[i], nullptr);
+        if (reply)
+            result[i] = reply->atom;
+        std::free(reply);
+    }
+    return {result[0], result[1]};
+}
+
+// The launcher shows that the application is starting until it hears that the start is over
+// (the freedesktop startup notification "remove" message, in 20-byte pieces to the root window).
+void sendStartupRemove(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window, const QString& id)
 {
     QByteArray quoted = id.toUtf8();
     quoted.replace('\\', "\\\\").replace('"', "\\\"");
     const QByteArray message = "remove: ID=\"" + quoted + "\"" + QByteArray(1, '\0');
-    const xcb_atom_t begin = atom(connection, "_NET_STARTUP_INFO_BEGIN");
-    const xcb_atom_t more = atom(connection, "_NET_STARTUP_INFO");
+    const auto [begin, more] = atoms(connection, "_NET_STARTUP_INFO_BEGIN", "_NET_STARTUP_INFO");
     constexpr qsizetype kChunk = 20;
     for (qsizetype offset = 0; offset < message.size(); offset += kChunk) {
         xcb_client_message_event_t event{};
@@ -58,6 +76,19 @@ void endStartupFeedback(xcb_connection_t* connection, xcb_window_t root, xcb_win
                     static_cast<size_t>(std::min(kChunk, message.size() - offset)));
         xcb_send_event(connection, 0, root, XCB_EVENT_MASK_PROPERTY_CHANGE, reinterpret_cast<const char*>(&event));
     }
+}
+
+xcb_connection_t* x11Connection()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_window_t rootOf(xcb_connection_t* connection)
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
 }
 
 // What Qt does to activate a window, but at the time the launcher gave: Qt would use the time of
@@ -86,7 +117,52 @@ void activateAt(xcb_connection_t* connection, xcb_window_t root, xcb_window_t wi
 QString activationTokenFromEnvironment()
 {
     const QString wayland = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
-    return wayland.isEmpty() ? qEnvironmentVariable("DESKTOP_STARTUP_ID") : wayland;
+    return wayland.isEmpty() ? startupIdFromEnvironment() : wayland;
+}
+
+QString startupIdFromEnvironment()
+{
+    return qEnvironmentVariable("DESKTOP_STARTUP_ID");
+}
+
+void endStartupFeedback(const QString& startupId)
+{
+    if (startupId.isEmpty())
+        return;
+    xcb_connection_t* connection = x11Connection();
+    if (!connection)
+        return;
+    // Like Qt when it shows a window: the message is the root window's, as no window of ours is.
+    const xcb_window_t root = rootOf(connection);
+    sendStartupRemove(connection, root, root, startupId);
+    xcb_flush(connection);
+}
+
+OwnStartupFeedback::OwnStartupFeedback(QString startupId) : startupId_(std::move(startupId))
+{
+    if (!startupId_.isEmpty() && qApp)
+        qApp->installEventFilter(this);
+}
+
+OwnStartupFeedback::~OwnStartupFeedback() = default;
+
+void OwnStartupFeedback::finish()
+{
+    if (!windowShown_)
+        endStartupFeedback(startupId_);
+    startupId_.clear();
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+bool OwnStartupFeedback::eventFilter(QObject* watched, QEvent* event)
+{
+    // What makes Qt end the feedback itself: a top-level window about to be shown.
+    if (event->type() == QEvent::Show && watched->isWindowType() && static_cast<QWindow*>(watched)->isTopLevel()) {
+        windowShown_ = true;
+        qApp->removeEventFilter(this);
+    }
+    return false;
 }
 
 std::optional<quint32> startupIdTime(const QString& startupId)
@@ -104,8 +180,12 @@ std::optional<quint32> startupIdTime(const QString& startupId)
 
 void raiseAndActivate(QWidget& window, const QString& token)
 {
-    if (!window.isVisible())
-        return;  // still starting: it comes to the front when it is shown
+    if (!window.isVisible()) {
+        // Still starting: it comes to the front when it is shown, and the start that asked for it
+        // is over now.
+        endStartupFeedback(token);
+        return;
+    }
     if (window.isMinimized())
         window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
     window.raise();
@@ -123,13 +203,13 @@ void raiseAndActivate(QWidget& window, const QString& token)
         return;
     }
     xcb_connection_t* connection = x11->connection();
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_window_t root = rootOf(connection);
     const auto id = static_cast<xcb_window_t>(window.winId());
     if (const std::optional<quint32> time = startupIdTime(token))
         activateAt(connection, root, id, *time);
     else
         window.activateWindow();
-    endStartupFeedback(connection, root, id, token);
+    sendStartupRemove(connection, root, id, token);
     xcb_flush(connection);
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 #include <optional>
 
+class QEvent;
 class QWidget;
 
 namespace orvelle::platform {
@@ -13,6 +15,38 @@ namespace orvelle::platform {
 // without one. Read before the application object exists: Qt takes the X11 one out of the
 // environment when it connects to the display.
 QString activationTokenFromEnvironment();
+
+// This process's own X11 startup notification id (DESKTOP_STARTUP_ID), empty without one. Read
+// before the application object exists, for the same reason.
+QString startupIdFromEnvironment();
+
+// Ends the launcher's startup feedback (its busy cursor, its "starting" entry in the task bar)
+// for `startupId` on the X11 display this process uses, as a start that shows no window of its
+// own must. Nothing happens, and nothing is asked of the display, without an id or off X11.
+void endStartupFeedback(const QString& startupId);
+
+// The startup feedback of this process's own start. Qt ends it when the process shows a window;
+// a run that ends without having shown one ends it with finish(). Without an id it watches
+// nothing, so that headless runs started from a terminal or a file manager pay nothing for it.
+class OwnStartupFeedback : public QObject {
+public:
+    explicit OwnStartupFeedback(QString startupId);
+    ~OwnStartupFeedback() override;
+    OwnStartupFeedback(const OwnStartupFeedback&) = delete;
+    OwnStartupFeedback& operator=(const OwnStartupFeedback&) = delete;
+
+    // Whether a window of this process was shown, which ended the feedback already.
+    bool windowShown() const { return windowShown_; }
+    // Ends the feedback unless a window did; once.
+    void finish();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QString startupId_;
+    bool windowShown_ = false;
+};
 
 // The X server time of a startup notification id, the digits after its last "_TIME"; none
 // without them.
