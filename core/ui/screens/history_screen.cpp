@@ -144,20 +144,11 @@ Expander* HistoryScreen::makeBox(const HistoryEntry& entry)
 
     // The body waits for the card to open: most cards of a list never are.
     auto makeBody = [this, entry, shown, enabled]() -> QWidget* {
-        auto* body = new QWidget;
-        auto* layout = new QVBoxLayout(body);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* row = new QHBoxLayout;
-        auto* label = new QLabel(texts().link(), body);
-        applyTextStyle(label, TextStyle::subtitle);
-        row->addWidget(label, 1);
-        auto* actions = new ActionsButton(body);
-        row->addWidget(actions);
-        layout->addLayout(row);
-        auto* linkText = new WrappingText(body);
+        auto* linkText = new WrappingText;
         applyTextStyle(linkText, TextStyle::body);
         linkText->setText(shown.body);
-        layout->addWidget(linkText);
+        ActionsButton* actions = nullptr;
+        QWidget* body = makeCardBody(texts().link(), linkText, &actions);
 
         QMenu* menu = actions->actionsMenu();
         QAction* open = menu->addAction(icon(IconId::Open), texts().open());

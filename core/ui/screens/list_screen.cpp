@@ -5,11 +5,13 @@
 #include "ui/theme/icons.h"
 #include "ui/theme/text_styles.h"
 #include "ui/theme/theme.h"
+#include "ui/widgets/actions_button.h"
 #include "ui/widgets/expander.h"
 #include "ui/widgets/fading_scroll_view.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -172,6 +174,22 @@ QList<Expander*> ListScreen::entryBoxes() const
             boxes.append(box);
     }
     return boxes;
+}
+
+QWidget* ListScreen::makeCardBody(const QString& label, QWidget* content, ActionsButton** actions)
+{
+    auto* body = new QWidget;
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    auto* heading = new QLabel(label, body);
+    applyTextStyle(heading, TextStyle::subtitle);
+    row->addWidget(heading, 1);
+    *actions = new ActionsButton(body);
+    row->addWidget(*actions);
+    layout->addLayout(row);
+    layout->addWidget(content);
+    return body;
 }
 
 void ListScreen::showEntries(const QList<EntryCard>& cards)

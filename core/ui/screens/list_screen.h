@@ -23,6 +23,7 @@ class AppLocalizations;
 
 namespace orvelle::ui {
 
+class ActionsButton;
 class Expander;
 
 // The page the list screens share: a title over either the empty state or a fading list of
@@ -52,6 +53,10 @@ protected:
         QString content;
         std::function<Expander*()> make;
     };
+
+    // The body every card opens to: a row with the label and the actions button, and below it
+    // what the entry holds. `actions` receives the button, for its menu.
+    static QWidget* makeCardBody(const QString& label, QWidget* content, ActionsButton** actions);
 
     // One card per entry in the given order; an empty list shows the empty state.
     void showEntries(const QList<EntryCard>& cards);

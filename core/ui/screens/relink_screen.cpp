@@ -70,20 +70,11 @@ Expander* RelinkScreen::makeBox(const RelinkedPath& entry)
 
     // The body waits for the card to open: most cards of a list never are.
     auto makeBody = [this, entry, shown, enabled]() -> QWidget* {
-        auto* body = new QWidget;
-        auto* layout = new QVBoxLayout(body);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* row = new QHBoxLayout;
-        auto* label = new QLabel(texts().target(), body);
-        applyTextStyle(label, TextStyle::subtitle);
-        row->addWidget(label, 1);
-        auto* actions = new ActionsButton(body);
-        row->addWidget(actions);
-        layout->addLayout(row);
-        auto* target = new FadingLabel(kTargetLines, body);
+        auto* target = new FadingLabel(kTargetLines);
         applyTextStyle(target, TextStyle::body);
         target->setText(shown.body);
-        layout->addWidget(target);
+        ActionsButton* actions = nullptr;
+        QWidget* body = makeCardBody(texts().target(), target, &actions);
 
         QMenu* menu = actions->actionsMenu();
         QAction* relink = menu->addAction(icon(IconId::Relink), texts().relink());
