@@ -7,6 +7,10 @@
 #include "app/window_content.h"
 #include "window_host.h"
 
+#if defined(Q_OS_MACOS)
+#include "macos/mac_host.h"
+#endif
+
 #if defined(Q_OS_LINUX)
 #include "platform/linux/notifications/notification_keeper.h"
 #include "platform/linux/window/window_activation.h"
@@ -26,6 +30,10 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Orvelle"));
     // The run's early work begins before the application object: the database opens meanwhile.
     orvelle::StartUp startUp(orvelle::platform::StandardPathService().supportFolder());
+#if defined(Q_OS_MACOS)
+    // Before the application object, so that Qt's delegate hands ours what it does not handle.
+    orvelle::host::macos::installAppDelegate();
+#endif
     QApplication application(argc, argv);
     startUp.applicationBuilt();
 #if defined(Q_OS_LINUX)
@@ -42,6 +50,9 @@ int main(int argc, char* argv[])
     auto& registry = orvelle::platform::PluginRegistry::instance();
     orvelle::platform::RegisterGeneratedPlugins(registry);
     orvelle::host::WindowHost host(registry);
+#if defined(Q_OS_MACOS)
+    orvelle::host::macos::setFileChannel(host.files());
+#endif
 
     // Only named here: a headless run never makes the window's content.
     orvelle::app::setWindowContentMaker(orvelle::app::windowContentFromLibrary);

@@ -1,5 +1,7 @@
 #import "app_delegate.h"
 
+#include "mac_host.h"
+
 #import "service_provider.h"
 #import "updates.h"
 
@@ -81,3 +83,28 @@ QStringList texts(NSArray<NSString*>* strings)
 }
 
 @end
+
+namespace orvelle::host::macos {
+
+namespace {
+
+OrvelleAppDelegate* appDelegate()
+{
+    // Lives as long as the process; NSApplication holds its delegate weakly.
+    static OrvelleAppDelegate* delegate = [[OrvelleAppDelegate alloc] init];
+    return delegate;
+}
+
+}  // namespace
+
+void installAppDelegate()
+{
+    [NSApplication sharedApplication].delegate = appDelegate();
+}
+
+void setFileChannel(FileChannel& files)
+{
+    appDelegate().files = &files;
+}
+
+}  // namespace orvelle::host::macos
