@@ -19,7 +19,7 @@ def unescape_key_file_string(value):
     return "".join(out)
 
 
-# Characters that the desktop entry specification only allows inside a quoted argument.
+# Characters that the freedesktop Desktop Entry format only allows inside a quoted argument.
 _RESERVED = set("\t\n\"'\\><~|&;$*?#()`")
 
 
