@@ -64,103 +64,53 @@ private:
     platform::OsFamily os_;
 };
 
+// The declarations every table repeats: one per text of the interface above.
+#define ORVELLE_APP_LOCALIZATIONS_OVERRIDES \
+    QString localeName() const override; \
+    QString lastCreatedLinks() const override; \
+    QString lastOpenedLinks() const override; \
+    QString relinkedPaths() const override; \
+    QString cloudProviders() const override; \
+    QString settings() const override; \
+    QString help() const override; \
+    QString changelog() const override; \
+    QString about() const override; \
+    QString madeByTollan() const override; \
+    QString noLinksCreatedYet() const override; \
+    QString yourLatestCreatedLinksWillBeShownHere() const override; \
+    QString createLinkWithContextMenuEntry() const override; \
+    QString noLinksOpenedYet() const override; \
+    QString yourLatestOpenedLinksWillBeShownHere() const override; \
+    QString localPathNotFound() const override; \
+    QString link() const override; \
+    QString open() const override; \
+    QString copy() const override; \
+    QString deleteEntry() const override; \
+    QString linkNotFound() const override; \
+    QString noRelinkedPathsYet() const override; \
+    QString linksThatNeededRelinkingWillBeShownHere() const override; \
+    QString sourceNotFound() const override; \
+    QString target() const override; \
+    QString relink() const override; \
+    QString targetNotFound() const override; \
+    QString relinkSuccessful() const override;
+
 class AppLocalizationsEn : public AppLocalizations {
 public:
     explicit AppLocalizationsEn(platform::OsFamily os) : AppLocalizations(os) {}
-    QString localeName() const override;
-    QString lastCreatedLinks() const override;
-    QString lastOpenedLinks() const override;
-    QString relinkedPaths() const override;
-    QString cloudProviders() const override;
-    QString settings() const override;
-    QString help() const override;
-    QString changelog() const override;
-    QString about() const override;
-    QString madeByTollan() const override;
-    QString noLinksCreatedYet() const override;
-    QString yourLatestCreatedLinksWillBeShownHere() const override;
-    QString createLinkWithContextMenuEntry() const override;
-    QString noLinksOpenedYet() const override;
-    QString yourLatestOpenedLinksWillBeShownHere() const override;
-    QString localPathNotFound() const override;
-    QString link() const override;
-    QString open() const override;
-    QString copy() const override;
-    QString deleteEntry() const override;
-    QString linkNotFound() const override;
-    QString noRelinkedPathsYet() const override;
-    QString linksThatNeededRelinkingWillBeShownHere() const override;
-    QString sourceNotFound() const override;
-    QString target() const override;
-    QString relink() const override;
-    QString targetNotFound() const override;
-    QString relinkSuccessful() const override;
+    ORVELLE_APP_LOCALIZATIONS_OVERRIDES
 };
 
 class AppLocalizationsDe : public AppLocalizations {
 public:
     explicit AppLocalizationsDe(platform::OsFamily os) : AppLocalizations(os) {}
-    QString localeName() const override;
-    QString lastCreatedLinks() const override;
-    QString lastOpenedLinks() const override;
-    QString relinkedPaths() const override;
-    QString cloudProviders() const override;
-    QString settings() const override;
-    QString help() const override;
-    QString changelog() const override;
-    QString about() const override;
-    QString madeByTollan() const override;
-    QString noLinksCreatedYet() const override;
-    QString yourLatestCreatedLinksWillBeShownHere() const override;
-    QString createLinkWithContextMenuEntry() const override;
-    QString noLinksOpenedYet() const override;
-    QString yourLatestOpenedLinksWillBeShownHere() const override;
-    QString localPathNotFound() const override;
-    QString link() const override;
-    QString open() const override;
-    QString copy() const override;
-    QString deleteEntry() const override;
-    QString linkNotFound() const override;
-    QString noRelinkedPathsYet() const override;
-    QString linksThatNeededRelinkingWillBeShownHere() const override;
-    QString sourceNotFound() const override;
-    QString target() const override;
-    QString relink() const override;
-    QString targetNotFound() const override;
-    QString relinkSuccessful() const override;
+    ORVELLE_APP_LOCALIZATIONS_OVERRIDES
 };
 
 class AppLocalizationsEs : public AppLocalizations {
 public:
     explicit AppLocalizationsEs(platform::OsFamily os) : AppLocalizations(os) {}
-    QString localeName() const override;
-    QString lastCreatedLinks() const override;
-    QString lastOpenedLinks() const override;
-    QString relinkedPaths() const override;
-    QString cloudProviders() const override;
-    QString settings() const override;
-    QString help() const override;
-    QString changelog() const override;
-    QString about() const override;
-    QString madeByTollan() const override;
-    QString noLinksCreatedYet() const override;
-    QString yourLatestCreatedLinksWillBeShownHere() const override;
-    QString createLinkWithContextMenuEntry() const override;
-    QString noLinksOpenedYet() const override;
-    QString yourLatestOpenedLinksWillBeShownHere() const override;
-    QString localPathNotFound() const override;
-    QString link() const override;
-    QString open() const override;
-    QString copy() const override;
-    QString deleteEntry() const override;
-    QString linkNotFound() const override;
-    QString noRelinkedPathsYet() const override;
-    QString linksThatNeededRelinkingWillBeShownHere() const override;
-    QString sourceNotFound() const override;
-    QString target() const override;
-    QString relink() const override;
-    QString targetNotFound() const override;
-    QString relinkSuccessful() const override;
+    ORVELLE_APP_LOCALIZATIONS_OVERRIDES
 };
 
 // The table of the locale's language ("de", "en", "es"; country and script are ignored), for the

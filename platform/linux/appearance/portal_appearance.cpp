@@ -1,4 +1,5 @@
 #include "portal_appearance.h"
+#include "platform/linux/dbus/portal.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -10,8 +11,6 @@ namespace orvelle::platform {
 
 namespace {
 
-const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kSettingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString kAppearanceGroup = QStringLiteral("org.freedesktop.appearance");
 const QString kColorScheme = QStringLiteral("color-scheme");
@@ -71,10 +70,10 @@ void PortalAppearance::ask()
         return;
     // The slot takes the whole message: a slot with a QDBusVariant parameter only connects
     // once something else in the process has registered that type.
-    bus.connect(kPortalService, kPortalPath, kSettingsInterface, QStringLiteral("SettingChanged"), this,
+    bus.connect(portal::kService, portal::kPath, kSettingsInterface, QStringLiteral("SettingChanged"), this,
                 SLOT(onSettingChanged(QDBusMessage)));
     QDBusMessage read =
-        QDBusMessage::createMethodCall(kPortalService, kPortalPath, kSettingsInterface, QStringLiteral("Read"));
+        QDBusMessage::createMethodCall(portal::kService, portal::kPath, kSettingsInterface, QStringLiteral("Read"));
     read << kAppearanceGroup << kColorScheme;
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(read, kReadTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {

@@ -1,4 +1,5 @@
 #include "dbus_file_manager.h"
+#include "platform/linux/dbus/portal.h"
 
 #include "platform/linux/dbus/dbus_answer.h"
 
@@ -28,8 +29,6 @@ namespace {
 
 const QString kFileManagerService = QStringLiteral("org.freedesktop.FileManager1");
 const QString kFileManagerPath = QStringLiteral("/org/freedesktop/FileManager1");
-const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kOpenUriInterface = QStringLiteral("org.freedesktop.portal.OpenURI");
 const QString kRequestInterface = QStringLiteral("org.freedesktop.portal.Request");
 
@@ -143,22 +142,22 @@ QCoro::Task<OpenWithChooser::Outcome> PortalOpenWithChooser::openFile(QString pa
     const QString token = QStringLiteral("orvelle%1").arg(QRandomGenerator::global()->generate());
     QString sender = bus.baseService();
     sender.remove(0, 1).replace(QLatin1Char('.'), QLatin1Char('_'));
-    QString requestPath = kPortalPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
+    QString requestPath = portal::kPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
 
     PortalResponse response;
     // Subscribed before the call, as the portal may answer before its reply arrives.
-    bus.connect(kPortalService, requestPath, kRequestInterface, QStringLiteral("Response"), &response,
+    bus.connect(portal::kService, requestPath, kRequestInterface, QStringLiteral("Response"), &response,
                 SLOT(onResponse(uint, QVariantMap)));
 
     QDBusMessage message =
-        QDBusMessage::createMethodCall(kPortalService, kPortalPath, kOpenUriInterface, QStringLiteral("OpenFile"));
+        QDBusMessage::createMethodCall(portal::kService, portal::kPath, kOpenUriInterface, QStringLiteral("OpenFile"));
     QVariantMap options{{QStringLiteral("ask"), true}, {QStringLiteral("handle_token"), token}};
     message << QString() << QVariant::fromValue(descriptor) << options;
     auto answer = answerOf(bus.asyncCall(message, toDBusTimeout(callTimeout_)));
     const QDBusMessage reply = co_await answer;
 
     auto disconnect = [&](const QString& objectPath) {
-        bus.disconnect(kPortalService, objectPath, kRequestInterface, QStringLiteral("Response"), &response,
+        bus.disconnect(portal::kService, objectPath, kRequestInterface, QStringLiteral("Response"), &response,
                        SLOT(onResponse(uint, QVariantMap)));
     };
 
@@ -173,7 +172,7 @@ QCoro::Task<OpenWithChooser::Outcome> PortalOpenWithChooser::openFile(QString pa
         if (!handle.isEmpty() && handle != requestPath && !response.response) {
             disconnect(requestPath);
             requestPath = handle;
-            bus.connect(kPortalService, requestPath, kRequestInterface, QStringLiteral("Response"), &response,
+            bus.connect(portal::kService, requestPath, kRequestInterface, QStringLiteral("Response"), &response,
                         SLOT(onResponse(uint, QVariantMap)));
         }
     }
