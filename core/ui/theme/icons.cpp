@@ -58,6 +58,22 @@ IconNames names(IconId id)
             return {"dialog-error", "error"};
         case IconId::Close:
             return {"window-close", "close"};
+        case IconId::NotificationCreate:
+            return {"notification-new", "notification-create"};
+        case IconId::NotificationOpen:
+            return {"notifications", "notification-open"};
+        case IconId::NamePreview:
+            return {"tag", "name-preview"};
+        case IconId::MultiLink:
+            return {"edit-copy-path", "multi-link"};
+        case IconId::Telemetry:
+            return {"office-chart-line", "telemetry"};
+        case IconId::Add:
+            return {"list-add", "add"};
+        case IconId::Back:
+            return {"go-previous", "back"};
+        case IconId::Forward:
+            return {"go-next", "forward"};
     }
     Q_UNREACHABLE();
     return {"", ""};

@@ -28,13 +28,23 @@ enum class IconId {
     Actions,  // a gear with a small down arrow: opens an entry's menu
     Error,
     Close,
+    NotificationCreate,
+    NotificationOpen,
+    NamePreview,
+    MultiLink,
+    Telemetry,
+    Add,
+    Back,
+    Forward,  // the chevron of a button that leads to a page
 };
 
 inline constexpr std::array allIconIds{
     IconId::CreatedLinks, IconId::OpenedLinks, IconId::RelinkedPaths, IconId::CloudProviders, IconId::Settings,
     IconId::Help,         IconId::Changelog,   IconId::About,         IconId::Open,           IconId::Copy,
     IconId::Delete,       IconId::Relink,      IconId::Expand,        IconId::Collapse,       IconId::More,
-    IconId::Actions,      IconId::Error,       IconId::Close,
+    IconId::Actions,      IconId::Error,       IconId::Close,         IconId::NotificationCreate,
+    IconId::NotificationOpen, IconId::NamePreview, IconId::MultiLink, IconId::Telemetry, IconId::Add,
+    IconId::Back,         IconId::Forward,
 };
 
 // The freedesktop icon name the desktop's theme is asked for.
