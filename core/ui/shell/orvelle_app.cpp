@@ -11,6 +11,7 @@
 #include "ui/screens/history_screen.h"
 #include "ui/screens/placeholder_screen.h"
 #include "ui/screens/relink_screen.h"
+#include "ui/screens/settings_screen.h"
 #include "ui/shell/navigation.h"
 #include "ui/shell/root.h"
 #include "ui/theme/theme.h"
@@ -106,7 +107,7 @@ QWidget* OrvelleApp::makeScreen(int index)
         case kCloudProvidersIndex:
             return new PlaceholderScreen(texts_.cloudProviders());
         case kSettingsIndex:
-            return new PlaceholderScreen(texts_.settings());
+            return new SettingsScreen(settings_, *historyStore);
         case kChangelogIndex:
             return new PlaceholderScreen(texts_.changelog());
         case kAboutIndex:

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "models/data_models.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QList>
+#include <QWidget>
+
+class QAbstractButton;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+namespace orvelle {
+class HistoryStore;
+}
+
+namespace orvelle::ui {
+
+class FlowLayout;
+class ProgressRing;
+
+// What the list keeps of what the user typed: a leading dot where it lacks one, in lower case.
+// Nothing is trimmed or checked: "" becomes "." and blanks stay part of the extension.
+QString normalizedFileExtension(const QString& typed);
+
+// Stores the typed extension, normalised, as a new entry; one already listed is left alone.
+void addFileExtension(HistoryStore& store, const QString& typed);
+// Deletes the entry, without asking first.
+void removeFileExtension(HistoryStore& store, const OpenWithFileExtension& entry);
+
+// Asks for one extension to add. Enter in the box and OK both accept; Close rejects, whatever
+// was typed.
+class AddFileExtensionDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit AddFileExtensionDialog(QWidget* parent = nullptr);
+
+    QString input() const;
+    QLineEdit* inputBox() const { return input_; }
+    QAbstractButton* closeButton() const { return close_; }
+    QAbstractButton* okButton() const { return ok_; }
+
+private:
+    QLineEdit* input_;
+    QAbstractButton* close_;
+    QAbstractButton* ok_;
+};
+
+// The file extensions that are never opened directly, as the store lists them: one drop-down
+// button per extension whose menu deletes it, and an add button last. It follows the store's
+// stream for as long as it exists and shows a progress ring until the first list arrives.
+class FileExtensionsListWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit FileExtensionsListWidget(HistoryStore& store, QWidget* parent = nullptr);
+
+    // The extensions' buttons in their order, without the add button.
+    QList<QToolButton*> extensionButtons() const;
+    QToolButton* addButton() const { return add_; }
+    bool showsProgress() const;
+
+    // Opens the add dialog, as the add button does; it is gone again once closed.
+    AddFileExtensionDialog* openAddDialog();
+
+private:
+    void deliver(const QList<OpenWithFileExtension>& extensions);
+    QToolButton* makeButton(const OpenWithFileExtension& entry);
+
+    HistoryStore& store_;
+    ProgressRing* ring_ = nullptr;
+    QWidget* content_ = nullptr;
+    FlowLayout* block_ = nullptr;
+    QToolButton* add_ = nullptr;
+    struct Shown {
+        QString extension;
+        QToolButton* button = nullptr;
+    };
+    QHash<qint64, Shown> shown_;
+    QList<qint64> order_;
+    bool delivered_ = false;
+};
+
+}  // namespace orvelle::ui

@@ -1,0 +1,289 @@
+#include "ui/screens/settings_screen.h"
+
+#include "platform/runtime/plugin_registry.h"
+#include "settings/notifiers.h"
+#include "settings/settings.h"
+#include "ui/screens/file_extensions_list.h"
+#include "ui/theme/text_styles.h"
+#include "ui/widgets/fading_scroll_view.h"
+#include "ui/widgets/switch_button.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace orvelle::ui {
+
+namespace {
+
+constexpr int kPageMargin = 24;
+constexpr int kTitleGap = 16;
+constexpr int kCardGap = 8;
+constexpr int kCardPadding = 16;
+constexpr int kIconGap = 16;
+constexpr int kIconSize = 24;
+constexpr int kPartGap = 16;
+constexpr int kRadius = 8;
+
+platform::OsFamily runningDesktop()
+{
+    if (auto profile = platform::PluginRegistry::instance().find<platform::PlatformProfile>())
+        return profile->os;
+    return platform::PlatformProfile::current().os;
+}
+
+// Painted at paint time, so the icon takes the palette's colours when the theme switches.
+class CardIcon : public QWidget {
+public:
+    CardIcon(IconId id, QWidget* parent) : QWidget(parent), icon_(icon(id))
+    {
+        setFixedSize(kIconSize, kIconSize);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        icon_.paint(&painter, rect(), Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    }
+
+private:
+    QIcon icon_;
+};
+
+// The surface of a settings card, the same as a list entry's.
+class Card : public QFrame {
+public:
+    explicit Card(QWidget* parent) : QFrame(parent)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
+        layout->setSpacing(kPartGap);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath card;
+        card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+        painter.fillPath(card, palette().brush(QPalette::Base));
+        painter.setPen(QPen(palette().color(QPalette::Midlight), 1));
+        painter.drawPath(card);
+    }
+};
+
+QLabel* wrappedText(const QString& text, TextStyle style, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    applyTextStyle(label, style);
+    label->setWordWrap(true);
+    return label;
+}
+
+// An icon, the title over its description taking the free width, and the control at the end.
+QHBoxLayout* cardRow(IconId id, const QString& title, const QString& description, QWidget* control,
+                     QWidget* card)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(kIconGap);
+    row->addWidget(new CardIcon(id, card), 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(wrappedText(title, TextStyle::body, card));
+    texts->addWidget(wrappedText(description, TextStyle::caption, card));
+    row->addLayout(texts, 1);
+    row->addWidget(control, 0, Qt::AlignVCenter);
+    return row;
+}
+
+bool valueOf(const std::optional<bool>& copy, bool whenUnset)
+{
+    return copy.value_or(whenUnset);
+}
+
+}  // namespace
+
+QString SettingsScreen::fileOpenTypeText(FileOpenType value, platform::OsFamily desktop)
+{
+    switch (value) {
+        case FileOpenType::openInApp:
+            return tr("Application");
+        case FileOpenType::openInExplorer:
+            return desktop == platform::OsFamily::macOS ? tr("Finder") : tr("File manager");
+        case FileOpenType::openWithDialog:
+            return tr("\"Open with\" dialog");
+    }
+    return {};
+}
+
+SettingsScreen::SettingsScreen(SettingsStateNotifier& notifier, HistoryStore& store, QWidget* parent)
+    : QWidget(parent), notifier_(notifier), store_(store)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, 0);
+    layout->setSpacing(kTitleGap);
+    auto* title = new QLabel(tr("Settings"), this);
+    title->setObjectName(QStringLiteral("pageTitle"));
+    applyTextStyle(title, TextStyle::pageTitle);
+    layout->addWidget(title);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    cards_ = new QWidget;
+    auto* column = new QVBoxLayout(cards_);
+    // The room below the last card lets it scroll clear of the fading edge; the room on the
+    // right keeps the cards off the scroll bar.
+    column->setContentsMargins(0, 0, kCardGap, kPageMargin);
+    column->setSpacing(kCardGap);
+    scroll->setWidget(cards_);
+    scroll->viewport()->setAutoFillBackground(false);
+    cards_->setAutoFillBackground(false);
+    layout->addWidget(new FadingSingleChildScrollView(scroll, Qt::Vertical, this), 1);
+
+    column->addWidget(makeFirstCard());
+    addSwitchCard(settings::kShowNotificationOnCreate, IconId::NotificationCreate, tr("Create notification"),
+                  tr("Show notification when a link was created successfully."),
+                  &SettingsStateNotifier::updateShowNotificationOnCreate);
+    addSwitchCard(settings::kShowNotificationOnOpen, IconId::NotificationOpen, tr("Open notification"),
+                  tr("Show notification when a link was opened successfully."),
+                  &SettingsStateNotifier::updateShowNotificationOnOpen);
+    addSwitchCard(settings::kAddNameToLink, IconId::NamePreview, tr("Show name preview in link"),
+                  tr("Add a file or folder name to the link, e.g. f=example.txt."),
+                  &SettingsStateNotifier::updateAddNameToLink);
+    addSwitchCard(settings::kCopyLocalPathOnMultiLink, IconId::MultiLink, tr("Copy local path on multi linking"),
+                  tr("Copy local path and link to the clipboard when creating multiple links."),
+                  &SettingsStateNotifier::updateCopyLocalPathOnMultiLink);
+    addSwitchCard(settings::kAnonymTelemetry, IconId::Telemetry, tr("Send anonymous telemetry data"),
+                  tr("Send anonymous telemetry data such as errors to improve the application."),
+                  &SettingsStateNotifier::updateAnonymTelemetry);
+    column->addStretch(1);
+
+    connect(&notifier_, &SettingsStateNotifier::changed, this, &SettingsScreen::rebuild);
+    rebuild();
+}
+
+QWidget* SettingsScreen::makeFirstCard()
+{
+    auto* card = new Card(cards_);
+    firstCard_ = card;
+    openFilesWith_ = new QComboBox(card);
+    const platform::OsFamily desktop = runningDesktop();
+    for (const FileOpenType value :
+         {FileOpenType::openInApp, FileOpenType::openInExplorer, FileOpenType::openWithDialog})
+        openFilesWith_->addItem(fileOpenTypeText(value, desktop), QVariant::fromValue(static_cast<int>(value)));
+    const QString title = tr("Open files with");
+    openFilesWith_->setAccessibleName(title);
+    // Only the user's choice counts; the box's own updates from the notifier do not come back.
+    connect(openFilesWith_, &QComboBox::activated, this, [this](int index) {
+        notifier_.updateOpenFilesWith(static_cast<FileOpenType>(openFilesWith_->itemData(index).toInt()));
+    });
+    static_cast<QVBoxLayout*>(card->layout())
+        ->addLayout(cardRow(IconId::Open, title, tr("Define how linked files will always be opened on the system."),
+                            openFilesWith_, card));
+    return card;
+}
+
+void SettingsScreen::addSwitchCard(const char* key, IconId id, const QString& title, const QString& description,
+                                   void (SettingsStateNotifier::*update)(bool))
+{
+    auto* card = new Card(cards_);
+    auto* button = new SwitchButton(card);
+    button->setObjectName(QString::fromLatin1(key));
+    button->setAccessibleName(title);
+    connect(button, &SwitchButton::clicked, this, [this, update](bool on) { (notifier_.*update)(on); });
+    static_cast<QVBoxLayout*>(card->layout())->addLayout(cardRow(id, title, description, button, card));
+    cards_->layout()->addWidget(card);
+
+    struct Copy {
+        const char* key;
+        std::optional<bool>* copy;
+        bool whenUnset;
+    };
+    // What a key reads as before anything was stored.
+    static const Copy copies[] = {
+        {settings::kShowNotificationOnCreate, &AppState::showNotificationOnCreate, true},
+        {settings::kShowNotificationOnOpen, &AppState::showNotificationOnOpen, true},
+        {settings::kAddNameToLink, &AppState::addNameToLink, false},
+        {settings::kCopyLocalPathOnMultiLink, &AppState::copyLocalPathOnMultiLink, true},
+        {settings::kAnonymTelemetry, &AppState::anonymTelemetry, false},
+    };
+    for (const Copy& copy : copies) {
+        if (qstrcmp(copy.key, key) == 0)
+            switches_.append({key, button, copy.copy, copy.whenUnset});
+    }
+}
+
+SwitchButton* SettingsScreen::switchFor(const char* key) const
+{
+    if (qstrcmp(key, settings::kAllowFileOpenInDownloadDirectory) == 0)
+        return protection_;
+    for (const SwitchRow& row : switches_) {
+        if (qstrcmp(row.key, key) == 0)
+            return row.button;
+    }
+    return nullptr;
+}
+
+void SettingsScreen::rebuild()
+{
+    const FileOpenType openWith = AppState::openFilesWith;
+    const int index = openFilesWith_->findData(static_cast<int>(openWith));
+    if (openFilesWith_->currentIndex() != index) {
+        const QSignalBlocker quiet(openFilesWith_);
+        openFilesWith_->setCurrentIndex(index);
+    }
+    showOpenInAppPart(openWith == FileOpenType::openInApp);
+    if (protection_)
+        protection_->setChecked(valueOf(AppState::allowFileOpenInDownloadDirectory, false));
+    for (const SwitchRow& row : std::as_const(switches_)) row.button->setChecked(valueOf(*row.copy, row.whenUnset));
+}
+
+void SettingsScreen::showOpenInAppPart(bool shown)
+{
+    if (!shown) {
+        // Gone, not hidden: the list ends its subscription to the store with it.
+        delete openInAppPart_;
+        openInAppPart_ = nullptr;
+        extensionList_ = nullptr;
+        protection_ = nullptr;
+        return;
+    }
+    if (openInAppPart_)
+        return;
+    openInAppPart_ = new QWidget(firstCard_);
+    auto* part = new QVBoxLayout(openInAppPart_);
+    part->setContentsMargins(0, 0, 0, 0);
+    part->setSpacing(kPartGap);
+    extensionList_ = new FileExtensionsListWidget(store_, openInAppPart_);
+    part->addWidget(extensionList_);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    row->addSpacing(kIconGap);
+    const QString warning = tr("Disable download directory protection. This is a security risk for execution of "
+                               "malicious files.");
+    row->addWidget(wrappedText(warning, TextStyle::caption, openInAppPart_), 1);
+    row->addSpacing(kIconGap);
+    protection_ = new SwitchButton(openInAppPart_);
+    protection_->setObjectName(QString::fromLatin1(settings::kAllowFileOpenInDownloadDirectory));
+    protection_->setAccessibleName(warning);
+    // On means the protection is off: files in a download folder may then be opened directly.
+    connect(protection_, &SwitchButton::clicked, this,
+            [this](bool on) { notifier_.updateAllowFileOpenInDownloadDirectory(on); });
+    row->addWidget(protection_, 0, Qt::AlignVCenter);
+    part->addLayout(row);
+    firstCard_->layout()->addWidget(openInAppPart_);
+}
+
+}  // namespace orvelle::ui
