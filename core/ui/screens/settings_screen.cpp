@@ -154,19 +154,19 @@ SettingsScreen::SettingsScreen(SettingsStateNotifier& notifier, HistoryStore& st
     column->addWidget(makeFirstCard());
     addSwitchCard(settings::kShowNotificationOnCreate, IconId::NotificationCreate, tr("Create notification"),
                   tr("Show notification when a link was created successfully."),
-                  &SettingsStateNotifier::updateShowNotificationOnCreate);
+                  [](SettingsStateNotifier& n, bool on) { n.updateShowNotificationOnCreate(on); });
     addSwitchCard(settings::kShowNotificationOnOpen, IconId::NotificationOpen, tr("Open notification"),
                   tr("Show notification when a link was opened successfully."),
-                  &SettingsStateNotifier::updateShowNotificationOnOpen);
+                  [](SettingsStateNotifier& n, bool on) { n.updateShowNotificationOnOpen(on); });
     addSwitchCard(settings::kAddNameToLink, IconId::NamePreview, tr("Show name preview in link"),
                   tr("Add a file or folder name to the link, e.g. f=example.txt."),
-                  &SettingsStateNotifier::updateAddNameToLink);
+                  [](SettingsStateNotifier& n, bool on) { n.updateAddNameToLink(on); });
     addSwitchCard(settings::kCopyLocalPathOnMultiLink, IconId::MultiLink, tr("Copy local path on multi linking"),
                   tr("Copy local path and link to the clipboard when creating multiple links."),
-                  &SettingsStateNotifier::updateCopyLocalPathOnMultiLink);
+                  [](SettingsStateNotifier& n, bool on) { n.updateCopyLocalPathOnMultiLink(on); });
     addSwitchCard(settings::kAnonymTelemetry, IconId::Telemetry, tr("Send anonymous telemetry data"),
                   tr("Send anonymous telemetry data such as errors to improve the application."),
-                  &SettingsStateNotifier::updateAnonymTelemetry);
+                  [](SettingsStateNotifier& n, bool on) { n.updateAnonymTelemetry(on); });
     column->addStretch(1);
 
     connect(&notifier_, &SettingsStateNotifier::changed, this, &SettingsScreen::rebuild);
@@ -195,13 +195,13 @@ QWidget* SettingsScreen::makeFirstCard()
 }
 
 void SettingsScreen::addSwitchCard(const char* key, IconId id, const QString& title, const QString& description,
-                                   void (SettingsStateNotifier::*update)(bool))
+                                   SwitchUpdate update)
 {
     auto* card = new Card(cards_);
     auto* button = new SwitchButton(card);
     button->setObjectName(QString::fromLatin1(key));
     button->setAccessibleName(title);
-    connect(button, &SwitchButton::clicked, this, [this, update](bool on) { (notifier_.*update)(on); });
+    connect(button, &SwitchButton::clicked, this, [this, update](bool on) { update(notifier_, on); });
     static_cast<QVBoxLayout*>(card->layout())->addLayout(cardRow(id, title, description, button, card));
     cards_->layout()->addWidget(card);
 

@@ -47,9 +47,10 @@ public:
     void rebuild();
 
 private:
+    using SwitchUpdate = void (*)(SettingsStateNotifier& notifier, bool on);
     QWidget* makeFirstCard();
     void addSwitchCard(const char* key, IconId icon, const QString& title, const QString& description,
-                       void (SettingsStateNotifier::*update)(bool));
+                       SwitchUpdate update);
     void showOpenInAppPart(bool shown);
 
     SettingsStateNotifier& notifier_;
