@@ -5,6 +5,7 @@
 #include "platform/testing/fake_device_info.h"
 #include "diagnostics/failure.h"
 #include "diagnostics/logger.h"
+#include "settings/notifiers.h"
 #include "test_environment.h"
 
 #include <QCoreApplication>
@@ -591,6 +592,60 @@ TEST_F(ReportingTest, aKeptReportIsFilteredAgainWhenALaterStartSendsIt)
         EXPECT_EQ(arrived, expected);
         EXPECT_EQ(Reporting::client()->delivery(error), consentLater ? Delivery::sent : Delivery::dropped);
         EXPECT_TRUE(outboxFiles().isEmpty());
+    }
+}
+
+TEST_F(ReportingTest, consentWithdrawnOnTheSettingsPageStopsErrorReportsThatAreStillWaiting)
+{
+    writeFile(supportFolder() + QStringLiteral("/log/log_0.log"), "a line\n");
+    SettingsStateNotifier settingsPage;
+    reporting::ExceptionRecord failed;
+    failed.type = QStringLiteral("std::runtime_error");
+
+    {
+        SCOPED_TRACE("waiting behind the one on its way");
+        AppState::anonymTelemetry = true;
+        start();
+        failed.value = QStringLiteral("first while consenting");
+        const QString first = Reporting::client()->captureException(failed);
+        failed.value = QStringLiteral("second while consenting");
+        const QString second = Reporting::client()->captureException(failed);
+        // Switched off before the event loop had a turn to send either.
+        settingsPage.updateAnonymTelemetry(false);
+        EXPECT_EQ(settled(first), Delivery::dropped);
+        EXPECT_EQ(settled(second), Delivery::dropped);
+        EXPECT_TRUE(receiver_.requests().isEmpty());
+        EXPECT_TRUE(outboxFiles().isEmpty());
+        Reporting::resetForTesting();
+    }
+    {
+        SCOPED_TRACE("kept in the outbox while the endpoint held reports back");
+        int answered = 0;
+        receiver_.answer = [&answered](const testing::ReceivedRequest&) {
+            return ++answered == 1 ? testing::Reply{429, {{"Retry-After", "1"}}} : testing::Reply{};
+        };
+        settingsPage.updateAnonymTelemetry(true);
+        start();
+        const QString refused = capture(QStringLiteral("refused for now"));
+        EXPECT_EQ(refused.isEmpty(), false);
+        const QString held = capture(QStringLiteral("held back"));
+        EXPECT_EQ(Reporting::client()->delivery(held), Delivery::kept);
+        EXPECT_EQ(
+            QCoro::waitFor(Reporting::reportIssue(QStringLiteral("ann@example.com"), QStringLiteral("still there"))),
+            IssueReportOutcome::keptForLater);
+        ASSERT_EQ(outboxFiles().size(), 3);
+        const qsizetype before = receiver_.requests().size();
+
+        settingsPage.updateAnonymTelemetry(false);
+        // The window sends what was held back once the endpoint takes reports again: the user's
+        // own issue report goes, the errors do not, and none of them waits any longer.
+        ASSERT_TRUE(receiver_.waitForRequests(static_cast<int>(before) + 1, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return outboxFiles().isEmpty(); }, 10000)) << outboxFiles().join(' ').toStdString();
+        QStringList arrived;
+        for (const ParsedEnvelope& envelope : receiver_.envelopes().mid(before)) arrived.append(textOf(envelope));
+        EXPECT_EQ(arrived, QStringList{QStringLiteral("Issue Report from: ann@example.com\n\nmessage:\nstill there")});
+        EXPECT_EQ(Reporting::client()->delivery(refused), Delivery::dropped);
+        EXPECT_EQ(Reporting::client()->delivery(held), Delivery::dropped);
     }
 }
 

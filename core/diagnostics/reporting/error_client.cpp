@@ -2,7 +2,6 @@
 
 #include "diagnostics/logger.h"
 
-#include <QCoro/QCoroSignal>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -13,7 +12,9 @@
 #include <cxxabi.h>
 
 #include <atomic>
+#include <coroutine>
 #include <exception>
+#include <memory>
 
 namespace orvelle::reporting {
 namespace {
@@ -223,10 +224,12 @@ void ErrorClient::sendNext()
             setOutcome(item.eventId, Delivery::dropped);
             continue;
         }
-        // The user may have withdrawn consent since it was captured; what the filter would drop
-        // now never leaves, and waiting longer would not change that.
-        if (fromOutbox && !passesFilter(item.eventId, bytes)) {
-            Outbox::remove(item.path);
+        // The user may have withdrawn consent since it was captured, also while it waited here
+        // behind another report: what the filter would drop now never leaves, and waiting
+        // longer would not change that.
+        if (!passesFilter(item.eventId, bytes)) {
+            if (!item.path.isEmpty())
+                Outbox::remove(item.path);
             setOutcome(item.eventId, Delivery::dropped);
             continue;
         }
@@ -341,13 +344,43 @@ Delivery ErrorClient::delivery(const QString& eventId) const
     return outcomes_.value(eventId, Delivery::dropped);
 }
 
+namespace {
+
+// Resumes the waiting coroutine once: after `wait`, or on the turn after the client told of a
+// change to the event's outcome. All it sets up goes with `guard`, so nothing reaches a wait
+// that is over. (Awaiting deliveryChanged itself would leave further queued emissions of the
+// same turn, one report settling the rest, to an awaiter that is gone by then.)
+// Plain data: QCoro copies what it is given to await.
+struct OutcomeOrDeadline {
+    ErrorClient* client;
+    const QString* eventId;  // in the waiting frame, which outlives the wait
+    std::chrono::milliseconds wait;
+    QObject* guard;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting) const
+    {
+        QTimer::singleShot(wait, guard, [waiting] { waiting.resume(); });
+        QObject::connect(client, &ErrorClient::deliveryChanged, guard,
+                         [waiting, id = *eventId, guard = guard](const QString& changed, Delivery) {
+                             if (changed == id)
+                                 QTimer::singleShot(0, guard, [waiting] { waiting.resume(); });
+                         });
+    }
+    void await_resume() const noexcept {}
+};
+
+}  // namespace
+
 QCoro::Task<Delivery> ErrorClient::waitForDelivery(QString eventId, std::chrono::milliseconds timeout)
 {
     QPointer<ErrorClient> self(this);
     const QDeadlineTimer deadline(timeout);
     while (self && self->delivery(eventId) == Delivery::pending && !deadline.hasExpired()) {
-        co_await qCoro(self.data(), &ErrorClient::deliveryChanged,
-                       std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 0)));
+        // Gone before the next wait: the first wake-up ends this one.
+        QObject guard;
+        co_await OutcomeOrDeadline{self.data(), &eventId,
+                                   std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 0)), &guard};
     }
     co_return self ? self->delivery(eventId) : Delivery::kept;
 }
