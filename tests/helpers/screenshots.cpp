@@ -10,9 +10,12 @@
 #include "ui/shell/orvelle_app.h"
 #include "ui/shell/root.h"
 #include "ui/theme/theme.h"
+#include "ui/screens/file_extensions_list.h"
+#include "ui/screens/settings_screen.h"
 #include "ui/widgets/expander.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -141,6 +144,27 @@ int main(int argc, char* argv[])
                     }
                     ++written;
                 }
+                if (isEmpty)
+                    continue;
+                // The settings in another open mode, without the extension list, and the list's
+                // add dialog over the page.
+                AppState::openFilesWith = FileOpenType::openInExplorer;
+                window.root()->select(ui::kCreatedLinksIndex);
+                window.root()->select(ui::kSettingsIndex);
+                const QString prefix =
+                    QStringLiteral("%1/%2-%3-%4-settings").arg(output, language, theme).arg(ui::kSettingsIndex);
+                if (!save(window, prefix + QStringLiteral("-file-manager.png")))
+                    return 1;
+                AppState::openFilesWith = FileOpenType::openInApp;
+                window.root()->select(ui::kCreatedLinksIndex);
+                window.root()->select(ui::kSettingsIndex);
+                auto* page = qobject_cast<ui::SettingsScreen*>(window.root()->screen());
+                ui::AddFileExtensionDialog* dialog = page->extensionList()->openAddDialog();
+                dialog->inputBox()->setText(QStringLiteral("exe"));
+                if (!save(*dialog, prefix + QStringLiteral("-add-dialog.png")))
+                    return 1;
+                dialog->reject();
+                written += 2;
             }
         }
     }

@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -36,6 +38,52 @@ QString standardDeleteLabel()
     static const char* const text = "Delete";
     return QCoreApplication::translate(context, text);
 }
+
+// An extension's button: its text and, after it, a chevron that says a menu drops down. Qt's
+// own menu arrow would be drawn over the text's end on so small a button.
+class ExtensionButton : public QToolButton {
+public:
+    explicit ExtensionButton(const QString& extension)
+    {
+        setText(extension);
+        setIcon(ui::icon(IconId::Expand));
+        setPopupMode(QToolButton::InstantPopup);
+        setToolButtonStyle(Qt::ToolButtonTextOnly);
+    }
+
+    QSize sizeHint() const override
+    {
+        const int height = QToolButton::sizeHint().height();
+        return {kButtonPadding + fontMetrics().horizontalAdvance(text()) + kChevronGap + kChevronSize +
+                    kButtonPadding,
+                height};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        // The frame alone, in the style's states; text and chevron go where we put them.
+        option.features &= ~QStyleOptionToolButton::HasMenu;
+        option.text.clear();
+        option.icon = QIcon();
+        painter.drawComplexControl(QStyle::CC_ToolButton, option);
+        const QRect inner = rect().adjusted(kButtonPadding, 0, -kButtonPadding, 0);
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        painter.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, text());
+        const QRect chevron(inner.right() - kChevronSize + 1, (height() - kChevronSize) / 2, kChevronSize,
+                            kChevronSize);
+        icon().paint(&painter, chevron, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    }
+
+private:
+    static constexpr int kButtonPadding = 8;
+    static constexpr int kChevronGap = 4;
+    static constexpr int kChevronSize = 12;
+};
 
 // A store failure is not the user's to see, but it is reported like every other failure.
 QCoro::Task<> runStoreOperation(std::function<void()> operation)
@@ -216,10 +264,7 @@ void FileExtensionsListWidget::deliver(const QList<OpenWithFileExtension>& exten
 
 QToolButton* FileExtensionsListWidget::makeButton(const OpenWithFileExtension& entry)
 {
-    auto* button = new QToolButton;
-    button->setText(entry.fileExtension.value_or(QString()));
-    button->setPopupMode(QToolButton::InstantPopup);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto* button = new ExtensionButton(entry.fileExtension.value_or(QString()));
     auto* menu = new QMenu(button);
     QAction* remove = menu->addAction(icon(IconId::Delete), standardDeleteLabel());
     connect(remove, &QAction::triggered, this, [this, entry] {

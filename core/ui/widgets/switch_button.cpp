@@ -1,5 +1,7 @@
 #include "ui/widgets/switch_button.h"
 
+#include "ui/theme/theme.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -45,15 +47,23 @@ void SwitchButton::paintEvent(QPaintEvent*)
         painter.drawRoundedRect(ring, radius + 1, radius + 1);
     }
 
-    QColor fill = on ? colours.color(QPalette::Highlight) : colours.color(QPalette::Base);
-    QColor edge = on ? fill : colours.color(QPalette::Dark);
-    QColor knob = on ? colours.color(QPalette::HighlightedText) : colours.color(QPalette::Dark);
+    // On: the accent with a light knob where it stands out enough for a control, else the
+    // palette's text on the accent. Off: an outline and a knob in the text colour, softened,
+    // which read on light and dark cards alike.
+    const QColor accent = colours.color(QPalette::Highlight);
+    QColor text = colours.color(QPalette::WindowText);
+    text.setAlphaF(0.65);
+    QColor fill = on ? accent : colours.color(QPalette::Base);
+    QColor edge = on ? accent : text;
+    QColor knob = on ? (contrastRatio(Qt::white, accent) >= 3.0 ? QColor(Qt::white)
+                                                                : colours.color(QPalette::HighlightedText))
+                     : text;
     if (!isEnabled()) {
-        fill.setAlphaF(0.4);
-        edge.setAlphaF(0.4);
-        knob.setAlphaF(0.4);
+        fill.setAlphaF(fill.alphaF() * 0.4);
+        edge.setAlphaF(edge.alphaF() * 0.4);
+        knob.setAlphaF(knob.alphaF() * 0.4);
     } else if (underMouse() || isDown()) {
-        fill = on ? fill.lighter(110) : colours.color(QPalette::AlternateBase);
+        fill = on ? accent.lighter(110) : colours.color(QPalette::AlternateBase);
     }
     painter.setPen(QPen(edge, 1));
     painter.setBrush(fill);
