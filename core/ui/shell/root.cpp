@@ -2,6 +2,8 @@
 
 #include "diagnostics/logger.h"
 #include "models/app_state.h"
+#include "platform/platform_profile.h"
+#include "platform/runtime/plugin_registry.h"
 #include "ui/l10n/app_localizations.h"
 #include "ui/shell/navigation.h"
 #include "ui/shell/pane_button.h"
@@ -29,10 +31,15 @@ Root::Root(const l10n::AppLocalizations& texts, ScreenMaker makeScreen, QWidget*
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* topBar = new QWidget(this);
-    topBar->setObjectName(QStringLiteral("topBar"));
-    topBar->setFixedHeight(kTopBarHeight);
-    column->addWidget(topBar);
+    // Only the Mac window hides its title bar and keeps its buttons over our content; elsewhere
+    // the desktop's own title bar is above us and a bar here would be an empty strip.
+    const auto profile = platform::PluginRegistry::instance().find<platform::PlatformProfile>();
+    if (profile && profile->isMac()) {
+        auto* topBar = new QWidget(this);
+        topBar->setObjectName(QStringLiteral("topBar"));
+        topBar->setFixedHeight(kTopBarHeight);
+        column->addWidget(topBar);
+    }
 
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
