@@ -44,7 +44,7 @@ signals:
     void makerRequested();
 
 private:
-    QWidget* buildPane(const l10n::AppLocalizations& texts);
+    QWidget* buildPane(const l10n::AppLocalizations& texts, int topMargin);
     void showSelection();
 
     ScreenMaker makeScreen_;
