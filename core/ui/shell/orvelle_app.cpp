@@ -8,6 +8,7 @@
 #include "platform/url_opener.h"
 #include "ui/l10n/app_localizations.h"
 #include "storage/history_store.h"
+#include "ui/screens/cloud_provider_screen.h"
 #include "ui/screens/history_screen.h"
 #include "ui/screens/placeholder_screen.h"
 #include "ui/screens/relink_screen.h"
@@ -105,7 +106,7 @@ QWidget* OrvelleApp::makeScreen(int index)
         case kRelinkedPathsIndex:
             return new RelinkScreen(*historyStore, texts_);
         case kCloudProvidersIndex:
-            return new PlaceholderScreen(texts_.cloudProviders());
+            return new CloudProviderScreen();
         case kSettingsIndex:
             return new SettingsScreen(settings_, *historyStore);
         case kChangelogIndex:
