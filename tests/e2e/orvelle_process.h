@@ -3,6 +3,7 @@
 #include "fake_file_manager_service.h"
 #include "fake_notification_server.h"
 #include "private_session_bus.h"
+#include "platform/testing/fake_path_service.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
@@ -86,6 +87,17 @@ struct OrvelleRun {
     QProcess::ExitStatus exitStatus = QProcess::CrashExit;
     int exitCode = -1;
     QString output;  // standard output and error
+};
+
+// The runs' support folder, as the application finds it for the test's home: the test reads the
+// runs' settings and history the way the application does.
+class RunPaths : public platform::testing::FakePathService {
+public:
+    RunPaths(QString home, QString support) : FakePathService(home), support_(std::move(support)) {}
+    QString supportFolder() const override { return support_; }
+
+private:
+    QString support_;
 };
 
 // One user's desktop for the orvelle binary: a home of its own (settings, database and log
@@ -287,6 +299,22 @@ protected:
                 return pid;
         }
         return std::nullopt;
+    }
+
+    static void expectCleanExit(const OrvelleRun& run)
+    {
+        ASSERT_TRUE(run.finished) << "orvelle did not end; its output:\n" << run.output.toStdString();
+        EXPECT_EQ(run.exitStatus, QProcess::NormalExit) << run.output.toStdString();
+        EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    }
+
+    // What the notification server was shown, as "title | body".
+    QStringList titlesAndBodies() const
+    {
+        QStringList shown;
+        for (const auto& notification : notifications->notifications)
+            shown << notification.summary + QStringLiteral(" | ") + notification.body;
+        return shown;
     }
 
     std::unique_ptr<FakeNotificationServer> notifications;

@@ -23,15 +23,6 @@ using ::testing::StartsWith;
 
 const QString kPayloadArgument = QStringLiteral("--notification-payload=action=navigateSettings");
 
-// The history database of the runs, read the way the application reads it.
-class RunPaths : public platform::testing::FakePathService {
-public:
-    RunPaths(QString home, QString support) : FakePathService(home), support_(std::move(support)) {}
-    QString supportFolder() const override { return support_; }
-
-private:
-    QString support_;
-};
 
 class OrvelleRunTest : public OrvelleProcessTest {
 protected:
@@ -76,20 +67,7 @@ protected:
         });
     }
 
-    static void expectCleanExit(const OrvelleRun& run)
-    {
-        ASSERT_TRUE(run.finished) << "orvelle did not end; its output:\n" << run.output.toStdString();
-        EXPECT_EQ(run.exitStatus, QProcess::NormalExit) << run.output.toStdString();
-        EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-    }
 
-    QStringList titlesAndBodies() const
-    {
-        QStringList shown;
-        for (const auto& notification : notifications->notifications)
-            shown << notification.summary + QStringLiteral(" | ") + notification.body;
-        return shown;
-    }
 
     // Makes the link of `path` with a run of its own and takes its notification down.
     QString linkMadeByARun(const QString& path)

@@ -29,15 +29,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-// The runs' support folder, as the application finds it for the test's home.
-class RunPaths : public platform::testing::FakePathService {
-public:
-    RunPaths(QString home, QString support) : FakePathService(home), support_(std::move(support)) {}
-    QString supportFolder() const override { return support_; }
-
-private:
-    QString support_;
-};
 
 class SettingsFlowTest : public OrvelleProcessTest {
 protected:
@@ -78,20 +69,7 @@ protected:
         return links.isEmpty() ? QString() : links.first().createdLink.value_or(QString());
     }
 
-    static void expectCleanExit(const OrvelleRun& run)
-    {
-        ASSERT_TRUE(run.finished) << "orvelle did not end; its output:\n" << run.output.toStdString();
-        EXPECT_EQ(run.exitStatus, QProcess::NormalExit) << run.output.toStdString();
-        EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-    }
 
-    QStringList titlesAndBodies() const
-    {
-        QStringList shown;
-        for (const auto& notification : notifications->notifications)
-            shown << notification.summary + QStringLiteral(" | ") + notification.body;
-        return shown;
-    }
 
     void takeDownNotifications()
     {

@@ -5,6 +5,7 @@
 #include "settings/settings.h"
 #include "ui/screens/file_extensions_list.h"
 #include "ui/theme/text_styles.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/fading_scroll_view.h"
 #include "ui/widgets/switch_button.h"
 
@@ -69,16 +70,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath card;
-        card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
-        painter.fillPath(card, palette().brush(QPalette::Base));
-        painter.setPen(QPen(palette().color(QPalette::Midlight), 1));
-        painter.drawPath(card);
-    }
+    void paintEvent(QPaintEvent*) override { paintPanel(*this, kRadius, QPalette::Base, QPalette::Midlight); }
 };
 
 QLabel* wrappedText(const QString& text, TextStyle style, QWidget* parent)

@@ -1,5 +1,9 @@
 #include "ui/theme/theme.h"
 
+#include <QPainter>
+#include <QPainterPath>
+#include <QWidget>
+
 #include <QApplication>
 #include <QStyle>
 #include <QStyleFactory>
@@ -129,6 +133,18 @@ void followAppearance(platform::AppearanceSource* source, QColor accent)
     auto apply = [source, accent, unstated] { applyTheme(accent, source->current().value_or(unstated)); };
     apply();
     QObject::connect(source, &platform::AppearanceSource::changed, qApp, apply);
+}
+
+void paintPanel(QWidget& widget, int radius, QPalette::ColorRole fill, QPalette::ColorRole edge)
+{
+    QPainter painter(&widget);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // Half a pixel in, so that the edge's one pixel lies on whole pixels.
+    QPainterPath panel;
+    panel.addRoundedRect(QRectF(widget.rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    painter.fillPath(panel, widget.palette().brush(fill));
+    painter.setPen(QPen(widget.palette().color(edge), 1));
+    painter.drawPath(panel);
 }
 
 }  // namespace orvelle::ui

@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QPalette>
 
+class QWidget;
+
 namespace orvelle::ui {
 
 using platform::Appearance;
@@ -27,5 +29,9 @@ void applyTheme(QColor accent, Appearance appearance);
 // decides: dark when its window colour is dark, light otherwise. Call it before anything else
 // sets the application's palette.
 void followAppearance(platform::AppearanceSource* source, QColor accent);
+
+// Paints the widget's whole rectangle as a rounded panel: `fill` inside, a one-pixel `edge` on the
+// border, both from the widget's palette. Cards, boxes and message bars share this look.
+void paintPanel(QWidget& widget, int radius, QPalette::ColorRole fill, QPalette::ColorRole edge);
 
 }  // namespace orvelle::ui

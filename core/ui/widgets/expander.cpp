@@ -1,6 +1,7 @@
 #include "ui/widgets/expander.h"
 
 #include "ui/theme/icons.h"
+#include "ui/theme/theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -142,13 +143,7 @@ void Expander::changeEvent(QEvent* event)
 
 void Expander::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath card;
-    card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
-    painter.fillPath(card, palette().brush(QPalette::Base));
-    painter.setPen(QPen(palette().color(QPalette::Midlight), 1));
-    painter.drawPath(card);
+    paintPanel(*this, kRadius, QPalette::Base, QPalette::Midlight);
 }
 
 }  // namespace orvelle::ui

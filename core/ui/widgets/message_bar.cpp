@@ -1,6 +1,7 @@
 #include "ui/widgets/message_bar.h"
 
 #include "ui/theme/icons.h"
+#include "ui/theme/theme.h"
 #include "ui/theme/text_styles.h"
 
 #include <QCoreApplication>
@@ -85,13 +86,7 @@ bool MessageBar::eventFilter(QObject* watched, QEvent* event)
 
 void MessageBar::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
-    painter.fillPath(shape, palette().brush(QPalette::ToolTipBase));
-    painter.setPen(QPen(palette().color(QPalette::Mid), 1));
-    painter.drawPath(shape);
+    paintPanel(*this, kRadius, QPalette::ToolTipBase, QPalette::Mid);
 }
 
 }  // namespace orvelle::ui
