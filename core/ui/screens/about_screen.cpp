@@ -72,6 +72,14 @@ private:
     QSvgRenderer renderer_;
 };
 
+// Tells the wait for the dialog that it has closed.
+class DialogWatch : public QObject {
+    Q_OBJECT
+
+signals:
+    void ended();
+};
+
 }  // namespace
 
 IssueReporter defaultIssueReporter()
@@ -170,14 +178,6 @@ AboutPage::AboutPage(IssueReporter reporter, MessageBar* messageBar, QWidget* pa
     layout->addWidget(scroll, 1);
 }
 
-AboutPage::~AboutPage()
-{
-    // The dialog goes while the page is whole, so that the wait for it ends on a living page.
-    IssueReportDialog* dialog = dialog_.data();
-    dialog_ = nullptr;
-    delete dialog;
-}
-
 IssueReportDialog* AboutPage::reportDialog() const
 {
     return dialog_.data();
@@ -190,8 +190,11 @@ MessageBar* AboutPage::messageBar() const
 
 std::optional<QString> AboutPage::validateEmail(const std::optional<QString>& text)
 {
-    // The classes are ASCII: without Unicode properties \w is [A-Za-z0-9_].
-    static const QRegularExpression address(QStringLiteral("^[\\w-\\.]+@([\\w-]+\\.)+[\\w-]{2,4}$"));
+    // ^[\w-\.]+@([\w-]+\.)+[\w-]{2,4}$ as browsers read it. PCRE refuses a hyphen right after a
+    // class escape ("invalid range"), so the first class escapes it: the same three kinds of
+    // character. The classes are ASCII: without Unicode properties \w is [A-Za-z0-9_].
+    static const QRegularExpression address(QStringLiteral("^[\\w\\-.]+@([\\w-]+\\.)+[\\w-]{2,4}$"));
+    Q_ASSERT(address.isValid());
     if (text && !text->isEmpty()) {
         const QRegularExpressionMatch match = address.match(*text);
         // "$" also matches before a final line break; the whole text has to match.
@@ -215,19 +218,26 @@ QCoro::Task<> AboutPage::showErrorReportDialog()
         dialog_->activateWindow();
         co_return;
     }
-    auto* dialog = new IssueReportDialog(this);
+    QPointer<AboutPage> self(this);
+    QPointer<IssueReportDialog> dialog = new IssueReportDialog(this);
     dialog_ = dialog;
     connect(dialog, &IssueReportDialog::sendRequested, this, [this](const QString& email, const QString& description) {
         failure::start("reportIssue", send(email, description));
     });
-    auto closed = qCoro(dialog, &IssueReportDialog::closed);
+    // The wait ends through an object of this frame: a wait on the dialog itself would never end
+    // if the dialog went (with its page) before the wait's queued resumption came round.
+    DialogWatch watch;
+    connect(dialog, &QDialog::finished, &watch, &DialogWatch::ended);
+    connect(dialog, &QObject::destroyed, &watch, &DialogWatch::ended);
+    auto closed = qCoro(&watch, &DialogWatch::ended);
     dialog->open();
-    co_await closed;
+    co_await std::move(closed);
+    if (!self || !dialog)
+        co_return;
     // A new dialog, with empty fields, each time.
-    if (dialog_ == dialog) {
+    if (dialog_ == dialog)
         dialog_ = nullptr;
-        dialog->deleteLater();
-    }
+    dialog->deleteLater();
 }
 
 QCoro::Task<> AboutPage::send(QString email, QString description)
@@ -332,3 +342,5 @@ void AboutScreen::pop()
 }
 
 }  // namespace orvelle::ui
+
+#include "about_screen.moc"

@@ -56,7 +56,6 @@ public:
     // The bar that confirms a report belongs to the screen, so it outlives a page that is
     // replaced; without one the page makes its own.
     explicit AboutPage(IssueReporter reporter, MessageBar* messageBar = nullptr, QWidget* parent = nullptr);
-    ~AboutPage() override;
 
     // Opens the issue-report dialog; completes once it has closed.
     QCoro::Task<> showErrorReportDialog();

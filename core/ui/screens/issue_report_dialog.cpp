@@ -103,7 +103,8 @@ IssueReportDialog::IssueReportDialog(QWidget* parent)
 
     auto* sending = new QWidget;
     sending->setObjectName(QStringLiteral("sendingPage"));
-    sending->setFixedHeight(kSendingHeight);
+    // The dialog keeps its size while the ring turns, so that it does not jump twice.
+    sending->setMinimumHeight(kSendingHeight);
     auto* sendingLayout = new QVBoxLayout(sending);
     sendingLayout->setContentsMargins(0, 0, 0, 0);
     sendingLayout->addWidget(ring_, 0, Qt::AlignCenter);
@@ -149,14 +150,6 @@ IssueReportDialog::IssueReportDialog(QWidget* parent)
     });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(send_, &QPushButton::clicked, this, &IssueReportDialog::send);
-}
-
-IssueReportDialog::~IssueReportDialog()
-{
-    if (!closedSent_) {
-        closedSent_ = true;
-        emit closed();
-    }
 }
 
 QString IssueReportDialog::email() const
@@ -259,15 +252,6 @@ void IssueReportDialog::reject()
     if (sending_)
         return;
     QDialog::reject();
-}
-
-void IssueReportDialog::done(int result)
-{
-    QDialog::done(result);
-    if (!closedSent_) {
-        closedSent_ = true;
-        emit closed();
-    }
 }
 
 void IssueReportDialog::closeEvent(QCloseEvent* event)

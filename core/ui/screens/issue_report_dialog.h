@@ -34,7 +34,6 @@ public:
     static constexpr int kSendingHeight = 128;
 
     explicit IssueReportDialog(QWidget* parent = nullptr);
-    ~IssueReportDialog() override;
 
     QString email() const;
     QString description() const;
@@ -54,12 +53,9 @@ public:
     bool validate();
 
     void reject() override;
-    void done(int result) override;
 
 signals:
     void sendRequested(const QString& email, const QString& description);
-    // Once, when the dialog has closed or is going away unclosed.
-    void closed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -83,7 +79,6 @@ private:
     bool emailTouched_ = false;
     bool descriptionChecked_ = false;
     bool sending_ = false;
-    bool closedSent_ = false;
 };
 
 }  // namespace orvelle::ui

@@ -221,8 +221,10 @@ Expander* componentBox(const ThirdPartyComponent& component)
         text->setReadOnly(true);
         text->setPlainText(licenseText(component));
         text->setFixedHeight(kLicenseTextHeight);
-        text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        // The texts keep their own line breaks, as their authors laid them out.
+        text->setLineWrapMode(QPlainTextEdit::NoWrap);
         QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        fixed.setPointSizeF(text->font().pointSizeF() * 0.9);
         text->setFont(fixed);
         layout->addWidget(about);
         layout->addWidget(text);
