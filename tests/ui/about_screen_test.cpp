@@ -1,14 +1,14 @@
 // The about and changelog screens as the window shows them: real pages, documents and licence
 // list from the library's resources, web addresses through a recording opener.
+#include "ui/screens/about_screen.h"
 #include "orvelle/build_settings.h"
 #include "platform/runtime/plugin_registry.h"
 #include "platform/testing/fake_url_opener.h"
-#include "ui/screens/about_screen.h"
+#include "ui/l10n/app_localizations.h"
 #include "ui/screens/changelog_screen.h"
 #include "ui/screens/legal_pages.h"
 #include "ui/shell/navigation.h"
 #include "ui/shell/root.h"
-#include "ui/l10n/app_localizations.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/card_button.h"
 #include "ui/widgets/expander.h"
@@ -74,7 +74,8 @@ TEST_F(AboutScreenTest, TheAboutPageShowsTheBuildsVersionAndTheLicenceCardsInOrd
     auto* page = qobject_cast<AboutPage*>(screen.currentPage());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(screen.pageCount(), 1);
-    EXPECT_EQ(page->iconBlock()->versionLabel()->text(), QStringLiteral("Version: ") + QString::fromUtf8(build::kVersion));
+    EXPECT_EQ(page->iconBlock()->versionLabel()->text(),
+              QStringLiteral("Version: ") + QString::fromUtf8(build::kVersion));
     EXPECT_TRUE(page->iconBlock()->versionLabel()->isVisibleTo(&screen));
     EXPECT_EQ(page->iconBlock()->reportButton()->text(), "Report issue");
     EXPECT_NE(page->findChild<QWidget*>(QStringLiteral("appIcon")), nullptr);
@@ -139,11 +140,12 @@ TEST_F(AboutScreenTest, ALegalPageReplacesTheAboutPageAndItsBackButtonBringsANew
 
 TEST_F(AboutScreenTest, ThePrivacyPolicysBackButtonReturnsToTheAboutPageNotThePanesEarlierScreen)
 {
-    Root root(l10n::lookupAppLocalizations(Locale{QStringLiteral("en"), {}}, platform::OsFamily::linuxDesktop), [this](int index) -> QWidget* {
-        if (index == kAboutIndex)
-            return new AboutScreen(unusedReporter());
-        return new QLabel(QString::number(index));
-    });
+    Root root(l10n::lookupAppLocalizations(Locale{QStringLiteral("en"), {}}, platform::OsFamily::linuxDesktop),
+              [this](int index) -> QWidget* {
+                  if (index == kAboutIndex)
+                      return new AboutScreen(unusedReporter());
+                  return new QLabel(QString::number(index));
+              });
     root.resize(900, 650);
     root.show();
     root.select(kRelinkedPathsIndex);

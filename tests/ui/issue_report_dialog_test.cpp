@@ -1,12 +1,12 @@
 // The issue-report dialog on a real about page: its checks, its limit, its sending state, and what
 // it tells the user for each outcome of a report, with a reporter the test controls and once with
 // the application's own reporting against a local endpoint.
+#include "ui/screens/issue_report_dialog.h"
 #include "loopback_receiver.h"
 #include "models/app_state.h"
 #include "platform/testing/fake_device_info.h"
 #include "test_environment.h"
 #include "ui/screens/about_screen.h"
-#include "ui/screens/issue_report_dialog.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/progress_ring.h"
 
@@ -33,8 +33,8 @@ TEST(IssueReportRulesTest, TheAddressMustMatchThePatternWithAsciiClassesOnly)
     } cases[] = {
         {std::nullopt, false},
         {QString(), false},
-        {QStringLiteral("ann@example"), false},  // no dot after the at sign
-        {QStringLiteral("a.b@x.y.de"), true},    // a dot before the at sign, two levels, two letters
+        {QStringLiteral("ann@example"), false},         // no dot after the at sign
+        {QStringLiteral("a.b@x.y.de"), true},           // a dot before the at sign, two levels, two letters
         {QStringLiteral("ann@example.museum"), false},  // five or more after the last dot
         {QStringLiteral("ann@example.de "), false},     // followed by a blank
         {QStringLiteral(" ann@example.de"), false},
@@ -275,7 +275,8 @@ TEST_F(IssueReportDialogTest, WhileSendingOnlyTheRingShowsAndNothingClosesTheDia
     fill(dialog, QStringLiteral("ann@example.de"), QStringLiteral("The link does not open."));
     QTest::mouseClick(dialog->sendButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([this] { return held.received.size() == 1; }, kWaitMs));
-    EXPECT_EQ(held.received.first(), std::make_pair(QStringLiteral("ann@example.de"), QStringLiteral("The link does not open.")));
+    EXPECT_EQ(held.received.first(),
+              std::make_pair(QStringLiteral("ann@example.de"), QStringLiteral("The link does not open.")));
 
     EXPECT_TRUE(page->isSending());
     EXPECT_TRUE(dialog->progressRing()->isVisible());
@@ -342,7 +343,8 @@ TEST_F(IssueReportDialogTest, EachOutcomeIsToldTruthfullyAndAFailedReportKeepsTh
             QTest::mouseClick(dialog->sendButton(), Qt::LeftButton);
             ASSERT_TRUE(QTest::qWaitFor([this] { return held.received.size() == 2; }, kWaitMs));
             held.answer(IssueReportOutcome::delivered);
-            EXPECT_TRUE(QTest::qWaitFor([this] { return page->messageBar()->text() == "Issue report submitted."; }, kWaitMs));
+            EXPECT_TRUE(
+                QTest::qWaitFor([this] { return page->messageBar()->text() == "Issue report submitted."; }, kWaitMs));
         }
         EXPECT_TRUE(QTest::qWaitFor([this] { return shown->isReady(); }, kWaitMs));
         EXPECT_EQ(page->reportDialog(), nullptr);
@@ -425,8 +427,9 @@ TEST_F(IssueReportThroughReportingTest, TheDialogSaysWhatBecameOfTheReport)
         EXPECT_EQ(page.messageBar()->text(), message);
         EXPECT_EQ(receiver.requests().size(), requests);
         if (requests > 0) {
-            EXPECT_EQ(receiver.envelopes().front().event()[QStringLiteral("message")][QStringLiteral("formatted")].toString(),
-                      QStringLiteral("Issue Report from: ann@example.de\n\nmessage:\nThe link does not open."));
+            EXPECT_EQ(
+                receiver.envelopes().front().event()[QStringLiteral("message")][QStringLiteral("formatted")].toString(),
+                QStringLiteral("Issue Report from: ann@example.de\n\nmessage:\nThe link does not open."));
             EXPECT_TRUE(QTest::qWaitFor([&shown] { return shown.isReady(); }, kWaitMs));
         } else {
             EXPECT_TRUE(dialog->isVisible());

@@ -100,6 +100,8 @@ AppIconWidget::AppIconWidget(std::function<void()> reportIssue, QWidget* parent)
     applyTextStyle(version_, TextStyle::body);
     version_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     report_->setObjectName(QStringLiteral("reportIssueButton"));
+    // Room around the label, as the dialogs' buttons have.
+    report_->setMinimumSize(report_->sizeHint() + QSize(24, 8));
 
     auto* column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
@@ -145,7 +147,8 @@ AboutPage::AboutPage(IssueReporter reporter, MessageBar* messageBar, QWidget* pa
     auto* list = new QVBoxLayout(content);
     list->setContentsMargins(0, 0, kCardGap, kPageMargin);
     list->setSpacing(0);
-    iconBlock_ = new AppIconWidget([this] { failure::start("showErrorReportDialog", showErrorReportDialog()); }, content);
+    iconBlock_ =
+        new AppIconWidget([this] { failure::start("showErrorReportDialog", showErrorReportDialog()); }, content);
     list->addWidget(iconBlock_);
     list->addSpacing(kHeadingGap);
     auto* heading = new QLabel(tr("Licenses"), content);

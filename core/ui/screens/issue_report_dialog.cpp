@@ -131,7 +131,8 @@ IssueReportDialog::IssueReportDialog(QWidget* parent)
     layout->addWidget(title);
     layout->addWidget(content_);
     layout->addLayout(buttons);
-    resize(kInitialWidth, layout->hasHeightForWidth() ? layout->totalHeightForWidth(kInitialWidth) : sizeHint().height());
+    resize(kInitialWidth,
+           layout->hasHeightForWidth() ? layout->totalHeightForWidth(kInitialWidth) : sizeHint().height());
 
     // The address is checked as soon as the user has typed in it, the description from the first
     // Send on.

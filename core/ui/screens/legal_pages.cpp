@@ -120,8 +120,8 @@ DocumentView::DocumentView(const QString& html, QWidget* parent) : QTextBrowser(
 
 void DocumentView::resizeEvent(QResizeEvent* event)
 {
-    const int spare = qMax(0, viewport()->width() + viewportMargins().left() + viewportMargins().right() -
-                                  kReadableWidth);
+    const int spare =
+        qMax(0, viewport()->width() + viewportMargins().left() + viewportMargins().right() - kReadableWidth);
     setViewportMargins(spare / 2, 0, spare - spare / 2, 0);
     QTextBrowser::resizeEvent(event);
 }
@@ -211,9 +211,9 @@ Expander* componentBox(const ThirdPartyComponent& component)
         applyTextStyle(about, TextStyle::body);
         about->setWordWrap(true);
         about->setTextFormat(Qt::RichText);
-        about->setText(QStringLiteral("%1<br><a href=\"%2\">%3</a>")
-                           .arg(component.usedFor.toHtmlEscaped(), component.url.toHtmlEscaped(),
-                                component.url.toHtmlEscaped()));
+        about->setText(
+            QStringLiteral("%1<br><a href=\"%2\">%3</a>")
+                .arg(component.usedFor.toHtmlEscaped(), component.url.toHtmlEscaped(), component.url.toHtmlEscaped()));
         about->setTextInteractionFlags(Qt::TextBrowserInteraction);
         QObject::connect(about, &QLabel::linkActivated, about, [](const QString& link) { startOpening(QUrl(link)); });
         auto* text = new QPlainTextEdit(body);
