@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -111,6 +112,8 @@ DocumentView::DocumentView(const QString& html, QWidget* parent) : QTextBrowser(
     setOpenExternalLinks(false);
     viewport()->setBackgroundRole(QPalette::Window);
     document()->setDocumentMargin(kDocumentInset);
+    // Section headings a step above the page's title would shout; these stay below it.
+    document()->setDefaultStyleSheet(QStringLiteral("h1 { font-size: x-large; } h2 { font-size: large; }"));
     setHtml(html);
     connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
         if (isWebAddress(url))
@@ -120,8 +123,10 @@ DocumentView::DocumentView(const QString& html, QWidget* parent) : QTextBrowser(
 
 void DocumentView::resizeEvent(QResizeEvent* event)
 {
-    const int spare =
-        qMax(0, viewport()->width() + viewportMargins().left() + viewportMargins().right() - kReadableWidth);
+    // The view's new width, not the viewport's old one: the margins are set before the layout.
+    const QScrollBar* bar = verticalScrollBar();
+    const int available = event->size().width() - 2 * frameWidth() - (bar->isVisible() ? bar->width() : 0);
+    const int spare = qMax(0, available - kReadableWidth);
     setViewportMargins(spare / 2, 0, spare - spare / 2, 0);
     QTextBrowser::resizeEvent(event);
 }
