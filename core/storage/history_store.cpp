@@ -301,12 +301,15 @@ void HistoryStore::scheduleRefresh()
 void HistoryStore::refreshStreams()
 {
     refreshPending_ = false;
+    // Every listener shows a failure, also one whose own list did not change: after one, the
+    // first good read delivers every list, not only those that moved.
+    const bool recovering = refreshFailing_;
     try {
         // The version first: a commit that lands after it is caught by the next check.
         seenDataVersion_ = database_->dataVersion();
         const auto counters = database_->changeCounters();
         for (auto it = counters.cbegin(); it != counters.cend(); ++it) {
-            if (seenCounters_.value(it.key(), -1) == it.value())
+            if (!recovering && seenCounters_.value(it.key(), -1) == it.value())
                 continue;
             const int entity = it.key();
             if (entity == EntityDefinition<CreatedLink>::entity().id) {

@@ -177,11 +177,19 @@ int main(int argc, char* argv[])
             for (const QString& folder : {filled.path(), empty.path()}) {
                 const bool isEmpty = folder == empty.path();
                 historyStore.reset(new HistoryStore(ObjectDatabase::open(folder)));
+                AppState::cloudDrivePaths.clear();
+                if (!isEmpty)
+                    AppState::cloudDrivePaths = {
+                        {QStringLiteral("gdrive"),
+                         {kHome + QStringLiteral("/Google Drive/My Drive"), kHome + QStringLiteral("/Google Drive/Shared drives")}},
+                        {QStringLiteral("Dropbox"), {kHome + QStringLiteral("/Dropbox")}},
+                        {QStringLiteral("Nextcloud"), {kHome + QStringLiteral("/Nextcloud")}},
+                    };
                 ui::OrvelleApp window;
                 ui::applyTheme(window.themeNotifier().accentColor(), appearance);
                 window.resize(800, 650);
                 window.show();
-                const int last = isEmpty ? ui::kRelinkedPathsIndex : ui::kAboutIndex;
+                const int last = isEmpty ? ui::kCloudProvidersIndex : ui::kAboutIndex;
                 for (int index = 0; index <= last; ++index) {
                     window.root()->select(index);
                     // The first entry open, the way a user looks at one.

@@ -187,5 +187,32 @@ TEST_F(IconsTest, TheDesktopThemeWinsWhereItHasTheIcon)
     EXPECT_EQ(render(icon(IconId::Copy)), render(fallbackIcon(IconId::Copy)));
 }
 
+// The actions button's arrow says "menu" only where it stands apart from the gear: at every size
+// the list cards use, a clear column separates the two drawings.
+TEST_F(IconsTest, TheActionsArrowStandsApartFromTheGear)
+{
+    for (const int side : {16, 24, 48}) {
+        SCOPED_TRACE(side);
+        const QImage image =
+            fallbackIcon(IconId::Actions).pixmap(QSize(side, side), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+        const auto columnIsClear = [&image](int x) {
+            for (int y = 0; y < image.height(); ++y)
+                if (qAlpha(image.pixel(x, y)) > 24)
+                    return false;
+            return true;
+        };
+        int firstInk = 0;
+        while (firstInk < side && columnIsClear(firstInk))
+            ++firstInk;
+        int lastInk = side - 1;
+        while (lastInk > 0 && columnIsClear(lastInk))
+            --lastInk;
+        bool gap = false;
+        for (int x = firstInk; x <= lastInk && !gap; ++x)
+            gap = columnIsClear(x);
+        EXPECT_TRUE(gap);
+    }
+}
+
 }  // namespace
 }  // namespace orvelle::ui

@@ -409,6 +409,26 @@ TEST_F(ListScreensTest, AListThatCannotBeReadAfterAChangeShowsTheErrorUntilItCan
     EXPECT_EQ(screen->entryBoxes().size(), 1);
 }
 
+TEST_F(ListScreensTest, AfterAFailedReadEveryScreenGetsItsListAgainThoughOnlyAnotherListChanged)
+{
+    const auto created = make<CreatedLinkScreen>();
+    const auto opened = make<OpenedLinkScreen>();
+    // A delivery while both are watched: the store has seen every list as it is now.
+    historyStore->saveCreatedLink(CreatedLink{0, "/home/u/a.txt", "https://orvelle.app/link?f=a", QDateTime::currentDateTime(), false});
+    ASSERT_TRUE(waitFor([&] { return created->entryBoxes().size() == 1; }));
+    // Only the opened links change, and their list cannot be read: every screen shows the failure.
+    historyStore->saveOpenedLink(OpenedLink{0, "https://orvelle.app/link?f=b", "/home/u/b.txt", QDateTime::currentDateTime(), false});
+    historyStore->database().change("ALTER TABLE OpenedLink RENAME TO Elsewhere");
+    ASSERT_TRUE(waitFor([&] { return created->state() == ScreenState::error; }));
+
+    // Readable again without a further commit: the created links come back, though they never changed.
+    historyStore->database().change("ALTER TABLE Elsewhere RENAME TO OpenedLink");
+    EXPECT_TRUE(waitFor([&] { return created->state() == ScreenState::list; }));
+    ASSERT_EQ(created->entryBoxes().size(), 1);
+    EXPECT_EQ(titleOf(created->entryBoxes()[0]), "/home/u/a.txt");
+    EXPECT_TRUE(waitFor([&] { return opened->state() == ScreenState::list; }));
+}
+
 TEST_F(ListScreensTest, LongPathsAndLinksNeverWidenTheWindow)
 {
     const QString longPath = "/home/u/" + QString(400, 'p') + ".txt";

@@ -209,6 +209,23 @@ TEST_F(OrvelleAppTest, OpensInTheRunsLanguageOnTheFirstScreen)
     EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text().remove('&'), "Abbrechen");
 }
 
+TEST_F(OrvelleAppTest, OnlyAWindowThatHidesItsTitleBarKeepsABarAboveThePane)
+{
+    for (const auto& [os, hidesTitleBar] : {std::pair{OsFamily::linuxDesktop, false}, std::pair{OsFamily::macOS, true}}) {
+        SCOPED_TRACE(static_cast<int>(os));
+        platform::PluginRegistry::instance().set<platform::PlatformProfile>(
+            std::make_shared<platform::PlatformProfile>(platform::PlatformProfile{os, 6, {}}));
+        OrvelleApp app;
+        app.resize(800, 600);
+        app.show();
+        QCoreApplication::processEvents();
+        const auto* bar = app.findChild<QWidget*>(QStringLiteral("topBar"));
+        ASSERT_EQ(bar != nullptr, hidesTitleBar);
+        const int paneTop = app.root()->findChild<QWidget*>(QStringLiteral("pane"))->mapTo(&app, QPoint(0, 0)).y();
+        EXPECT_EQ(paneTop, hidesTitleBar ? Root::kTopBarHeight : 0);
+    }
+}
+
 TEST_F(OrvelleAppTest, HelpAndTheMakerOpenTheirAddressesWithoutMovingTheSelection)
 {
     OrvelleApp app;

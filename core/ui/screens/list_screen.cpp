@@ -6,6 +6,7 @@
 #include "ui/theme/text_styles.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/actions_button.h"
+#include "ui/widgets/empty_state.h"
 #include "ui/widgets/expander.h"
 #include "ui/widgets/fading_scroll_view.h"
 
@@ -27,33 +28,6 @@ constexpr int kTitleGap = 16;
 constexpr int kEntryGap = 8;
 constexpr int kEmptyTextGap = 8;
 constexpr int kErrorIconSize = 60;
-
-QLabel* centredText(const QString& text, TextStyle style, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    applyTextStyle(label, style);
-    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    label->setWordWrap(true);
-    return label;
-}
-
-// Keeps its one column where the empty-state rule puts it as the page changes size.
-class EmptyPage : public QWidget {
-public:
-    EmptyPage(QWidget* column, QWidget* parent) : QWidget(parent), column_(column) { column_->setParent(this); }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QWidget::resizeEvent(event);
-        column_->setGeometry(emptyColumnRect(size(), [this](int width) {
-            return column_->layout()->totalHeightForWidth(width);
-        }));
-    }
-
-private:
-    QWidget* column_;
-};
 
 // Draws the error sign in the palette's error red, again when the palette switches.
 class ErrorIcon : public QLabel {
@@ -111,7 +85,10 @@ QWidget* ListScreen::makeErrorPage()
     layout->setSpacing(kEmptyTextGap);
     layout->addStretch(1);
     layout->addWidget(new ErrorIcon(page), 0, Qt::AlignHCenter);
-    errorText_ = centredText(QString(), TextStyle::body, page);
+    errorText_ = new QLabel(page);
+    applyTextStyle(errorText_, TextStyle::body);
+    errorText_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    errorText_->setWordWrap(true);
     errorText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(errorText_);
     layout->addStretch(1);
@@ -120,13 +97,7 @@ QWidget* ListScreen::makeErrorPage()
 
 QWidget* ListScreen::makeEmptyPage(const PageTexts& page)
 {
-    auto* column = new QWidget;
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(kEmptyTextGap);
-    layout->addWidget(centredText(page.emptyHeading, TextStyle::subtitle, column));
-    layout->addWidget(centredText(page.emptyExplanation, TextStyle::caption, column));
-    return new EmptyPage(column, this);
+    return new EmptyState(page.emptyHeading, page.emptyExplanation, this);
 }
 
 QWidget* ListScreen::makeListPage()

@@ -8,6 +8,7 @@
 #include "storage/history_store.h"
 #include "ui/screens/about_screen.h"
 #include "ui/screens/changelog_screen.h"
+#include "ui/screens/cloud_provider_screen.h"
 #include "ui/screens/history_screen.h"
 #include "ui/screens/placeholder_screen.h"
 #include "ui/screens/relink_screen.h"
@@ -96,7 +97,7 @@ QWidget* OrvelleApp::makeScreen(int index)
         case kRelinkedPathsIndex:
             return new RelinkScreen(*historyStore, texts_);
         case kCloudProvidersIndex:
-            return new PlaceholderScreen(texts_.cloudProviders());
+            return new CloudProviderScreen();
         case kSettingsIndex:
             return new PlaceholderScreen(texts_.settings());
         case kChangelogIndex:

@@ -2,6 +2,8 @@
 
 #include "diagnostics/logger.h"
 #include "models/app_state.h"
+#include "platform/platform_profile.h"
+#include "platform/runtime/plugin_registry.h"
 #include "ui/l10n/app_localizations.h"
 #include "ui/shell/navigation.h"
 #include "ui/shell/pane_button.h"
@@ -29,15 +31,21 @@ Root::Root(const l10n::AppLocalizations& texts, ScreenMaker makeScreen, QWidget*
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* topBar = new QWidget(this);
-    topBar->setObjectName(QStringLiteral("topBar"));
-    topBar->setFixedHeight(kTopBarHeight);
-    column->addWidget(topBar);
+    // Only the Mac window hides its title bar and keeps its buttons over our content; elsewhere
+    // the desktop's own title bar is above us and a bar here would be an empty strip.
+    const auto profile = platform::PluginRegistry::instance().find<platform::PlatformProfile>();
+    const bool topBarShown = profile && profile->isMac();
+    if (topBarShown) {
+        auto* topBar = new QWidget(this);
+        topBar->setObjectName(QStringLiteral("topBar"));
+        topBar->setFixedHeight(kTopBarHeight);
+        column->addWidget(topBar);
+    }
 
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    row->addWidget(buildPane(texts));
+    row->addWidget(buildPane(texts, topBarShown ? 0 : kPaneMargin));
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::VLine);
     divider->setFrameShadow(QFrame::Plain);
@@ -51,13 +59,13 @@ Root::Root(const l10n::AppLocalizations& texts, ScreenMaker makeScreen, QWidget*
     rebuild();
 }
 
-QWidget* Root::buildPane(const l10n::AppLocalizations& texts)
+QWidget* Root::buildPane(const l10n::AppLocalizations& texts, int topMargin)
 {
     auto* pane = new QWidget(this);
     pane->setObjectName(QStringLiteral("pane"));
     pane->setFixedWidth(kPaneWidth);
     auto* layout = new QVBoxLayout(pane);
-    layout->setContentsMargins(kPaneMargin, 0, kPaneMargin, kPaneMargin);
+    layout->setContentsMargins(kPaneMargin, topMargin, kPaneMargin, kPaneMargin);
     layout->setSpacing(2);
 
     entries_ = new QButtonGroup(this);

@@ -14,9 +14,9 @@ class AppLocalizations;
 
 namespace orvelle::ui {
 
-// The navigation shell: an empty top bar over the side pane and the selected screen. The
-// selection counts the pane's screens only and starts at the first; nothing keeps it between
-// runs.
+// The navigation shell: the side pane beside the selected screen, under an empty top bar where
+// the window hides its title bar. The selection counts the pane's screens only and starts at the
+// first; nothing keeps it between runs.
 class Root : public QWidget {
     Q_OBJECT
 
@@ -24,7 +24,7 @@ public:
     // Makes the screen of a selection index; the shell owns and replaces it.
     using ScreenMaker = std::function<QWidget*(int index)>;
 
-    // The top bar's height: the window's hidden title bar keeps its buttons there.
+    // The top bar's height: a hidden title bar keeps the window's buttons there.
     static constexpr int kTopBarHeight = 32;
 
     Root(const l10n::AppLocalizations& texts, ScreenMaker makeScreen, QWidget* parent = nullptr);
@@ -44,7 +44,7 @@ signals:
     void makerRequested();
 
 private:
-    QWidget* buildPane(const l10n::AppLocalizations& texts);
+    QWidget* buildPane(const l10n::AppLocalizations& texts, int topMargin);
     void showSelection();
 
     ScreenMaker makeScreen_;
