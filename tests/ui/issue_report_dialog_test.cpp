@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 namespace orvelle::ui {
 namespace {
@@ -131,6 +132,8 @@ public:
             received.append({email, description});
             co_await qCoro(this, &HeldReporter::answered);
             ++finished;
+            if (fails)
+                throw std::runtime_error("connection reset");
             co_return outcome;
         };
     }
@@ -142,6 +145,7 @@ public:
 
     QList<std::pair<QString, QString>> received;
     int finished = 0;
+    bool fails = false;
     IssueReportOutcome outcome = IssueReportOutcome::notSent;
 
 signals:
@@ -306,15 +310,18 @@ TEST_F(IssueReportDialogTest, EachOutcomeIsToldTruthfullyAndAFailedReportKeepsTh
     const struct {
         const char* name;
         IssueReportOutcome outcome;
+        bool fails;
         QString message;
         bool dialogStays;
     } cases[] = {
-        {"delivered", IssueReportOutcome::delivered, "Issue report submitted.", false},
-        {"kept for a later start", IssueReportOutcome::keptForLater, "Issue report submitted.", false},
-        {"not sent", IssueReportOutcome::notSent, "The issue report could not be sent.", true},
+        {"delivered", IssueReportOutcome::delivered, false, "Issue report submitted.", false},
+        {"kept for a later start", IssueReportOutcome::keptForLater, false, "Issue report submitted.", false},
+        {"not sent", IssueReportOutcome::notSent, false, "The issue report could not be sent.", true},
+        {"the reporter failed", IssueReportOutcome::delivered, true, "The issue report could not be sent.", true},
     };
-    for (const auto& [name, outcome, message, dialogStays] : cases) {
+    for (const auto& [name, outcome, fails, message, dialogStays] : cases) {
         SCOPED_TRACE(name);
+        held.fails = fails;
         page = std::make_unique<AboutPage>(held.reporter());
         page->resize(700, 600);
         page->show();
@@ -340,6 +347,7 @@ TEST_F(IssueReportDialogTest, EachOutcomeIsToldTruthfullyAndAFailedReportKeepsTh
             EXPECT_TRUE(dialog->sendButton()->isEnabled());
             EXPECT_TRUE(dialog->descriptionField()->isVisible());
             // The user can try again.
+            held.fails = false;
             QTest::mouseClick(dialog->sendButton(), Qt::LeftButton);
             ASSERT_TRUE(QTest::qWaitFor([this] { return held.received.size() == 2; }, kWaitMs));
             held.answer(IssueReportOutcome::delivered);

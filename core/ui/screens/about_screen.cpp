@@ -251,8 +251,17 @@ QCoro::Task<> AboutPage::send(QString email, QString description)
     setSending(true);
     // The reporter is held by this frame: the page may go while the report is on its way.
     const IssueReporter reporter = reporter_;
-    auto reporting = reporter(std::move(email), std::move(description));
-    const IssueReportOutcome outcome = co_await std::move(reporting);
+    IssueReportOutcome outcome = IssueReportOutcome::notSent;
+    std::exception_ptr error;
+    try {
+        auto reporting = reporter(std::move(email), std::move(description));
+        outcome = co_await std::move(reporting);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    // A reporter that fails has sent nothing; the dialog must not stay stuck on its ring.
+    if (error)
+        logError(QStringLiteral("Failed to report issue: ") + failure::describe(error));
     if (!self)
         co_return;
     setSending(false);
