@@ -6,16 +6,21 @@
 #include "platform/runtime/plugin_registry.h"
 #include "storage/history_store.h"
 #include "storage/object_database.h"
+#include "ui/screens/about_screen.h"
+#include "ui/screens/issue_report_dialog.h"
+#include "ui/screens/legal_pages.h"
 #include "ui/shell/navigation.h"
 #include "ui/shell/orvelle_app.h"
 #include "ui/shell/root.h"
 #include "ui/theme/theme.h"
 #include "ui/screens/file_extensions_list.h"
 #include "ui/screens/settings_screen.h"
+#include "ui/widgets/card_button.h"
 #include "ui/widgets/expander.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -92,6 +97,57 @@ bool save(QWidget& window, const QString& file)
     return window.grab().save(file);
 }
 
+// The about screen's further pages and the issue-report dialog, form and sending, under the
+// given name prefix.
+bool saveAboutPages(QWidget& window, ui::AboutScreen& about, const QString& prefix, int& written)
+{
+    using Card = ui::CardButton* (ui::AboutPage::*)() const;
+    const struct {
+        Card card;
+        const char* name;
+    } cards[] = {{&ui::AboutPage::endUserLicenseCard, "eula"},
+                 {&ui::AboutPage::privacyPolicyCard, "privacy"},
+                 {&ui::AboutPage::thirdPartyLicensesCard, "third-party"}};
+    for (const auto& [card, name] : cards) {
+        // Back from a legal page brings a new about page: each card is taken from the one shown.
+        auto* page = qobject_cast<ui::AboutPage*>(about.currentPage());
+        if (!page)
+            return false;
+        (page->*card)()->click();
+        QApplication::processEvents();
+        if (auto* box = about.currentPage()->findChild<ui::Expander*>())
+            box->setExpanded(true);
+        if (!save(window, prefix + QStringLiteral("-%1.png").arg(QString::fromLatin1(name))))
+            return false;
+        ++written;
+        about.currentPage()->findChild<QToolButton*>(QStringLiteral("backButton"))->click();
+        QApplication::processEvents();
+    }
+
+    auto* current = qobject_cast<ui::AboutPage*>(about.currentPage());
+    if (!current)
+        return false;
+    QCoro::Task<> shown = current->showErrorReportDialog();
+    ui::IssueReportDialog* dialog = current->reportDialog();
+    if (!dialog)
+        return false;
+    if (!save(*dialog, prefix + QStringLiteral("-dialog.png")))
+        return false;
+    // What a user sees after a Send with an address that is not one and no description.
+    dialog->emailField()->setText(QStringLiteral("maria.gonzalez@example"));
+    dialog->validate();
+    if (!save(*dialog, prefix + QStringLiteral("-dialog-errors.png")))
+        return false;
+    dialog->setSending(true);
+    if (!save(*dialog, prefix + QStringLiteral("-dialog-sending.png")))
+        return false;
+    dialog->setSending(false);
+    dialog->reject();
+    QApplication::processEvents();
+    written += 3;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -154,6 +210,13 @@ int main(int argc, char* argv[])
                 }
                 if (isEmpty)
                     continue;
+                auto* about = qobject_cast<ui::AboutScreen*>(window.root()->screen());
+                const QString aboutPrefix =
+                    QStringLiteral("%1/%2-%3-%4-about").arg(output, language, theme).arg(ui::kAboutIndex);
+                if (!about || !saveAboutPages(window, *about, aboutPrefix, written)) {
+                    std::fprintf(stderr, "could not render the about pages\n");
+                    return 1;
+                }
                 // The settings in another open mode, without the extension list, and the list's
                 // add dialog over the page.
                 AppState::openFilesWith = FileOpenType::openInExplorer;

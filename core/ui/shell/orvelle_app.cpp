@@ -2,12 +2,12 @@
 
 #include "app/link_mac.h"
 #include "orvelle/build_settings.h"
-#include "diagnostics/failure.h"
 #include "platform/appearance.h"
 #include "platform/runtime/plugin_registry.h"
-#include "platform/url_opener.h"
 #include "ui/l10n/app_localizations.h"
 #include "storage/history_store.h"
+#include "ui/screens/about_screen.h"
+#include "ui/screens/changelog_screen.h"
 #include "ui/screens/cloud_provider_screen.h"
 #include "ui/screens/history_screen.h"
 #include "ui/screens/placeholder_screen.h"
@@ -16,6 +16,7 @@
 #include "ui/shell/navigation.h"
 #include "ui/shell/root.h"
 #include "ui/theme/theme.h"
+#include "ui/widgets/web_address.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -30,18 +31,9 @@ namespace orvelle::ui {
 
 namespace {
 
-QCoro::Task<> openAddress(QUrl address)
-{
-    auto opener = platform::PluginRegistry::instance().find<platform::UrlOpener>();
-    if (!opener || !co_await opener->canOpenUrl(address))
-        co_return;
-    co_await opener->openUrl(address);
-}
-
 void startOpening(const char* address)
 {
-    failure::start(QStringLiteral("openUrl"), openAddress(QUrl(QString::fromUtf8(address))),
-                   failure::Report::withoutWaiting);
+    ui::startOpening(QUrl(QString::fromUtf8(address)));
 }
 
 bool isLinkText(const QString& text)
@@ -110,9 +102,9 @@ QWidget* OrvelleApp::makeScreen(int index)
         case kSettingsIndex:
             return new SettingsScreen(settings_, *historyStore);
         case kChangelogIndex:
-            return new PlaceholderScreen(texts_.changelog());
+            return new ChangelogScreen;
         case kAboutIndex:
-            return new PlaceholderScreen(texts_.about());
+            return new AboutScreen;
         default:
             return nullptr;
     }
