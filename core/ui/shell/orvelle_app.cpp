@@ -6,7 +6,7 @@
 #include "platform/appearance.h"
 #include "platform/runtime/plugin_registry.h"
 #include "platform/url_opener.h"
-#include "ui/l10n/app_localizations.h"
+#include "ui/l10n/window_texts.h"
 #include "storage/history_store.h"
 #include "ui/screens/history_screen.h"
 #include "ui/screens/placeholder_screen.h"
@@ -18,9 +18,6 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QLibraryInfo>
-#include <QPointer>
-#include <QTranslator>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -73,17 +70,20 @@ QStringList dropRequest(const QMimeData& data)
     return request;
 }
 
-OrvelleApp::OrvelleApp(QWidget* parent) : app::WindowContent(parent), texts_(l10n::appLocalizations())
+OrvelleApp::OrvelleApp(QWidget* parent)
+    : app::WindowContent(parent), language_(l10n::resolveLocale(AppState::locale).languageCode)
 {
     setObjectName(QStringLiteral("orvelleApp"));
-    installStandardLabels(texts_.localeName());
+    // Before the first widget: each takes its texts when it is made. The language stays as read at
+    // start-up; a later change of the system's does not reach an open window.
+    l10n::installWindowTexts(language_);
     followAppearance(platform::PluginRegistry::instance().find<platform::AppearanceSource>().get(),
                      theme_.accentColor());
     setAcceptDrops(true);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    root_ = new Root(texts_, [this](int index) { return makeScreen(index); }, this);
+    root_ = new Root([this](int index) { return makeScreen(index); }, this);
     layout->addWidget(root_);
     connect(root_, &Root::helpRequested, this, [] { startOpening(build::kFaqUrl); });
     connect(root_, &Root::makerRequested, this, [] { startOpening(build::kMakerUrl); });
@@ -98,19 +98,16 @@ QWidget* OrvelleApp::makeScreen(int index)
 {
     switch (index) {
         case kCreatedLinksIndex:
-            return new CreatedLinkScreen(*historyStore, texts_);
+            return new CreatedLinkScreen(*historyStore);
         case kOpenedLinksIndex:
-            return new OpenedLinkScreen(*historyStore, texts_);
+            return new OpenedLinkScreen(*historyStore);
         case kRelinkedPathsIndex:
-            return new RelinkScreen(*historyStore, texts_);
+            return new RelinkScreen(*historyStore);
         case kCloudProvidersIndex:
-            return new PlaceholderScreen(texts_.cloudProviders());
         case kSettingsIndex:
-            return new PlaceholderScreen(texts_.settings());
         case kChangelogIndex:
-            return new PlaceholderScreen(texts_.changelog());
         case kAboutIndex:
-            return new PlaceholderScreen(texts_.about());
+            return new PlaceholderScreen(screenTitle(index));
         default:
             return nullptr;
     }
@@ -129,25 +126,6 @@ void OrvelleApp::dropEvent(QDropEvent* event)
         return;
     event->acceptProposedAction();
     link_mac::handOver(request);
-}
-
-bool installStandardLabels(const QString& language)
-{
-    static QPointer<QTranslator> installed;
-    if (installed) {
-        QCoreApplication::removeTranslator(installed);
-        delete installed;
-    }
-    if (language == QLatin1String("en"))
-        return false;
-    auto* translator = new QTranslator(qApp);
-    if (!translator->load(QStringLiteral("qtbase_") + language, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        delete translator;
-        return false;
-    }
-    QCoreApplication::installTranslator(translator);
-    installed = translator;
-    return true;
 }
 
 }  // namespace orvelle::ui

@@ -2,7 +2,6 @@
 
 #include "diagnostics/logger.h"
 #include "models/app_state.h"
-#include "ui/l10n/app_localizations.h"
 #include "ui/shell/navigation.h"
 #include "ui/shell/pane_button.h"
 #include "ui/theme/text_styles.h"
@@ -21,7 +20,7 @@ constexpr int kPaneMargin = 12;
 
 }  // namespace
 
-Root::Root(const l10n::AppLocalizations& texts, ScreenMaker makeScreen, QWidget* parent)
+Root::Root(ScreenMaker makeScreen, QWidget* parent)
     : QWidget(parent), makeScreen_(std::move(makeScreen))
 {
     setObjectName(QStringLiteral("root"));
@@ -37,7 +36,7 @@ Root::Root(const l10n::AppLocalizations& texts, ScreenMaker makeScreen, QWidget*
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    row->addWidget(buildPane(texts));
+    row->addWidget(buildPane());
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::VLine);
     divider->setFrameShadow(QFrame::Plain);
@@ -51,7 +50,7 @@ Root::Root(const l10n::AppLocalizations& texts, ScreenMaker makeScreen, QWidget*
     rebuild();
 }
 
-QWidget* Root::buildPane(const l10n::AppLocalizations& texts)
+QWidget* Root::buildPane()
 {
     auto* pane = new QWidget(this);
     pane->setObjectName(QStringLiteral("pane"));
@@ -78,7 +77,7 @@ QWidget* Root::buildPane(const l10n::AppLocalizations& texts)
             layout->addSpacing(4);
             continue;
         }
-        auto* button = new PaneButton(entry.icon ? icon(*entry.icon) : QIcon(), (texts.*entry.text)(), pane);
+        auto* button = new PaneButton(entry.icon ? icon(*entry.icon) : QIcon(), paneEntryText(entry), pane);
         layout->addWidget(button);
         switch (entry.kind) {
             case PaneEntryKind::screen:
