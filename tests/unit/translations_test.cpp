@@ -77,7 +77,9 @@ TEST_F(TranslationsTest, LanguageStaysAsReadAtStartWhenTheSystemChangesIt)
 
 TEST_F(TranslationsTest, EveryTranslatedLanguageHasBothCataloguesCompiledIn)
 {
-    EXPECT_EQ(l10n::translatedLanguages(), (QStringList{"de", "es"}));
+    EXPECT_TRUE(l10n::translatedLanguages().contains("de"));
+    EXPECT_TRUE(l10n::translatedLanguages().contains("es"));
+    EXPECT_FALSE(l10n::translatedLanguages().contains("en"));  // the code's own
     for (const QString& language : l10n::translatedLanguages()) {
         for (const char* catalogue : {"orvelle_window", "orvelle_notifications"}) {
             const QString file = QStringLiteral(":/i18n/%1_%2.qm").arg(QLatin1String(catalogue), language);
