@@ -112,8 +112,8 @@ QCoro::Task<std::optional<QString>> pickApplication(QString path, QString folder
 {
     auto picker = platform::service<platform::FilePicker>();
     l10n::useNotificationTexts();
-    const platform::FilePickerRequest request{QCoreApplication::translate("Pickers", "Please select the application."),
-                                              folder, {extension}};
+    const platform::FilePickerRequest request{
+        QCoreApplication::translate("Pickers", "Please select the application."), folder, {extension}};
     auto pick = picker->pickFile(request);
     const std::optional<QString> picked = co_await pick;
     if (!picked || picked->isEmpty()) {

@@ -163,7 +163,8 @@ QCoro::Task<> pickLocalPathForRemoteUri(QString path, bool inParent)
 
     if (file::isFile(path)) {
         platform::FilePickerRequest request;
-        request.title = QCoreApplication::translate("Pickers", "Could not find %1. Please select the file.").arg(missing);
+        request.title =
+            QCoreApplication::translate("Pickers", "Could not find %1. Please select the file.").arg(missing);
         request.extensions = QStringList{extensionOf(path).mid(1)};
         request.startFolder = co_await nearestExistingFolder(path);
         const std::optional<QString> picked = co_await picker->pickFile(request);

@@ -75,7 +75,10 @@ TEST(ScreenRulesTest, MissingTextsReadAsTheirReplacementInTheScreensLanguage)
         {"empty path", {1, QString(), link, true}, "de", {"Lokaler Pfad nicht gefunden", link}},
         {"no link", {1, path, std::nullopt, true}, "de", {path, "Link nicht gefunden"}},
         {"neither", {1, std::nullopt, std::nullopt, std::nullopt}, "en", {"Local path not found", "Link not found"}},
-        {"neither, in Spanish", {1, std::nullopt, QString(), false}, "es", {"Ruta local no encontrada", "Enlace no encontrado"}},
+        {"neither, in Spanish",
+         {1, std::nullopt, QString(), false},
+         "es",
+         {"Ruta local no encontrada", "Enlace no encontrado"}},
     };
     for (const auto& c : history) {
         const WindowLanguage language(c.language);
@@ -92,7 +95,10 @@ TEST(ScreenRulesTest, MissingTextsReadAsTheirReplacementInTheScreensLanguage)
         {"no source", {1, std::nullopt, QStringLiteral("/dst")}, "en", {"Source not found", "/dst"}},
         {"no target", {1, QStringLiteral("/src"), std::nullopt}, "de", {"/src", "Ziel nicht gefunden"}},
         {"neither", {1, QString(), std::nullopt}, "de", {"Quelle nicht gefunden", "Ziel nicht gefunden"}},
-        {"neither, in Spanish", {1, std::nullopt, std::nullopt}, "es", {"Fuente no encontrada", "Destino no encontrado"}},
+        {"neither, in Spanish",
+         {1, std::nullopt, std::nullopt},
+         "es",
+         {"Fuente no encontrada", "Destino no encontrado"}},
     };
     for (const auto& c : relinked) {
         const WindowLanguage language(c.language);

@@ -48,8 +48,8 @@ const struct {
     QStringList entries;
 } kPaneCases[] = {
     {"en",
-     {"Last created links", "Last opened links", "Relinked paths", "Cloud providers", "Settings", "Help",
-      "Changelog", "About", "made by Tollan"}},
+     {"Last created links", "Last opened links", "Relinked paths", "Cloud providers", "Settings", "Help", "Changelog",
+      "About", "made by Tollan"}},
     {"de",
      {"Zuletzt erstellte Links", "Zuletzt geöffnete Links", "Verknüpfte Pfade", "Cloud-Anbieter", "Einstellungen",
       "Hilfe", "Änderungen", "Über", "von Tollan"}},
@@ -217,7 +217,10 @@ TEST_F(OrvelleAppTest, ALaterWindowWithAnotherLocaleReplacesTheEarliersTexts)
         int pane;
         const char* cancel;
     } cases[] = {
-        {{"es", "ES"}, 2, "Cancelar"}, {{"de", {}}, 1, "Abbrechen"}, {{"fr", "FR"}, 0, "Cancel"}, {{"es", {}}, 2, "Cancelar"},
+        {{"es", "ES"}, 2, "Cancelar"},
+        {{"de", {}}, 1, "Abbrechen"},
+        {{"fr", "FR"}, 0, "Cancel"},
+        {{"es", {}}, 2, "Cancelar"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale.languageCode.toStdString());

@@ -212,7 +212,8 @@ TEST_F(RelinkTest, PickerTitlesSpeakTheUsersLanguage)
          "/gone/Folder wurde nicht gefunden. Bitte wählen Sie den Ordner aus.",
          "Bitte wählen Sie einen neuen Ordner für /gone/Team/plan.txt aus"},
         {"es", "No se encontró /gone/plan.txt. Seleccione el archivo.",
-         "No se encontró /gone/Folder. Seleccione la carpeta.", "Seleccione una carpeta nueva para /gone/Team/plan.txt"},
+         "No se encontró /gone/Folder. Seleccione la carpeta.",
+         "Seleccione una carpeta nueva para /gone/Team/plan.txt"},
         {"fr", "Could not find /gone/plan.txt. Please select the file.",
          "Could not find /gone/Folder. Please select the folder.", "Please select new folder for /gone/Team/plan.txt"},
     };

@@ -40,10 +40,14 @@ struct RunLocaleCase {
 TEST_F(TranslationsTest, TheWindowSpeaksTheRunsLanguageOrElseEnglish)
 {
     const RunLocaleCase cases[] = {
-        {nullptr, nullptr, "de_AT", "de", "Einstellungen"}, {nullptr, nullptr, "es_419", "es", "Configuración"},
-        {nullptr, nullptr, "fr_FR", "en", "Settings"},      {nullptr, nullptr, "pt", "en", "Settings"},
-        {"es", "", "de_DE", "es", "Configuración"},         {"it", nullptr, "de_DE", "en", "Settings"},
-        {"de", "CH", "en_US", "de", "Einstellungen"},       {nullptr, nullptr, "", "en", "Settings"},
+        {nullptr, nullptr, "de_AT", "de", "Einstellungen"},
+        {nullptr, nullptr, "es_419", "es", "Configuración"},
+        {nullptr, nullptr, "fr_FR", "en", "Settings"},
+        {nullptr, nullptr, "pt", "en", "Settings"},
+        {"es", "", "de_DE", "es", "Configuración"},
+        {"it", nullptr, "de_DE", "en", "Settings"},
+        {"de", "CH", "en_US", "de", "Einstellungen"},
+        {nullptr, nullptr, "", "en", "Settings"},
         // A language the settings file names by a path must not name a file.
         {"../de", nullptr, "en_US", "en", "Settings"},
     };

@@ -53,7 +53,8 @@ class CreatedLinkScreen : public HistoryScreen {
     Q_OBJECT
 
 public:
-    explicit CreatedLinkScreen(HistoryStore& store, QWidget* parent = nullptr) : HistoryScreen(createdLinkTraits, store, parent)
+    explicit CreatedLinkScreen(HistoryStore& store, QWidget* parent = nullptr)
+        : HistoryScreen(createdLinkTraits, store, parent)
     {
     }
 };
@@ -62,7 +63,8 @@ class OpenedLinkScreen : public HistoryScreen {
     Q_OBJECT
 
 public:
-    explicit OpenedLinkScreen(HistoryStore& store, QWidget* parent = nullptr) : HistoryScreen(openedLinkTraits, store, parent)
+    explicit OpenedLinkScreen(HistoryStore& store, QWidget* parent = nullptr)
+        : HistoryScreen(openedLinkTraits, store, parent)
     {
     }
 };

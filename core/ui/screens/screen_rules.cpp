@@ -43,8 +43,9 @@ QString shownText(const std::optional<QString>& text, const QString& replacement
 // The screens' own contexts: a translator sees these beside the rest of their screen.
 EntryTexts historyEntryTexts(const HistoryEntry& entry)
 {
-    return {shownText(entry.localPath, QCoreApplication::translate("orvelle::ui::HistoryScreen", "Local path not found")),
-            shownText(entry.link, QCoreApplication::translate("orvelle::ui::HistoryScreen", "Link not found"))};
+    return {
+        shownText(entry.localPath, QCoreApplication::translate("orvelle::ui::HistoryScreen", "Local path not found")),
+        shownText(entry.link, QCoreApplication::translate("orvelle::ui::HistoryScreen", "Link not found"))};
 }
 
 EntryTexts relinkEntryTexts(const RelinkedPath& entry)

@@ -15,9 +15,9 @@ class Root;
 QStringList dropRequest(const QMimeData& data);
 
 // The top of the window: theme, language and texts for everything below, the notifiers the
-// screens reach, and the navigation shell. Made, it has installed the window's texts for the run's
-// locale (AppState::locale), in place of those of an earlier window. Files, folders and links dropped onto it are handled
-// like a hand-over from the system.
+// screens reach, and the navigation shell. Files, folders and links dropped onto it are handled
+// like a hand-over from the system. Made, it has installed the window's texts for the run's locale
+// (AppState::locale), in place of those of an earlier window.
 class OrvelleApp : public app::WindowContent {
     Q_OBJECT
 

@@ -20,8 +20,7 @@ constexpr int kPaneMargin = 12;
 
 }  // namespace
 
-Root::Root(ScreenMaker makeScreen, QWidget* parent)
-    : QWidget(parent), makeScreen_(std::move(makeScreen))
+Root::Root(ScreenMaker makeScreen, QWidget* parent) : QWidget(parent), makeScreen_(std::move(makeScreen))
 {
     setObjectName(QStringLiteral("root"));
     auto* column = new QVBoxLayout(this);
