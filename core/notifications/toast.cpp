@@ -16,7 +16,7 @@ namespace {
 constexpr const char* kCreateLinkTitle = QT_TRANSLATE_NOOP("Notifications", "Web link created");
 constexpr const char* kCreateLinkBody = QT_TRANSLATE_NOOP("Notifications", "Link copied to clipboard");
 constexpr const char* kCreateLinksTitle = QT_TRANSLATE_NOOP("Notifications", "Web links created");
-// Literal sentences rather than plural forms: every language says "Link(s)" the same way.
+// One wording for every count ("Link(s)"), as the notification has always read: no plural forms.
 constexpr const char* kCreateLinksBody = QT_TRANSLATE_NOOP("Notifications", "%1 Links copied to clipboard.");
 constexpr const char* kCreateLinksFailures = QT_TRANSLATE_NOOP("Notifications", "%1 Link(s) failed.");
 constexpr const char* kOpenLinkTitle = QT_TRANSLATE_NOOP("Notifications", "Success");
