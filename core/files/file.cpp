@@ -5,6 +5,7 @@
 #include "diagnostics/failure.h"
 #include "file_platform.h"
 #include "diagnostics/logger.h"
+#include "l10n/catalogue.h"
 #include "platform/file_manager.h"
 #include "platform/file_picker.h"
 #include "platform/local_file_systems.h"
@@ -13,6 +14,7 @@
 #include "platform/runtime/plugin_registry.h"
 #include "diagnostics/stack_trace.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -109,7 +111,9 @@ QCoro::Task<bool> isSpecialFile(QString path)
 QCoro::Task<std::optional<QString>> pickApplication(QString path, QString folder, QString extension)
 {
     auto picker = platform::service<platform::FilePicker>();
-    const platform::FilePickerRequest request{QStringLiteral("Please select the application."), folder, {extension}};
+    l10n::useNotificationTexts();
+    const platform::FilePickerRequest request{
+        QCoreApplication::translate("Pickers", "Please select the application."), folder, {extension}};
     auto pick = picker->pickFile(request);
     const std::optional<QString> picked = co_await pick;
     if (!picked || picked->isEmpty()) {

@@ -9,11 +9,13 @@
 #include "platform/runtime/plugin_registry.h"
 #include "diagnostics/failure.h"
 #include "files/file.h"
+#include "l10n/catalogue.h"
 #include "storage/history_store.h"
 #include "diagnostics/logger.h"
 #include "settings/settings.h"
 #include "notifications/toast.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QUrl>
 
@@ -155,11 +157,14 @@ QCoro::Task<> pickLocalPathForRemoteUri(QString path, bool inParent)
 {
     auto picker = platform::service<platform::FilePicker>();
     const QString folder = dirname(path);
-    const QString title = QStringLiteral("Could not find ") + folderText(path) + file::basename(path);
+    // The texts come in the user's language, like the notifications.
+    l10n::useNotificationTexts();
+    const QString missing = folderText(path) + file::basename(path);
 
     if (file::isFile(path)) {
         platform::FilePickerRequest request;
-        request.title = title + QStringLiteral(". Please select the file.");
+        request.title =
+            QCoreApplication::translate("Pickers", "Could not find %1. Please select the file.").arg(missing);
         request.extensions = QStringList{extensionOf(path).mid(1)};
         request.startFolder = co_await nearestExistingFolder(path);
         const std::optional<QString> picked = co_await picker->pickFile(request);
@@ -192,7 +197,8 @@ QCoro::Task<> pickLocalPathForRemoteUri(QString path, bool inParent)
     std::exception_ptr error;
     try {
         platform::FolderPickerRequest request;
-        request.title = title + QStringLiteral(". Please select the folder.");
+        request.title =
+            QCoreApplication::translate("Pickers", "Could not find %1. Please select the folder.").arg(missing);
         request.startFolder = co_await nearestExistingFolder(path);
         const std::optional<QString> chosen = co_await picker->pickFolder(request);
         if (!chosen || chosen->isEmpty()) {
@@ -229,8 +235,9 @@ QCoro::Task<bool> relinkLocalPathForRemoteUri(RelinkedPath entry)
     std::exception_ptr error;
     try {
         platform::FolderPickerRequest request;
-        request.title = QStringLiteral("Please select new folder for ") + folderText(*entry.src) +
-                        file::basename(*entry.src);
+        l10n::useNotificationTexts();
+        request.title = QCoreApplication::translate("Pickers", "Please select new folder for %1")
+                            .arg(folderText(*entry.src) + file::basename(*entry.src));
         request.startFolder = *entry.dst;
         auto picker = platform::service<platform::FilePicker>();
         const std::optional<QString> chosen = co_await picker->pickFolder(request);

@@ -1,44 +1,35 @@
 #include "toast.h"
 
 #include "diagnostics/logger.h"
+#include "l10n/catalogue.h"
 #include "platform/notification_service.h"
 #include "platform/runtime/plugin_registry.h"
 #include "settings/settings.h"
 
-#include <QLocale>
+#include <QCoreApplication>
 
 namespace orvelle::toast {
 namespace {
 
-// Each text keeps its three languages side by side so that a missing translation shows.
-constexpr ToastText kCreateLinkTitle{"Web link created", "Web-Link erstellt", "Enlace web creado"};
-constexpr ToastText kCreateLinkBody{"Link copied to clipboard", "Link in die Zwischenablage kopiert",
-                                    "Enlace copiado en el portapapeles"};
-constexpr ToastText kCreateLinksTitle{"Web links created", "Web-Links erstellt", "Enlaces web creados"};
-constexpr ToastText kCreateLinksBody{"%1 Links copied to clipboard.", "%1 Links in die Zwischenablage kopiert.",
-                                     "%1 Enlaces copiados en el portapapeles."};
-constexpr ToastText kCreateLinksFailures{"%1 Link(s) failed.", "%1 Link(s) fehlgeschlagen.",
-                                         "%1 enlace(s) fallido(s)."};
-constexpr ToastText kOpenLinkTitle{"Success", "Erfolg", "Éxito"};
-constexpr ToastText kOpenLinkBody{"Remote link opened", "Link wurde geöffnet", "Enlace remoto abierto"};
-constexpr ToastText kFailedOpenTitle{"Ups something went wrong", "Ups da ist etwas schief gelaufen",
-                                     "Ups algo salió mal"};
-constexpr ToastText kFailedOpenBody{"Failed to open remote link", "Link konnte nicht geöffnet werden",
-                                    "Error al abrir el enlace remoto"};
-constexpr ToastText kFailedCreateBody{"The link could not be created", "Der Link konnte nicht erstellt werden",
-                                      "No se pudo crear el enlace"};
-constexpr ToastText kDownloadFolderTitle{"Download folder detected", "Download Ordner erkannt",
-                                         "Carpeta de descarga detectada"};
-constexpr ToastText kDownloadFolderBody{
-    "Links to files in download folder cannot be opened directly for security reasons",
-    "Links zu Dateien im Download-Ordner können aus Sicherheitsgründen nicht direkt geöffnet werden",
-    "Los enlaces a archivos de la carpeta de descargas no pueden abrirse directamente por motivos de seguridad"};
-constexpr ToastText kExecutableTitle{"Executable file detected", "Ausführbare Datei erkannt",
-                                     "Archivo ejecutable detectado"};
-constexpr ToastText kExecutableBody{
-    "%1 cannot be opened directly. Click to change this behavior in the Orvelle settings",
-    "%1 kann nicht direkt geöffnet werden. Klicken sie um die Orvelle Einstellungen zu ändern",
-    "%1 no se puede abrir directamente. Haga clic para cambiar la configuración de Orvelle"};
+// The notifications' texts as the code shows them in English; their German and Spanish live in
+// the catalogue orvelle_notifications, which only a run that notifies loads.
+constexpr const char* kCreateLinkTitle = QT_TRANSLATE_NOOP("Notifications", "Web link created");
+constexpr const char* kCreateLinkBody = QT_TRANSLATE_NOOP("Notifications", "Link copied to clipboard");
+constexpr const char* kCreateLinksTitle = QT_TRANSLATE_NOOP("Notifications", "Web links created");
+// One wording for every count ("Link(s)"), as the notification has always read: no plural forms.
+constexpr const char* kCreateLinksBody = QT_TRANSLATE_NOOP("Notifications", "%1 Links copied to clipboard.");
+constexpr const char* kCreateLinksFailures = QT_TRANSLATE_NOOP("Notifications", "%1 Link(s) failed.");
+constexpr const char* kOpenLinkTitle = QT_TRANSLATE_NOOP("Notifications", "Success");
+constexpr const char* kOpenLinkBody = QT_TRANSLATE_NOOP("Notifications", "Remote link opened");
+constexpr const char* kFailedOpenTitle = QT_TRANSLATE_NOOP("Notifications", "Ups something went wrong");
+constexpr const char* kFailedOpenBody = QT_TRANSLATE_NOOP("Notifications", "Failed to open remote link");
+constexpr const char* kFailedCreateBody = QT_TRANSLATE_NOOP("Notifications", "The link could not be created");
+constexpr const char* kDownloadFolderTitle = QT_TRANSLATE_NOOP("Notifications", "Download folder detected");
+constexpr const char* kDownloadFolderBody = QT_TRANSLATE_NOOP(
+    "Notifications", "Links to files in download folder cannot be opened directly for security reasons");
+constexpr const char* kExecutableTitle = QT_TRANSLATE_NOOP("Notifications", "Executable file detected");
+constexpr const char* kExecutableBody = QT_TRANSLATE_NOOP(
+    "Notifications", "%1 cannot be opened directly. Click to change this behavior in the Orvelle settings");
 
 // Identifiers only need to differ within one process; nothing persists them.
 int nextNotificationId = 0;
@@ -57,6 +48,13 @@ QString substitute(QString text, const QString& value)
     return text.replace(QStringLiteral("%1"), value);
 }
 
+// The text in the language of the moment; title and body each ask anew.
+QString localized(const char* source)
+{
+    l10n::useNotificationTexts();
+    return QCoreApplication::translate("Notifications", source);
+}
+
 void onNotificationClicked(const std::optional<QString>& payload)
 {
     if (!payload)
@@ -66,22 +64,6 @@ void onNotificationClicked(const std::optional<QString>& payload)
 }
 
 }  // namespace
-
-QString localized(const ToastText& text)
-{
-    const QString code = settings::getLocale().languageCode;
-    // QLocale maps deprecated codes to their current ones ("iw" reads as Hebrew); an empty
-    // code would read as the system locale there, but here it simply means no language.
-    const QLocale::Language language = code.isEmpty() ? QLocale::AnyLanguage : QLocale(code).language();
-    switch (language) {
-        case QLocale::German:
-            return QString::fromUtf8(text.de);
-        case QLocale::Spanish:
-            return QString::fromUtf8(text.es);
-        default:
-            return QString::fromUtf8(text.en);
-    }
-}
 
 QString shortenedFileName(const QString& fileName)
 {
@@ -188,6 +170,7 @@ void _resetForTests()
     nextNotificationId = 0;
     notificationCallback = nullptr;
     launchClickDelivered = false;
+    l10n::_resetNotificationTextsForTests();
 }
 
 }  // namespace orvelle::toast

@@ -50,21 +50,11 @@ QCoro::Task<> showForceOverwriteOpenInAppToast();
 QCoro::Task<> showFailedCreateLinkToast();
 QCoro::Task<> showExecutableFileExtensionOpenInAppToast(QString fileName);
 
-// A text of a notification in its three languages.
-struct ToastText {
-    const char* en;
-    const char* de;
-    const char* es;
-};
-
-// The text in the language of the current locale: German and Spanish have their own,
-// every other language reads English.
-QString localized(const ToastText& text);
-
 // The file name as the blocked-extension notification shows it.
 QString shortenedFileName(const QString& fileName);
 
-// Forgets the callback, the launch click and the identifier counter, as at process start.
+// Forgets the callback, the launch click, the identifier counter and the loaded texts, as at
+// process start.
 void _resetForTests();
 
 }  // namespace toast

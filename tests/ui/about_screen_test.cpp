@@ -4,7 +4,6 @@
 #include "orvelle/build_settings.h"
 #include "platform/runtime/plugin_registry.h"
 #include "platform/testing/fake_url_opener.h"
-#include "ui/l10n/app_localizations.h"
 #include "ui/screens/changelog_screen.h"
 #include "ui/screens/legal_pages.h"
 #include "ui/shell/navigation.h"
@@ -140,8 +139,7 @@ TEST_F(AboutScreenTest, ALegalPageReplacesTheAboutPageAndItsBackButtonBringsANew
 
 TEST_F(AboutScreenTest, ThePrivacyPolicysBackButtonReturnsToTheAboutPageNotThePanesEarlierScreen)
 {
-    Root root(l10n::lookupAppLocalizations(Locale{QStringLiteral("en"), {}}, platform::OsFamily::linuxDesktop),
-              [this](int index) -> QWidget* {
+    Root root([this](int index) -> QWidget* {
                   if (index == kAboutIndex)
                       return new AboutScreen(unusedReporter());
                   return new QLabel(QString::number(index));

@@ -1,7 +1,7 @@
 // The list screens against a real history store in a temporary folder, with the desktop faked.
 #include "link_fixture.h"
 #include "settings/settings.h"
-#include "ui/l10n/app_localizations.h"
+#include "ui/l10n/window_texts.h"
 #include "ui/screens/history_screen.h"
 #include "ui/screens/relink_screen.h"
 #include "ui/widgets/actions_button.h"
@@ -32,11 +32,6 @@ namespace {
 using testing::awaitTask;
 
 constexpr int kWaitMs = 10000;
-
-const l10n::AppLocalizations& english()
-{
-    return l10n::lookupAppLocalizations(Locale{QStringLiteral("en"), {}}, platform::OsFamily::linuxDesktop);
-}
 
 QString titleOf(const Expander* box)
 {
@@ -109,7 +104,7 @@ signals:
 template <class Screen>
 std::unique_ptr<Screen> make()
 {
-    auto screen = std::make_unique<Screen>(*historyStore, english());
+    auto screen = std::make_unique<Screen>(*historyStore);
     screen->resize(580, 650);
     screen->show();
     return screen;
@@ -132,6 +127,40 @@ protected:
         return path.id;
     }
 };
+
+TEST_F(ListScreensTest, TheCreatedLinksHintNamesTheDesktopsFileManagerInTheWindowsLanguage)
+{
+    using platform::OsFamily;
+    const struct {
+        const char* language;
+        OsFamily os;
+        const char* explanation;
+    } cases[] = {
+        {"en", OsFamily::macOS,
+         "Your latest created links will be shown here. Create a link by using the context menu entry in your finder."},
+        {"en", OsFamily::linuxDesktop,
+         "Your latest created links will be shown here. Create a link by using the context menu entry in your file "
+         "manager."},
+        {"de", OsFamily::macOS,
+         "Ihre zuletzt erstellten Links werden hier angezeigt. Erstellen Sie eine Verknüpfung, indem Sie den "
+         "Kontextmenüeintrag in Ihrem Finder verwenden."},
+        {"de", OsFamily::linuxDesktop,
+         "Ihre zuletzt erstellten Links werden hier angezeigt. Erstellen Sie eine Verknüpfung, indem Sie den "
+         "Kontextmenüeintrag in Ihrem Dateimanager verwenden."},
+        {"es", OsFamily::linuxDesktop,
+         "Se mostrarán aquí tus últimos enlaces creados. Crea un enlace utilizando la entrada del menú contextual de "
+         "tu gestor de archivos."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + (c.os == OsFamily::macOS ? " on a Mac" : " on Linux"));
+        platform::PluginRegistry::instance().set<platform::PlatformProfile>(
+            std::make_shared<platform::PlatformProfile>(platform::PlatformProfile{c.os, 0, {}}));
+        l10n::installWindowTexts(QString::fromLatin1(c.language));
+        auto screen = make<CreatedLinkScreen>();
+        EXPECT_TRUE(showsLabel(*screen, QString::fromUtf8(c.explanation)));
+    }
+    l10n::installWindowTexts(QStringLiteral("en"));
+}
 
 struct ScreenCase {
     const char* name;

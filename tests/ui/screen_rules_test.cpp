@@ -1,6 +1,6 @@
 #include "ui/screens/screen_rules.h"
 
-#include "ui/l10n/app_localizations.h"
+#include "ui/l10n/window_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +9,11 @@
 namespace orvelle::ui {
 namespace {
 
-const l10n::AppLocalizations& english()
-{
-    return l10n::lookupAppLocalizations(Locale{QStringLiteral("en"), {}}, platform::OsFamily::linuxDesktop);
-}
-const l10n::AppLocalizations& german()
-{
-    return l10n::lookupAppLocalizations(Locale{QStringLiteral("de"), {}}, platform::OsFamily::linuxDesktop);
-}
+// The replacements come from the window's real catalogue in the language installed.
+struct WindowLanguage {
+    explicit WindowLanguage(const char* language) { l10n::installWindowTexts(QString::fromLatin1(language)); }
+    ~WindowLanguage() { l10n::installWindowTexts(QStringLiteral("en")); }
+};
 
 TEST(ScreenRulesTest, AStreamErrorWinsAndNoListYetReadsAsEmpty)
 {
@@ -70,31 +67,43 @@ TEST(ScreenRulesTest, MissingTextsReadAsTheirReplacementInTheScreensLanguage)
     const struct {
         const char* name;
         HistoryEntry entry;
-        const l10n::AppLocalizations& texts;
+        const char* language;
         EntryTexts expected;
     } history[] = {
-        {"both there", {1, path, link, true}, english(), {path, link}},
-        {"no path", {1, std::nullopt, link, true}, english(), {"Local path not found", link}},
-        {"empty path", {1, QString(), link, true}, german(), {"Lokaler Pfad nicht gefunden", link}},
-        {"no link", {1, path, std::nullopt, true}, german(), {path, "Link nicht gefunden"}},
-        {"neither", {1, std::nullopt, std::nullopt, std::nullopt}, english(), {"Local path not found", "Link not found"}},
+        {"both there", {1, path, link, true}, "en", {path, link}},
+        {"no path", {1, std::nullopt, link, true}, "en", {"Local path not found", link}},
+        {"empty path", {1, QString(), link, true}, "de", {"Lokaler Pfad nicht gefunden", link}},
+        {"no link", {1, path, std::nullopt, true}, "de", {path, "Link nicht gefunden"}},
+        {"neither", {1, std::nullopt, std::nullopt, std::nullopt}, "en", {"Local path not found", "Link not found"}},
+        {"neither, in Spanish",
+         {1, std::nullopt, QString(), false},
+         "es",
+         {"Ruta local no encontrada", "Enlace no encontrado"}},
     };
-    for (const auto& c : history)
-        EXPECT_EQ(historyEntryTexts(c.entry, c.texts), c.expected) << c.name;
+    for (const auto& c : history) {
+        const WindowLanguage language(c.language);
+        EXPECT_EQ(historyEntryTexts(c.entry), c.expected) << c.name;
+    }
 
     const struct {
         const char* name;
         RelinkedPath entry;
-        const l10n::AppLocalizations& texts;
+        const char* language;
         EntryTexts expected;
     } relinked[] = {
-        {"both there", {1, QStringLiteral("/src"), QStringLiteral("/dst")}, english(), {"/src", "/dst"}},
-        {"no source", {1, std::nullopt, QStringLiteral("/dst")}, english(), {"Source not found", "/dst"}},
-        {"no target", {1, QStringLiteral("/src"), std::nullopt}, german(), {"/src", "Ziel nicht gefunden"}},
-        {"neither", {1, QString(), std::nullopt}, german(), {"Quelle nicht gefunden", "Ziel nicht gefunden"}},
+        {"both there", {1, QStringLiteral("/src"), QStringLiteral("/dst")}, "en", {"/src", "/dst"}},
+        {"no source", {1, std::nullopt, QStringLiteral("/dst")}, "en", {"Source not found", "/dst"}},
+        {"no target", {1, QStringLiteral("/src"), std::nullopt}, "de", {"/src", "Ziel nicht gefunden"}},
+        {"neither", {1, QString(), std::nullopt}, "de", {"Quelle nicht gefunden", "Ziel nicht gefunden"}},
+        {"neither, in Spanish",
+         {1, std::nullopt, std::nullopt},
+         "es",
+         {"Fuente no encontrada", "Destino no encontrado"}},
     };
-    for (const auto& c : relinked)
-        EXPECT_EQ(relinkEntryTexts(c.entry, c.texts), c.expected) << c.name;
+    for (const auto& c : relinked) {
+        const WindowLanguage language(c.language);
+        EXPECT_EQ(relinkEntryTexts(c.entry), c.expected) << c.name;
+    }
 }
 
 TEST(ScreenRulesTest, AnOpenEndsWithTheNoticeForHowItWent)

@@ -4,6 +4,7 @@
 #include "settings/notifiers.h"
 #include "settings/settings.h"
 #include "ui/screens/file_extensions_list.h"
+#include "ui/l10n/window_texts.h"
 #include "ui/screens/settings_screen.h"
 #include "ui/shell/orvelle_app.h"
 #include "ui/widgets/flow_layout.h"
@@ -362,7 +363,7 @@ TEST_F(SettingsScreenTest, StandardLabelsComeFromQtsOwnCatalogueInTheActiveLangu
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
-        installStandardLabels(QString::fromLatin1(c.language));
+        l10n::installStandardLabels(QString::fromLatin1(c.language));
         const auto screen = makeScreen();
         FileExtensionsListWidget& list = *screen->extensionList();
         ASSERT_FALSE(list.extensionButtons().isEmpty());

@@ -7,7 +7,7 @@
 #include "platform/testing/fake_url_opener.h"
 #include "storage/history_store.h"
 #include "storage/object_database.h"
-#include "ui/l10n/app_localizations.h"
+#include "ui/l10n/window_texts.h"
 #include "ui/shell/navigation.h"
 #include "ui/shell/orvelle_app.h"
 #include "ui/shell/root.h"
@@ -33,11 +33,6 @@ namespace {
 
 using platform::OsFamily;
 
-const l10n::AppLocalizations& texts(const char* language)
-{
-    return l10n::lookupAppLocalizations(Locale{QString::fromLatin1(language), {}}, OsFamily::linuxDesktop);
-}
-
 // The pane's entries from top to bottom, as the user reads them.
 QStringList paneTexts(const Root& root)
 {
@@ -47,33 +42,37 @@ QStringList paneTexts(const Root& root)
     return shown;
 }
 
-TEST(ShellTest, ThePaneListsItsEntriesInOrderInTheRunsLanguage)
+// The pane in each language, through the window's real catalogues.
+const struct {
+    const char* language;
+    QStringList entries;
+} kPaneCases[] = {
+    {"en",
+     {"Last created links", "Last opened links", "Relinked paths", "Cloud providers", "Settings", "Help", "Changelog",
+      "About", "made by Tollan"}},
+    {"de",
+     {"Zuletzt erstellte Links", "Zuletzt geöffnete Links", "Verknüpfte Pfade", "Cloud-Anbieter", "Einstellungen",
+      "Hilfe", "Änderungen", "Über", "von Tollan"}},
+    {"es",
+     {"Últimos enlaces creados", "Últimos enlaces abiertos", "Caminos reenlazados", "Proveedores de nube",
+      "Configuración", "Ayuda", "Registro de cambios", "Acerca de", "hecho por Tollan"}},
+};
+
+TEST(ShellTest, ThePaneListsItsEntriesInOrderInTheLanguageOfTheInstalledTexts)
 {
-    const struct {
-        const char* language;
-        QStringList entries;
-    } cases[] = {
-        {"en",
-         {"Last created links", "Last opened links", "Relinked paths", "Cloud providers", "Settings", "Help",
-          "Changelog", "About", "made by Tollan"}},
-        {"de",
-         {"Zuletzt erstellte Links", "Zuletzt geöffnete Links", "Verknüpfte Pfade", "Cloud-Anbieter",
-          "Einstellungen", "Hilfe", "Änderungen", "Über", "von Tollan"}},
-        {"es",
-         {"Últimos enlaces creados", "Últimos enlaces abiertos", "Caminos reenlazados", "Proveedores de nube",
-          "Configuración", "Ayuda", "Registro de cambios", "Acerca de", "hecho por Tollan"}},
-    };
-    for (const auto& [language, entries] : cases) {
+    for (const auto& [language, entries] : kPaneCases) {
         SCOPED_TRACE(language);
-        Root root(texts(language), {});
+        l10n::installWindowTexts(QString::fromLatin1(language));
+        Root root({});
         EXPECT_EQ(paneTexts(root), entries);
     }
+    l10n::installWindowTexts(QStringLiteral("en"));
 }
 
 TEST(ShellTest, PickingAnEntryShowsItsScreenAndEndsTheOneBefore)
 {
     QList<int> made;
-    Root root(texts("en"), [&made](int index) {
+    Root root([&made](int index) {
         made << index;
         auto* screen = new QLabel(QString::number(index));
         return screen;
@@ -151,7 +150,7 @@ TEST(ShellTest, StandardLabelsComeFromQtsOwnTranslations)
     } cases[] = {{"de", "&Abbrechen", "Schl&ießen"}, {"es", "&Cancelar", "&Cerrar"}, {"en", "&Cancel", "&Close"}};
     for (const auto& [language, cancel, close] : cases) {
         SCOPED_TRACE(language);
-        EXPECT_EQ(installStandardLabels(QString::fromLatin1(language)), QByteArray(language) != "en");
+        EXPECT_EQ(l10n::installStandardLabels(QString::fromLatin1(language)), QByteArray(language) != "en");
         QDialogButtonBox buttons(QDialogButtonBox::Cancel | QDialogButtonBox::Close);
         EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text().remove('&'), QString::fromUtf8(cancel).remove('&'));
         EXPECT_EQ(buttons.button(QDialogButtonBox::Close)->text().remove('&'), QString::fromUtf8(close).remove('&'));
@@ -179,7 +178,7 @@ protected:
         historyStore.reset();
         platform::PluginRegistry::instance().clear();
         AppState::locale.reset();
-        installStandardLabels(QStringLiteral("en"));
+        l10n::installWindowTexts(QStringLiteral("en"));
         QApplication::setStyle(style_);
         QApplication::setPalette(palette_);
     }
@@ -202,7 +201,8 @@ protected:
 TEST_F(OrvelleAppTest, OpensInTheRunsLanguageOnTheFirstScreen)
 {
     OrvelleApp app;
-    EXPECT_EQ(app.texts().localeName(), "de");
+    EXPECT_EQ(app.language(), "de");
+    EXPECT_EQ(paneTexts(*app.root()), kPaneCases[1].entries);
     EXPECT_EQ(app.root()->selectedIndex(), kCreatedLinksIndex);
     EXPECT_EQ(QApplication::style()->name().toLower(), "fusion");
     QDialogButtonBox buttons(QDialogButtonBox::Cancel);
@@ -223,6 +223,29 @@ TEST_F(OrvelleAppTest, OnlyAWindowThatHidesItsTitleBarKeepsABarAboveThePane)
         ASSERT_EQ(bar != nullptr, hidesTitleBar);
         const int paneTop = app.root()->findChild<QWidget*>(QStringLiteral("pane"))->mapTo(&app, QPoint(0, 0)).y();
         EXPECT_EQ(paneTop, hidesTitleBar ? Root::kTopBarHeight : 0);
+    }
+}
+
+// Tests and the screenshots switch the language this way: the locale, then a new window.
+TEST_F(OrvelleAppTest, ALaterWindowWithAnotherLocaleReplacesTheEarliersTexts)
+{
+    const struct {
+        Locale locale;
+        int pane;
+        const char* cancel;
+    } cases[] = {
+        {{"es", "ES"}, 2, "Cancelar"},
+        {{"de", {}}, 1, "Abbrechen"},
+        {{"fr", "FR"}, 0, "Cancel"},
+        {{"es", {}}, 2, "Cancelar"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale.languageCode.toStdString());
+        AppState::locale = c.locale;
+        OrvelleApp app;
+        EXPECT_EQ(paneTexts(*app.root()), kPaneCases[c.pane].entries);
+        QDialogButtonBox buttons(QDialogButtonBox::Cancel);
+        EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text().remove('&'), QString::fromUtf8(c.cancel));
     }
 }
 

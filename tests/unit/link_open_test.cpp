@@ -200,6 +200,39 @@ TEST_F(RelinkTest, CancellingStoresNothingAndSaysSo)
     EXPECT_EQ(notificationTitles(), (QStringList{"Ups something went wrong", "Ups something went wrong"}));
 }
 
+TEST_F(RelinkTest, PickerTitlesSpeakTheUsersLanguage)
+{
+    const struct {
+        const char* language;
+        const char* file;
+        const char* folder;
+        const char* relink;
+    } cases[] = {
+        {"de", "/gone/plan.txt wurde nicht gefunden. Bitte wählen Sie die Datei aus.",
+         "/gone/Folder wurde nicht gefunden. Bitte wählen Sie den Ordner aus.",
+         "Bitte wählen Sie einen neuen Ordner für /gone/Team/plan.txt aus"},
+        {"es", "No se encontró /gone/plan.txt. Seleccione el archivo.",
+         "No se encontró /gone/Folder. Seleccione la carpeta.",
+         "Seleccione una carpeta nueva para /gone/Team/plan.txt"},
+        {"fr", "Could not find /gone/plan.txt. Please select the file.",
+         "Could not find /gone/Folder. Please select the folder.", "Please select new folder for /gone/Team/plan.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        settings::setString(settings::kLocaleLanguage, QString::fromLatin1(c.language));
+        const qsizetype files = picker->fileRequests().size();
+        const qsizetype folders = picker->folderRequests().size();
+        awaitTask(pickLocalPathForRemoteUri("/gone/plan.txt", false));
+        awaitTask(pickLocalPathForRemoteUri("/gone/Folder", false));
+        awaitTask(relinkLocalPathForRemoteUri(RelinkedPath{0, "/gone/Team/plan.txt", root()}));
+        ASSERT_EQ(picker->fileRequests().size(), files + 1);
+        ASSERT_EQ(picker->folderRequests().size(), folders + 2);
+        EXPECT_EQ(picker->fileRequests()[files].title, QString::fromUtf8(c.file));
+        EXPECT_EQ(picker->folderRequests()[folders].title, QString::fromUtf8(c.folder));
+        EXPECT_EQ(picker->folderRequests()[folders + 1].title, QString::fromUtf8(c.relink));
+    }
+}
+
 TEST_F(RelinkTest, ThePickerStartsInTheNearestFolderThatIsStillThere)
 {
     const QString team = makeFolder("Shared/Team");

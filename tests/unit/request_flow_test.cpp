@@ -14,7 +14,6 @@
 #include "links/link.h"
 #include "app/parser.h"
 #include "app/requests.h"
-#include "ui/l10n/app_localizations.h"
 #include "ui/shell/navigation.h"
 #include "ui/shell/orvelle_app.h"
 #include "ui/shell/root.h"
@@ -308,7 +307,7 @@ TEST_F(ModeHandlingTest, TheWindowModeDiscoversTheDrives)
 // The shell with empty screens, as the window's content.
 class ShellContent : public app::WindowContent {
 public:
-    ShellContent() : root(new ui::Root(l10n::lookupAppLocalizations(Locale{"en", {}}), {}, this)) {}
+    ShellContent() : root(new ui::Root({}, this)) {}
     void rebuild() override { root->rebuild(); }
     ui::Root* root;
 };

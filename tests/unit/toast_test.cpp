@@ -2,10 +2,12 @@
 #include "diagnostics/logger.h"
 #include "settings/settings.h"
 #include "notifications/toast.h"
+#include "l10n/catalogue.h"
 #include "await_failure.h"
 #include "test_environment.h"
 
 #include <QCoro/QCoroTask>
+#include <QCoreApplication>
 #include <QSettings>
 
 #include <gmock/gmock.h>
@@ -126,6 +128,28 @@ TEST_F(ToastTest, EveryNotificationSpeaksTheUsersLanguageAndEnglishToEveryoneEls
                 EXPECT_EQ(shown.payload, std::nullopt);
         }
     }
+}
+
+// A headless run that shows nothing must not pay for the texts: the catalogue loads with the first
+// notification that is shown, in the language of that moment.
+TEST_F(ToastTest, TheTextsLoadOnlyWhenANotificationIsShown)
+{
+    useLanguage("de");
+    settings::setShowNotificationOnCreate(false);
+    QCoro::waitFor(toast::showSuccessCreateLinkToast());
+    EXPECT_TRUE(service_->shown.isEmpty());
+    EXPECT_EQ(l10n::notificationTextsLanguage(), QString());
+    EXPECT_EQ(QCoreApplication::translate("Notifications", "Success"), QStringLiteral("Success"));
+
+    QCoro::waitFor(toast::showFailedOpenLinkToast());
+    EXPECT_EQ(l10n::notificationTextsLanguage(), QStringLiteral("de"));
+    EXPECT_EQ(onlyShown().title, QStringLiteral("Ups da ist etwas schief gelaufen"));
+
+    // A later change of the stored language is read by the next notification.
+    useLanguage("es");
+    service_->shown.clear();
+    QCoro::waitFor(toast::showFailedOpenLinkToast());
+    EXPECT_EQ(onlyShown().title, QStringLiteral("Ups algo salió mal"));
 }
 
 TEST_F(ToastTest, SuccessSettingsSilenceOnlyTheirOwnNotificationAndAreReadWhenShowing)

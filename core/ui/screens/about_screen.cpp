@@ -5,6 +5,7 @@
 #include "orvelle/build_settings.h"
 #include "ui/screens/issue_report_dialog.h"
 #include "ui/screens/legal_pages.h"
+#include "ui/shell/navigation.h"
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/card_button.h"
 #include "ui/widgets/fading_scroll_view.h"
@@ -139,7 +140,7 @@ AboutPage::AboutPage(IssueReporter reporter, MessageBar* messageBar, QWidget* pa
     : QWidget(parent), reporter_(std::move(reporter)), messageBar_(messageBar ? messageBar : new MessageBar(this))
 {
     setObjectName(QStringLiteral("aboutPage"));
-    auto* title = new QLabel(tr("About"), this);
+    auto* title = new QLabel(screenTitle(kAboutIndex), this);
     title->setObjectName(QStringLiteral("pageTitle"));
     applyTextStyle(title, TextStyle::pageTitle);
 

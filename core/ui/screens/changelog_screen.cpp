@@ -1,6 +1,7 @@
 #include "ui/screens/changelog_screen.h"
 
 #include "ui/screens/legal_pages.h"
+#include "ui/shell/navigation.h"
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/fading_scroll_view.h"
 #include "ui/widgets/web_address.h"
@@ -24,7 +25,7 @@ constexpr int kReadableWidth = 760;
 ChangelogPage::ChangelogPage(QWidget* parent) : QWidget(parent), notes_(new QLabel)
 {
     setObjectName(QStringLiteral("changelogPage"));
-    auto* title = new QLabel(tr("Changelog"), this);
+    auto* title = new QLabel(screenTitle(kChangelogIndex), this);
     title->setObjectName(QStringLiteral("pageTitle"));
     applyTextStyle(title, TextStyle::pageTitle);
 

@@ -1,3 +1,4 @@
+#include "ui/shell/navigation.h"
 #include "ui/screens/cloud_provider_screen.h"
 
 #include "drives/cloud_drive.h"
@@ -43,7 +44,7 @@ CloudProviderScreen::CloudProviderScreen(QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, 0);
     layout->setSpacing(kTitleGap);
-    auto* title = new QLabel(tr("Cloud providers"), this);
+    auto* title = new QLabel(screenTitle(kCloudProvidersIndex), this);
     applyTextStyle(title, TextStyle::pageTitle);
     layout->addWidget(title);
 

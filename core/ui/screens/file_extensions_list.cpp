@@ -3,6 +3,7 @@
 #include "diagnostics/failure.h"
 #include "diagnostics/logger.h"
 #include "storage/history_store.h"
+#include "ui/l10n/window_texts.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/flow_layout.h"
@@ -29,15 +30,6 @@ constexpr int kTextGap = 16;
 constexpr int kItemGap = 8;
 constexpr int kRingDiameter = 20;
 constexpr int kDialogWidth = 360;
-
-// Qt's own catalogue has the edit menus' Delete in every language it speaks; named through a
-// variable so that our own catalogue does not take the text over.
-QString standardDeleteLabel()
-{
-    static const char* const context = "QLineEdit";
-    static const char* const text = "Delete";
-    return QCoreApplication::translate(context, text);
-}
 
 // An extension's button: its text and, after it, a chevron that says a menu drops down. Qt's
 // own menu arrow would be drawn over the text's end on so small a button.
@@ -266,7 +258,7 @@ QToolButton* FileExtensionsListWidget::makeButton(const OpenWithFileExtension& e
 {
     auto* button = new ExtensionButton(entry.fileExtension.value_or(QString()));
     auto* menu = new QMenu(button);
-    QAction* remove = menu->addAction(icon(IconId::Delete), standardDeleteLabel());
+    QAction* remove = menu->addAction(icon(IconId::Delete), l10n::standardLabel("Delete", "QLineEdit"));
     connect(remove, &QAction::triggered, this, [this, entry] {
         failure::start("removeFileExtension",
                        runStoreOperation([&store = store_, entry] { removeFileExtension(store, entry); }),

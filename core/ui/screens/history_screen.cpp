@@ -3,8 +3,10 @@
 #include "diagnostics/failure.h"
 #include "links/link.h"
 #include "notifications/toast.h"
+#include "platform/platform_profile.h"
+#include "platform/runtime/plugin_registry.h"
 #include "storage/history_store.h"
-#include "ui/l10n/app_localizations.h"
+#include "ui/shell/navigation.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/actions_button.h"
@@ -65,6 +67,13 @@ QCoro::Task<> removeEntry(HistoryStore& store, void (HistoryStore::*remove)(qint
     co_return;
 }
 
+bool isMac()
+{
+    if (auto profile = platform::PluginRegistry::instance().find<platform::PlatformProfile>())
+        return profile->isMac();
+    return platform::PlatformProfile::current().isMac();
+}
+
 }  // namespace
 
 const HistoryScreenTraits createdLinkTraits{
@@ -78,11 +87,14 @@ const HistoryScreenTraits createdLinkTraits{
     "getCreatedLinksStreamed",
     &HistoryStore::removeCreatedLink,
     "removeCreatedLink",
-    [](const l10n::AppLocalizations& texts) { return texts.lastCreatedLinks(); },
-    [](const l10n::AppLocalizations& texts) { return texts.noLinksCreatedYet(); },
-    [](const l10n::AppLocalizations& texts) {
-        return texts.yourLatestCreatedLinksWillBeShownHere() + QLatin1Char(' ') +
-               texts.createLinkWithContextMenuEntry();
+    kCreatedLinksIndex,
+    [] { return HistoryScreen::tr("No links created yet"); },
+    [] {
+        // The Mac's file manager is Finder; every other desktop's is just the file manager.
+        const QString where =
+            isMac() ? HistoryScreen::tr("Create a link by using the context menu entry in your finder.")
+                    : HistoryScreen::tr("Create a link by using the context menu entry in your file manager.");
+        return HistoryScreen::tr("Your latest created links will be shown here.") + QLatin1Char(' ') + where;
     },
 };
 
@@ -97,14 +109,13 @@ const HistoryScreenTraits openedLinkTraits{
     "getOpenedLinksStreamed",
     &HistoryStore::removeOpenedLink,
     "removeOpenedLink",
-    [](const l10n::AppLocalizations& texts) { return texts.lastOpenedLinks(); },
-    [](const l10n::AppLocalizations& texts) { return texts.noLinksOpenedYet(); },
-    [](const l10n::AppLocalizations& texts) { return texts.yourLatestOpenedLinksWillBeShownHere(); },
+    kOpenedLinksIndex,
+    [] { return HistoryScreen::tr("No links opened yet"); },
+    [] { return HistoryScreen::tr("Your latest opened links will be shown here."); },
 };
 
-HistoryScreen::HistoryScreen(const HistoryScreenTraits& traits, HistoryStore& store,
-                             const l10n::AppLocalizations& texts, QWidget* parent)
-    : ListScreen(texts, {traits.title(texts), traits.emptyHeading(texts), traits.emptyExplanation(texts)}, parent),
+HistoryScreen::HistoryScreen(const HistoryScreenTraits& traits, HistoryStore& store, QWidget* parent)
+    : ListScreen({screenTitle(traits.screenIndex), traits.emptyHeading(), traits.emptyExplanation()}, parent),
       traits_(traits),
       store_(store)
 {
@@ -135,7 +146,7 @@ void HistoryScreen::deliver(const QList<HistoryEntry>& entries)
 
 Expander* HistoryScreen::makeBox(const HistoryEntry& entry)
 {
-    const EntryTexts shown = historyEntryTexts(entry, texts());
+    const EntryTexts shown = historyEntryTexts(entry);
     const HistoryActions enabled = historyActions(entry);
 
     auto* title = new ElidedLabel(Qt::ElideMiddle);
@@ -148,21 +159,21 @@ Expander* HistoryScreen::makeBox(const HistoryEntry& entry)
         applyTextStyle(linkText, TextStyle::body);
         linkText->setText(shown.body);
         ActionsButton* actions = nullptr;
-        QWidget* body = makeCardBody(texts().link(), linkText, &actions);
+        QWidget* body = makeCardBody(tr("Link"), linkText, &actions);
 
         QMenu* menu = actions->actionsMenu();
-        QAction* open = menu->addAction(icon(IconId::Open), texts().open());
+        QAction* open = menu->addAction(icon(IconId::Open), tr("Open"));
         open->setEnabled(enabled.open);
         connect(open, &QAction::triggered, this, [path = entry.localPath.value_or(QString()),
                                                   inParent = entry.inParent.value_or(false)] {
             failure::start("openRemoteUri", openEntry(path, inParent));
         });
-        QAction* copy = menu->addAction(icon(IconId::Copy), texts().copy());
+        QAction* copy = menu->addAction(icon(IconId::Copy), tr("Copy"));
         copy->setEnabled(enabled.copy);
         connect(copy, &QAction::triggered, this, [text = entry.link.value_or(QString())] {
             failure::start("copyRemoteUriToClipboard", link::copyRemoteUriToClipboard(text));
         });
-        QAction* remove = menu->addAction(icon(IconId::Delete), texts().deleteEntry());
+        QAction* remove = menu->addAction(icon(IconId::Delete), tr("Delete"));
         remove->setEnabled(enabled.remove);
         connect(remove, &QAction::triggered, this, [this, id = entry.id] {
             failure::start(traits_.removeName, removeEntry(store_, traits_.remove, id));

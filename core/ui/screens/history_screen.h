@@ -25,9 +25,9 @@ struct HistoryScreenTraits {
     const char* streamName;
     void (HistoryStore::*remove)(qint64 id);
     const char* removeName;
-    QString (*title)(const l10n::AppLocalizations& texts);
-    QString (*emptyHeading)(const l10n::AppLocalizations& texts);
-    QString (*emptyExplanation)(const l10n::AppLocalizations& texts);
+    int screenIndex;  // the page title is the pane entry's
+    QString (*emptyHeading)();
+    QString (*emptyExplanation)();
 };
 
 extern const HistoryScreenTraits createdLinkTraits;
@@ -39,8 +39,7 @@ class HistoryScreen : public ListScreen {
     Q_OBJECT
 
 public:
-    HistoryScreen(const HistoryScreenTraits& traits, HistoryStore& store, const l10n::AppLocalizations& texts,
-                  QWidget* parent = nullptr);
+    HistoryScreen(const HistoryScreenTraits& traits, HistoryStore& store, QWidget* parent = nullptr);
 
 private:
     void deliver(const QList<HistoryEntry>& entries);
@@ -54,8 +53,8 @@ class CreatedLinkScreen : public HistoryScreen {
     Q_OBJECT
 
 public:
-    CreatedLinkScreen(HistoryStore& store, const l10n::AppLocalizations& texts, QWidget* parent = nullptr)
-        : HistoryScreen(createdLinkTraits, store, texts, parent)
+    explicit CreatedLinkScreen(HistoryStore& store, QWidget* parent = nullptr)
+        : HistoryScreen(createdLinkTraits, store, parent)
     {
     }
 };
@@ -64,8 +63,8 @@ class OpenedLinkScreen : public HistoryScreen {
     Q_OBJECT
 
 public:
-    OpenedLinkScreen(HistoryStore& store, const l10n::AppLocalizations& texts, QWidget* parent = nullptr)
-        : HistoryScreen(openedLinkTraits, store, texts, parent)
+    explicit OpenedLinkScreen(HistoryStore& store, QWidget* parent = nullptr)
+        : HistoryScreen(openedLinkTraits, store, parent)
     {
     }
 };

@@ -1,3 +1,4 @@
+#include "ui/l10n/window_texts.h"
 #include "ui/screens/issue_report_dialog.h"
 
 #include "ui/screens/about_screen.h"
@@ -61,7 +62,7 @@ IssueReportDialog::IssueReportDialog(QWidget* parent)
       email_(new QLineEdit),
       description_(new QPlainTextEdit),
       ring_(new ProgressRing(kRingDiameter)),
-      cancel_(new QPushButton(QCoreApplication::translate("QPlatformTheme", "Cancel"), this)),
+      cancel_(new QPushButton(l10n::standardLabel("Cancel"), this)),
       send_(new AccentButton(tr("Send"), this))
 {
     setObjectName(QStringLiteral("issueReportDialog"));

@@ -1,3 +1,4 @@
+#include "ui/l10n/window_texts.h"
 #include "ui/screens/legal_pages.h"
 
 #include "orvelle/build_settings.h"
@@ -250,7 +251,7 @@ ThirdPartyLicensesPage::ThirdPartyLicensesPage(QWidget* parent)
 {
     setObjectName(QStringLiteral("thirdPartyLicensesPage"));
     // Qt's own page about Qt, in Qt's own words and language.
-    auto* aboutQt = new QPushButton(QCoreApplication::translate("QMessageBox", "About Qt"), header_);
+    auto* aboutQt = new QPushButton(l10n::standardLabel("About Qt", "QMessageBox"), header_);
     aboutQt->setObjectName(QStringLiteral("aboutQtButton"));
     header_->layout()->addWidget(aboutQt);
     connect(aboutQt, &QPushButton::clicked, this, [this] { QMessageBox::aboutQt(this); });

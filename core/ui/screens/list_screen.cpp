@@ -1,7 +1,6 @@
 #include "ui/screens/list_screen.h"
 
 #include "diagnostics/failure.h"
-#include "ui/l10n/app_localizations.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/text_styles.h"
 #include "ui/theme/theme.h"
@@ -56,8 +55,7 @@ private:
 
 }  // namespace
 
-ListScreen::ListScreen(const l10n::AppLocalizations& texts, const PageTexts& page, QWidget* parent)
-    : QWidget(parent), texts_(texts)
+ListScreen::ListScreen(const PageTexts& page, QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, 0);
@@ -238,7 +236,8 @@ void ListScreen::showEntries(const QList<EntryCard>& cards)
 
 void ListScreen::showError(const QString& message)
 {
-    errorText_->setText(texts_.error(message));
+    // Worded alike in every language.
+    errorText_->setText(QStringLiteral("Error: ") + message);
     setState(ScreenState::error);
 }
 

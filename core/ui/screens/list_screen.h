@@ -17,10 +17,6 @@ class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
-namespace orvelle::l10n {
-class AppLocalizations;
-}
-
 namespace orvelle::ui {
 
 class ActionsButton;
@@ -44,7 +40,7 @@ protected:
         QString emptyExplanation;
     };
 
-    ListScreen(const l10n::AppLocalizations& texts, const PageTexts& page, QWidget* parent);
+    ListScreen(const PageTexts& page, QWidget* parent);
 
     struct EntryCard {
         qint64 id = 0;
@@ -65,15 +61,12 @@ protected:
     void streamFailed(const QString& stream, std::exception_ptr error);
     bool showsEntry(qint64 id) const { return shownIds_.contains(id); }
 
-    const l10n::AppLocalizations& texts() const { return texts_; }
-
 private:
     QWidget* makeErrorPage();
     QWidget* makeEmptyPage(const PageTexts& page);
     QWidget* makeListPage();
     void setState(ScreenState state);
 
-    const l10n::AppLocalizations& texts_;
     ScreenState state_ = ScreenState::empty;
     QLabel* title_ = nullptr;
     QStackedWidget* pages_ = nullptr;

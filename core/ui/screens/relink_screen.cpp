@@ -3,7 +3,7 @@
 #include "diagnostics/failure.h"
 #include "links/link.h"
 #include "storage/history_store.h"
-#include "ui/l10n/app_localizations.h"
+#include "ui/shell/navigation.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/actions_button.h"
@@ -32,8 +32,9 @@ QCoro::Task<> removeEntry(HistoryStore& store, qint64 id)
 
 }  // namespace
 
-RelinkScreen::RelinkScreen(HistoryStore& store, const l10n::AppLocalizations& texts, QWidget* parent)
-    : ListScreen(texts, {texts.relinkedPaths(), texts.noRelinkedPathsYet(), texts.linksThatNeededRelinkingWillBeShownHere()},
+RelinkScreen::RelinkScreen(HistoryStore& store, QWidget* parent)
+    : ListScreen({screenTitle(kRelinkedPathsIndex), tr("No relinked paths yet"),
+                  tr("Links that could not be found and needed relinking will be shown here.")},
                  parent),
       store_(store),
       messageBar_(new MessageBar(this))
@@ -61,7 +62,7 @@ void RelinkScreen::deliver(const QList<RelinkedPath>& paths)
 
 Expander* RelinkScreen::makeBox(const RelinkedPath& entry)
 {
-    const EntryTexts shown = relinkEntryTexts(entry, texts());
+    const EntryTexts shown = relinkEntryTexts(entry);
     const RelinkActions enabled = relinkActions(entry);
 
     auto* title = new FadingLabel(1);
@@ -74,10 +75,10 @@ Expander* RelinkScreen::makeBox(const RelinkedPath& entry)
         applyTextStyle(target, TextStyle::body);
         target->setText(shown.body);
         ActionsButton* actions = nullptr;
-        QWidget* body = makeCardBody(texts().target(), target, &actions);
+        QWidget* body = makeCardBody(tr("Target"), target, &actions);
 
         QMenu* menu = actions->actionsMenu();
-        QAction* relink = menu->addAction(icon(IconId::Relink), texts().relink());
+        QAction* relink = menu->addAction(icon(IconId::Relink), tr("Relink"));
         relink->setEnabled(enabled.relink);
         connect(relink, &QAction::triggered, this, [this, entry] {
             auto relinkEntry = [](RelinkedPath entry, QPointer<RelinkScreen> screen, QString done) -> QCoro::Task<> {
@@ -87,9 +88,9 @@ Expander* RelinkScreen::makeBox(const RelinkedPath& entry)
                     screen->messageBar()->show(done);
             };
             failure::start("relinkLocalPathForRemoteUri",
-                           relinkEntry(entry, QPointer<RelinkScreen>(this), texts().relinkSuccessful()));
+                           relinkEntry(entry, QPointer<RelinkScreen>(this), tr("Relink successful")));
         });
-        QAction* remove = menu->addAction(icon(IconId::Delete), texts().deleteEntry());
+        QAction* remove = menu->addAction(icon(IconId::Delete), tr("Delete"));
         remove->setEnabled(enabled.remove);
         connect(remove, &QAction::triggered, this, [this, id = entry.id] {
             failure::start("removeRelinkedPath", removeEntry(store_, id));

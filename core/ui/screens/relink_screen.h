@@ -17,7 +17,7 @@ class RelinkScreen : public ListScreen {
     Q_OBJECT
 
 public:
-    RelinkScreen(HistoryStore& store, const l10n::AppLocalizations& texts, QWidget* parent = nullptr);
+    explicit RelinkScreen(HistoryStore& store, QWidget* parent = nullptr);
 
     MessageBar* messageBar() const { return messageBar_; }
 

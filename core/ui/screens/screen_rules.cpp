@@ -1,6 +1,6 @@
 #include "ui/screens/screen_rules.h"
 
-#include "ui/l10n/app_localizations.h"
+#include <QCoreApplication>
 
 #include <algorithm>
 
@@ -40,14 +40,18 @@ QString shownText(const std::optional<QString>& text, const QString& replacement
     return isPresent(text) ? *text : replacement;
 }
 
-EntryTexts historyEntryTexts(const HistoryEntry& entry, const l10n::AppLocalizations& texts)
+// The screens' own contexts: a translator sees these beside the rest of their screen.
+EntryTexts historyEntryTexts(const HistoryEntry& entry)
 {
-    return {shownText(entry.localPath, texts.localPathNotFound()), shownText(entry.link, texts.linkNotFound())};
+    return {
+        shownText(entry.localPath, QCoreApplication::translate("orvelle::ui::HistoryScreen", "Local path not found")),
+        shownText(entry.link, QCoreApplication::translate("orvelle::ui::HistoryScreen", "Link not found"))};
 }
 
-EntryTexts relinkEntryTexts(const RelinkedPath& entry, const l10n::AppLocalizations& texts)
+EntryTexts relinkEntryTexts(const RelinkedPath& entry)
 {
-    return {shownText(entry.src, texts.sourceNotFound()), shownText(entry.dst, texts.targetNotFound())};
+    return {shownText(entry.src, QCoreApplication::translate("orvelle::ui::RelinkScreen", "Source not found")),
+            shownText(entry.dst, QCoreApplication::translate("orvelle::ui::RelinkScreen", "Target not found"))};
 }
 
 OpenNotice openNotice(const link::OpenRemoteUriResult& result)

@@ -9,10 +9,6 @@
 #include <initializer_list>
 #include <optional>
 
-namespace orvelle::l10n {
-class AppLocalizations;
-}
-
 namespace orvelle::ui {
 
 // What a list screen shows for the last delivery of its stream.
@@ -65,8 +61,9 @@ struct EntryTexts {
     bool operator==(const EntryTexts&) const = default;
 };
 
-EntryTexts historyEntryTexts(const HistoryEntry& entry, const l10n::AppLocalizations& texts);
-EntryTexts relinkEntryTexts(const RelinkedPath& entry, const l10n::AppLocalizations& texts);
+// In the language of the window's texts installed at the time.
+EntryTexts historyEntryTexts(const HistoryEntry& entry);
+EntryTexts relinkEntryTexts(const RelinkedPath& entry);
 
 // The notification that ends an Open from a history screen. A file revealed because of its
 // extension counts as opened here: the screens do not send the user to the extension list.

@@ -4,6 +4,7 @@
 #include "settings/notifiers.h"
 #include "settings/settings.h"
 #include "ui/screens/file_extensions_list.h"
+#include "ui/shell/navigation.h"
 #include "ui/theme/text_styles.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/fading_scroll_view.h"
@@ -123,7 +124,7 @@ SettingsScreen::SettingsScreen(SettingsStateNotifier& notifier, HistoryStore& st
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, 0);
     layout->setSpacing(kTitleGap);
-    auto* title = new QLabel(tr("Settings"), this);
+    auto* title = new QLabel(screenTitle(kSettingsIndex), this);
     title->setObjectName(QStringLiteral("pageTitle"));
     applyTextStyle(title, TextStyle::pageTitle);
     layout->addWidget(title);

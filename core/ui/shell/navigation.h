@@ -8,10 +8,6 @@
 #include <array>
 #include <optional>
 
-namespace orvelle::l10n {
-class AppLocalizations;
-}
-
 namespace orvelle::ui {
 
 // The side pane's entries in display order. Screens carry the index the selection counts in;
@@ -24,7 +20,7 @@ struct PaneEntry {
     PanePlace place;
     std::optional<int> index;
     std::optional<IconId> icon;
-    QString (l10n::AppLocalizations::*text)() const;  // none for the separator
+    const char* text;  // English, as the code marks it for translation; none for the separator
 };
 
 inline constexpr int kCreatedLinksIndex = 0;
@@ -36,6 +32,10 @@ inline constexpr int kChangelogIndex = 5;
 inline constexpr int kAboutIndex = 6;
 
 const std::array<PaneEntry, 10>& paneEntries();
+
+// The entry's text in the window's language; the screens' page titles repeat it.
+QString paneEntryText(const PaneEntry& entry);
+QString screenTitle(int index);
 
 // The selection one build of the shell shows: a pending settings request wins once and is
 // consumed; otherwise the selection stands.

@@ -4,13 +4,12 @@
 #include "orvelle/build_settings.h"
 #include "platform/appearance.h"
 #include "platform/runtime/plugin_registry.h"
-#include "ui/l10n/app_localizations.h"
+#include "ui/l10n/window_texts.h"
 #include "storage/history_store.h"
 #include "ui/screens/about_screen.h"
 #include "ui/screens/changelog_screen.h"
 #include "ui/screens/cloud_provider_screen.h"
 #include "ui/screens/history_screen.h"
-#include "ui/screens/placeholder_screen.h"
 #include "ui/screens/relink_screen.h"
 #include "ui/screens/settings_screen.h"
 #include "ui/shell/navigation.h"
@@ -21,9 +20,6 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QLibraryInfo>
-#include <QPointer>
-#include <QTranslator>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -67,17 +63,20 @@ QStringList dropRequest(const QMimeData& data)
     return request;
 }
 
-OrvelleApp::OrvelleApp(QWidget* parent) : app::WindowContent(parent), texts_(l10n::appLocalizations())
+OrvelleApp::OrvelleApp(QWidget* parent)
+    : app::WindowContent(parent), language_(l10n::resolveLocale(AppState::locale).languageCode)
 {
     setObjectName(QStringLiteral("orvelleApp"));
-    installStandardLabels(texts_.localeName());
+    // Before the first widget: each takes its texts when it is made. The language stays as read at
+    // start-up; a later change of the system's does not reach an open window.
+    l10n::installWindowTexts(language_);
     followAppearance(platform::PluginRegistry::instance().find<platform::AppearanceSource>().get(),
                      theme_.accentColor());
     setAcceptDrops(true);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    root_ = new Root(texts_, [this](int index) { return makeScreen(index); }, this);
+    root_ = new Root([this](int index) { return makeScreen(index); }, this);
     layout->addWidget(root_);
     connect(root_, &Root::helpRequested, this, [] { startOpening(build::kFaqUrl); });
     connect(root_, &Root::makerRequested, this, [] { startOpening(build::kMakerUrl); });
@@ -92,11 +91,11 @@ QWidget* OrvelleApp::makeScreen(int index)
 {
     switch (index) {
         case kCreatedLinksIndex:
-            return new CreatedLinkScreen(*historyStore, texts_);
+            return new CreatedLinkScreen(*historyStore);
         case kOpenedLinksIndex:
-            return new OpenedLinkScreen(*historyStore, texts_);
+            return new OpenedLinkScreen(*historyStore);
         case kRelinkedPathsIndex:
-            return new RelinkScreen(*historyStore, texts_);
+            return new RelinkScreen(*historyStore);
         case kCloudProvidersIndex:
             return new CloudProviderScreen();
         case kSettingsIndex:
@@ -123,25 +122,6 @@ void OrvelleApp::dropEvent(QDropEvent* event)
         return;
     event->acceptProposedAction();
     link_mac::handOver(request);
-}
-
-bool installStandardLabels(const QString& language)
-{
-    static QPointer<QTranslator> installed;
-    if (installed) {
-        QCoreApplication::removeTranslator(installed);
-        delete installed;
-    }
-    if (language == QLatin1String("en"))
-        return false;
-    auto* translator = new QTranslator(qApp);
-    if (!translator->load(QStringLiteral("qtbase_") + language, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        delete translator;
-        return false;
-    }
-    QCoreApplication::installTranslator(translator);
-    installed = translator;
-    return true;
 }
 
 }  // namespace orvelle::ui

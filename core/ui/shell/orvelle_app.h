@@ -6,10 +6,6 @@
 #include <QMimeData>
 #include <QStringList>
 
-namespace orvelle::l10n {
-class AppLocalizations;
-}
-
 namespace orvelle::ui {
 
 class Root;
@@ -20,7 +16,8 @@ QStringList dropRequest(const QMimeData& data);
 
 // The top of the window: theme, language and texts for everything below, the notifiers the
 // screens reach, and the navigation shell. Files, folders and links dropped onto it are handled
-// like a hand-over from the system.
+// like a hand-over from the system. Made, it has installed the window's texts for the run's locale
+// (AppState::locale), in place of those of an earlier window.
 class OrvelleApp : public app::WindowContent {
     Q_OBJECT
 
@@ -30,7 +27,8 @@ public:
     void rebuild() override;
 
     Root* root() const { return root_; }
-    const l10n::AppLocalizations& texts() const { return texts_; }
+    // "en" or one of the translated languages: what the run's locale resolved to.
+    const QString& language() const { return language_; }
     SettingsStateNotifier& settingsNotifier() { return settings_; }
     AppStateNotifier& appStateNotifier() { return appState_; }
     AppThemeNotifier& themeNotifier() { return theme_; }
@@ -45,12 +43,8 @@ private:
     AppStateNotifier appState_;
     SettingsStateNotifier settings_;
     AppThemeNotifier theme_;
-    const l10n::AppLocalizations& texts_;
+    QString language_;
     Root* root_ = nullptr;
 };
-
-// Qt's own translations of the standard labels (Close, OK, Cancel, ...) for a language, in place
-// of the ones installed before. False when Qt has none for it (English needs none).
-bool installStandardLabels(const QString& language);
 
 }  // namespace orvelle::ui

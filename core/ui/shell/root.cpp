@@ -4,7 +4,6 @@
 #include "models/app_state.h"
 #include "platform/platform_profile.h"
 #include "platform/runtime/plugin_registry.h"
-#include "ui/l10n/app_localizations.h"
 #include "ui/shell/navigation.h"
 #include "ui/shell/pane_button.h"
 #include "ui/theme/text_styles.h"
@@ -23,8 +22,7 @@ constexpr int kPaneMargin = 12;
 
 }  // namespace
 
-Root::Root(const l10n::AppLocalizations& texts, ScreenMaker makeScreen, QWidget* parent)
-    : QWidget(parent), makeScreen_(std::move(makeScreen))
+Root::Root(ScreenMaker makeScreen, QWidget* parent) : QWidget(parent), makeScreen_(std::move(makeScreen))
 {
     setObjectName(QStringLiteral("root"));
     auto* column = new QVBoxLayout(this);
@@ -45,7 +43,7 @@ Root::Root(const l10n::AppLocalizations& texts, ScreenMaker makeScreen, QWidget*
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    row->addWidget(buildPane(texts, topBarShown ? 0 : kPaneMargin));
+    row->addWidget(buildPane(topBarShown ? 0 : kPaneMargin));
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::VLine);
     divider->setFrameShadow(QFrame::Plain);
@@ -59,7 +57,7 @@ Root::Root(const l10n::AppLocalizations& texts, ScreenMaker makeScreen, QWidget*
     rebuild();
 }
 
-QWidget* Root::buildPane(const l10n::AppLocalizations& texts, int topMargin)
+QWidget* Root::buildPane(int topMargin)
 {
     auto* pane = new QWidget(this);
     pane->setObjectName(QStringLiteral("pane"));
@@ -86,7 +84,7 @@ QWidget* Root::buildPane(const l10n::AppLocalizations& texts, int topMargin)
             layout->addSpacing(4);
             continue;
         }
-        auto* button = new PaneButton(entry.icon ? icon(*entry.icon) : QIcon(), (texts.*entry.text)(), pane);
+        auto* button = new PaneButton(entry.icon ? icon(*entry.icon) : QIcon(), paneEntryText(entry), pane);
         layout->addWidget(button);
         switch (entry.kind) {
             case PaneEntryKind::screen:

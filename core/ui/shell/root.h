@@ -8,10 +8,6 @@ class QAbstractButton;
 class QButtonGroup;
 class QVBoxLayout;
 
-namespace orvelle::l10n {
-class AppLocalizations;
-}
-
 namespace orvelle::ui {
 
 // The navigation shell: the side pane beside the selected screen, under an empty top bar where
@@ -27,7 +23,8 @@ public:
     // The top bar's height: a hidden title bar keeps the window's buttons there.
     static constexpr int kTopBarHeight = 32;
 
-    Root(const l10n::AppLocalizations& texts, ScreenMaker makeScreen, QWidget* parent = nullptr);
+    // The pane's texts are in the language of the window's texts installed at the time.
+    explicit Root(ScreenMaker makeScreen, QWidget* parent = nullptr);
 
     int selectedIndex() const { return selected_; }
     QWidget* screen() const { return screen_; }
@@ -44,7 +41,7 @@ signals:
     void makerRequested();
 
 private:
-    QWidget* buildPane(const l10n::AppLocalizations& texts, int topMargin);
+    QWidget* buildPane(int topMargin);
     void showSelection();
 
     ScreenMaker makeScreen_;

@@ -1,10 +1,10 @@
 #include "ui/widgets/message_bar.h"
 
+#include "ui/l10n/window_texts.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
 #include "ui/theme/text_styles.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,7 +34,7 @@ MessageBar::MessageBar(QWidget* parent, std::chrono::milliseconds duration)
     close_->setAutoRaise(true);
     close_->setIconSize(QSize(16, 16));
     // Qt's own wording, so it reads in the language of Qt's other standard buttons.
-    const QString closeText = QCoreApplication::translate("QPlatformTheme", "Close");
+    const QString closeText = l10n::standardLabel("Close");
     close_->setToolTip(closeText);
     close_->setAccessibleName(closeText);
 

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class QTranslator;
+
+namespace orvelle::l10n {
+
+// The languages the build has translations for, from the build settings. English, the language of
+// the texts in the code, needs none and is not among them.
+QStringList translatedLanguages();
+
+// One catalogue of translated texts, installed into the application so that tr() and
+// QCoreApplication::translate() find them, in one language at a time. The build embeds each
+// language's catalogue as <folder>/<name>_<language>.qm.
+class Catalogue {
+public:
+    // Our own catalogues live in the resources of the library that uses them.
+    explicit Catalogue(QString name, QString folder = QStringLiteral(":/i18n"));
+    ~Catalogue();
+    Catalogue(const Catalogue&) = delete;
+    Catalogue& operator=(const Catalogue&) = delete;
+
+    // Installs the texts of the language in place of the ones installed before. English, and any
+    // language the build has no translations for, leave none installed: the texts in the code show.
+    // Returns whether a translation is installed now. Loads nothing when the language stays.
+    bool use(const QString& language);
+    // The installed translation's language; empty when none is installed.
+    QString language() const;
+
+private:
+    QString name_;
+    QString folder_;
+    QString language_;
+    QPointer<QTranslator> translator_;
+};
+
+// Texts that a run without a window may show (notifications and picker titles): makes sure they
+// come in the language of the moment, the stored language, else the system's, with a deprecated
+// language code read as its current one. Called before such a text is made; a run that shows none
+// never loads their catalogue.
+void useNotificationTexts();
+// The language the notification texts were last installed for; empty for English or none yet.
+QString notificationTextsLanguage();
+// Uninstalls the notification texts, as at process start.
+void _resetNotificationTextsForTests();
+
+}  // namespace orvelle::l10n
