@@ -111,7 +111,7 @@ QCoro::Task<bool> isSpecialFile(QString path)
 QCoro::Task<std::optional<QString>> pickApplication(QString path, QString folder, QString extension)
 {
     auto picker = platform::service<platform::FilePicker>();
-    l10n::useNotificationTexts();
+    l10n::usePickerTexts();
     const platform::FilePickerRequest request{
         QCoreApplication::translate("Pickers", "Please select the application."), folder, {extension}};
     auto pick = picker->pickFile(request);

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
@@ -63,6 +64,13 @@ Catalogue& notificationCatalogue()
     return catalogue;
 }
 
+// Qt's own translations of its standard labels, from Qt's installation.
+Catalogue& pickerLabels()
+{
+    static Catalogue catalogue(QStringLiteral("qtbase"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    return catalogue;
+}
+
 }  // namespace
 
 void useNotificationTexts()
@@ -74,6 +82,12 @@ void useNotificationTexts()
     notificationCatalogue().use(language);
 }
 
+void usePickerTexts()
+{
+    useNotificationTexts();
+    pickerLabels().use(notificationCatalogue().language());
+}
+
 QString notificationTextsLanguage()
 {
     return notificationCatalogue().language();
@@ -82,6 +96,7 @@ QString notificationTextsLanguage()
 void _resetNotificationTextsForTests()
 {
     notificationCatalogue().use(QString());
+    pickerLabels().use(QString());
 }
 
 }  // namespace orvelle::l10n

@@ -42,6 +42,9 @@ private:
 // language code read as its current one. Called before such a text is made; a run that shows none
 // never loads their catalogue.
 void useNotificationTexts();
+// A picker's texts: its title as the notification texts above, and its buttons (Open, Cancel, ...)
+// in Qt's own wording of the same language, which a run without a window has not loaded.
+void usePickerTexts();
 // The language the notification texts were last installed for; empty for English or none yet.
 QString notificationTextsLanguage();
 // Uninstalls the notification texts, as at process start.

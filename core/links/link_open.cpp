@@ -158,7 +158,7 @@ QCoro::Task<> pickLocalPathForRemoteUri(QString path, bool inParent)
     auto picker = platform::service<platform::FilePicker>();
     const QString folder = dirname(path);
     // The texts come in the user's language, like the notifications.
-    l10n::useNotificationTexts();
+    l10n::usePickerTexts();
     const QString missing = folderText(path) + file::basename(path);
 
     if (file::isFile(path)) {
@@ -235,7 +235,7 @@ QCoro::Task<bool> relinkLocalPathForRemoteUri(RelinkedPath entry)
     std::exception_ptr error;
     try {
         platform::FolderPickerRequest request;
-        l10n::useNotificationTexts();
+        l10n::usePickerTexts();
         request.title = QCoreApplication::translate("Pickers", "Please select new folder for %1")
                             .arg(folderText(*entry.src) + file::basename(*entry.src));
         request.startFolder = *entry.dst;

@@ -207,15 +207,17 @@ TEST_F(RelinkTest, PickerTitlesSpeakTheUsersLanguage)
         const char* file;
         const char* folder;
         const char* relink;
+        const char* cancelButton;  // Qt's own label on the picker's button
     } cases[] = {
         {"de", "/gone/plan.txt wurde nicht gefunden. Bitte wählen Sie die Datei aus.",
          "/gone/Folder wurde nicht gefunden. Bitte wählen Sie den Ordner aus.",
-         "Bitte wählen Sie einen neuen Ordner für /gone/Team/plan.txt aus"},
+         "Bitte wählen Sie einen neuen Ordner für /gone/Team/plan.txt aus", "Abbrechen"},
         {"es", "No se encontró /gone/plan.txt. Seleccione el archivo.",
          "No se encontró /gone/Folder. Seleccione la carpeta.",
-         "Seleccione una carpeta nueva para /gone/Team/plan.txt"},
+         "Seleccione una carpeta nueva para /gone/Team/plan.txt", "Cancelar"},
         {"fr", "Could not find /gone/plan.txt. Please select the file.",
-         "Could not find /gone/Folder. Please select the folder.", "Please select new folder for /gone/Team/plan.txt"},
+         "Could not find /gone/Folder. Please select the folder.", "Please select new folder for /gone/Team/plan.txt",
+         "Cancel"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
@@ -230,6 +232,7 @@ TEST_F(RelinkTest, PickerTitlesSpeakTheUsersLanguage)
         EXPECT_EQ(picker->fileRequests()[files].title, QString::fromUtf8(c.file));
         EXPECT_EQ(picker->folderRequests()[folders].title, QString::fromUtf8(c.folder));
         EXPECT_EQ(picker->folderRequests()[folders + 1].title, QString::fromUtf8(c.relink));
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").remove('&'), QString::fromUtf8(c.cancelButton));
     }
 }
 
