@@ -86,7 +86,12 @@ PersistentClipboard::Helper PersistentClipboard::xclip()
 
 PersistentClipboard::Helper PersistentClipboard::wlCopy()
 {
-    return {QStringLiteral("wl-copy"), {}, QStringLiteral("wl-paste"), {QStringLiteral("--no-newline")}};
+    // Told the type: left to guess, wl-copy asks xdg-mime about its input, a Perl program that
+    // takes longer than the whole run.
+    return {QStringLiteral("wl-copy"),
+            {QStringLiteral("--type"), QStringLiteral("text/plain;charset=utf-8")},
+            QStringLiteral("wl-paste"),
+            {QStringLiteral("--no-newline")}};
 }
 
 PersistentClipboard::PersistentClipboard(std::shared_ptr<ProcessRunner> runner, Options options)
