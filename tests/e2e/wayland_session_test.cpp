@@ -41,17 +41,10 @@ protected:
         environmentOverrides.insert(QStringLiteral("QT_WAYLAND_DISABLE_WINDOWDECORATION"), QStringLiteral("1"));
     }
 
-    QProcessEnvironment waylandClient() const
-    {
-        QProcessEnvironment variables = environment();
-        variables.remove(QStringLiteral("DISPLAY"));
-        return variables;
-    }
-
     QString paste() const
     {
         QProcess wlPaste;
-        wlPaste.setProcessEnvironment(waylandClient());
+        wlPaste.setProcessEnvironment(environment());
         wlPaste.start(QStringLiteral("wl-paste"), {QStringLiteral("--no-newline")});
         EXPECT_TRUE(wlPaste.waitForFinished(kWaitMs));
         return QString::fromUtf8(wlPaste.readAllStandardOutput());
@@ -129,7 +122,7 @@ TEST_F(WaylandSessionTest, ASecondStartActivatesTheOpenWindowWithItsLaunchersTok
     // The user works in another application, which the launcher is: it has the focus and asks
     // the compositor for the token it starts Orvelle with.
     QProcess launcher;
-    launcher.setProcessEnvironment(waylandClient());
+    launcher.setProcessEnvironment(environment());
     launcher.start(QStringLiteral(WAYLAND_LAUNCHER), {});
     ASSERT_TRUE(launcher.waitForStarted(kWaitMs));
     QByteArray token;
