@@ -10,13 +10,18 @@
 // time until the process has ended and its peak memory (resident set, of the process itself;
 // the helper that keeps orvelle's notification up afterwards is not counted) are printed too.
 //
+// The same runs on a Wayland desktop (sway, headless, with no X display in reach) form rows of
+// their own against the bare Qt program on that compositor, in the same alternation; there the
+// copied text goes to wl-copy, and the time to the process's end shows what that costs.
+//
 // Given a second orvelle binary (a build without one early-start mechanism, say), its runs join
 // the same alternation, so that what the mechanism saves is measured under the same conditions.
 #include "fake_file_manager_service.h"
 #include "fake_notification_server.h"
-#include "process_runs.h"
-#include "private_session_bus.h"
+#include "headless_compositor.h"
 #include "links/link_codec.h"
+#include "private_session_bus.h"
+#include "process_runs.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
@@ -54,6 +59,31 @@ struct Sample {
 
 using Program = ProgramRuns<Sample>;
 
+// What a program runs on, and the bare Qt program its rows are held against.
+struct Desktop {
+    // Variables set for the programs, and those taken away.
+    QStringList environment;
+    QStringList removed;
+    size_t baseline = 0;
+};
+
+// The benchmark's environment as this desktop gives it to a program.
+std::vector<QByteArray> environmentFor(const Desktop& desktop)
+{
+    std::vector<QByteArray> variables;
+    for (char** entry = environ; *entry; ++entry) {
+        const QByteArray variable(*entry);
+        const QByteArray name = variable.left(variable.indexOf('='));
+        bool replaced = desktop.removed.contains(QString::fromLocal8Bit(name));
+        for (const QString& set : desktop.environment)
+            replaced = replaced || set.startsWith(QString::fromLocal8Bit(name + '='));
+        if (!replaced)
+            variables.push_back(variable);
+    }
+    for (const QString& set : desktop.environment) variables.push_back(set.toLocal8Bit());
+    return variables;
+}
+
 // Programs run one after the other, the notifications taken down only after the last.
 using Sequence = std::vector<size_t>;
 
@@ -82,9 +112,13 @@ void takeDownAll(FakeNotificationServer& server, QDBusConnection& observer)
 
 // Runs one program to its end while the event loop keeps serving the fake services; with
 // takeDown, nothing it left up stays for the next run.
-std::optional<Sample> runOnce(const QStringList& argv, FakeNotificationServer& server, QDBusConnection& observer,
-                              bool takeDown)
+std::optional<Sample> runOnce(const QStringList& argv, const Desktop& desktop, FakeNotificationServer& server,
+                              QDBusConnection& observer, bool takeDown)
 {
+    std::vector<QByteArray> variables = environmentFor(desktop);
+    std::vector<char*> environment;
+    for (QByteArray& variable : variables) environment.push_back(variable.data());
+    environment.push_back(nullptr);
     const QByteArray program = argv.front().toLocal8Bit();
     const qsizetype before = server.notifications.size();
     QElapsedTimer clock;
@@ -95,7 +129,7 @@ std::optional<Sample> runOnce(const QStringList& argv, FakeNotificationServer& s
     });
 
     clock.start();
-    const pid_t pid = spawnProgram(argv);
+    const pid_t pid = spawnProgram(argv, environment.data());
     if (pid < 0) {
         QObject::disconnect(seen);
         return std::nullopt;
@@ -190,14 +224,39 @@ int main(int argc, char* argv[])
         {QStringLiteral("<link> keeper up"), {orvelle, link}, {}},
     };
     std::vector<Sequence> sequences{{0}, {1, 3}, {2, 4}};
-    const size_t orvelleRows = programs.size();
+    std::vector<Desktop> desktops(programs.size());
+    // Rows held to the goal: orvelle's, on either desktop.
+    std::vector<bool> judged{false, true, true, true, true};
+
+    // The X server stays where it is: only a program that finds no DISPLAY is a Wayland client
+    // for sure, as on a desktop without XWayland.
+    orvelle::testing::HeadlessCompositor compositor(QStringLiteral(ORVELLE_SCRIPTS));
+    const QString compositorFailure = compositor.start();
+    if (compositorFailure.isEmpty()) {
+        const size_t first = programs.size();
+        const Desktop wayland{{QStringLiteral("WAYLAND_DISPLAY=") + compositor.waylandDisplay(),
+                               QStringLiteral("XDG_SESSION_TYPE=wayland")},
+                              {QStringLiteral("DISPLAY")},
+                              first};
+        programs.push_back({QStringLiteral("Wayland baseline"), {baseline, link}, {}});
+        programs.push_back({QStringLiteral("Wayland <file>"), {orvelle, file}, {}});
+        programs.push_back({QStringLiteral("W <file> up"), {orvelle, file}, {}});
+        desktops.insert(desktops.end(), 3, wayland);
+        judged.insert(judged.end(), {false, true, true});
+        sequences.push_back({first});
+        sequences.push_back({first + 1, first + 2});
+    }
+
     if (!variant.isEmpty()) {
         programs.push_back({QStringLiteral("other <file>"), {variant, file}, {}});
         programs.push_back({QStringLiteral("other <link>"), {variant, link}, {}});
         programs.push_back({QStringLiteral("other <file> up"), {variant, file}, {}});
         programs.push_back({QStringLiteral("other <link> up"), {variant, link}, {}});
-        sequences.push_back({5, 7});
-        sequences.push_back({6, 8});
+        const size_t first = programs.size() - 4;
+        sequences.push_back({first, first + 2});
+        sequences.push_back({first + 1, first + 3});
+        desktops.resize(programs.size());
+        judged.resize(programs.size(), false);
     }
     // Each round starts with the next sequence, so that every sequence follows each of the
     // others equally often: what one leaves behind (a clipboard helper, a kept notification
@@ -208,7 +267,8 @@ int main(int argc, char* argv[])
             for (size_t step = 0; step < sequence.size(); ++step) {
                 Program& program = programs[sequence[step]];
                 const bool last = step + 1 == sequence.size();
-                const std::optional<Sample> sample = runOnce(program.argv, server, observer, last);
+                const std::optional<Sample> sample =
+                    runOnce(program.argv, desktops[sequence[step]], server, observer, last);
                 if (!sample)
                     return 1;
                 if (round >= kWarmUps)
@@ -217,25 +277,29 @@ int main(int argc, char* argv[])
         }
     }
 
-    const Program& base = programs.front();
-    const double baseNotify = medianOf(base.samples, [](const Sample& s) { return s.toNotificationMs; });
-    const double baseExit = medianOf(base.samples, [](const Sample& s) { return s.toExitMs; });
-    const double basePeak = medianOf(base.samples, [](const Sample& s) { return s.peakKb; });
     std::printf("%d rounds, run alternately; medians\n", kRounds);
     std::printf("%-16s %14s %8s %12s %8s %14s %8s\n", "program", "notified (ms)", "ratio", "exited (ms)", "ratio",
                 "peak RSS (KB)", "ratio");
     bool withinGoal = true;
     for (size_t row = 0; row < programs.size(); ++row) {
         const Program& program = programs[row];
+        const Program& base = programs[desktops[row].baseline];
+        const double baseNotify = medianOf(base.samples, [](const Sample& s) { return s.toNotificationMs; });
+        const double baseExit = medianOf(base.samples, [](const Sample& s) { return s.toExitMs; });
+        const double basePeak = medianOf(base.samples, [](const Sample& s) { return s.peakKb; });
         const double notify = medianOf(program.samples, [](const Sample& s) { return s.toNotificationMs; });
         const double exit = medianOf(program.samples, [](const Sample& s) { return s.toExitMs; });
         const double peak = medianOf(program.samples, [](const Sample& s) { return s.peakKb; });
         std::printf("%-16s %14.1f %8.2f %12.1f %8.2f %14.0f %8.2f\n", qPrintable(program.name), notify,
                     notify / baseNotify, exit, exit / baseExit, peak, peak / basePeak);
-        if (row > 0 && row < orvelleRows && (notify / baseNotify > 1.25 || peak / basePeak > 1.2))
+        if (judged[row] && (notify / baseNotify > 1.25 || peak / basePeak > 1.2))
             withinGoal = false;
     }
-    std::printf("(keeper up: right after a run of the same kind whose notification is still up)\n");
+    std::printf("(keeper up, up: right after a run of the same kind whose notification is still up)\n");
+    if (compositorFailure.isEmpty())
+        std::printf("(Wayland, W: on headless sway without an X display, against the baseline there)\n");
+    else
+        std::printf("(no Wayland rows: %s)\n", qPrintable(compositorFailure));
     if (!variant.isEmpty())
         std::printf("(other: %s; the goal below is judged on the first orvelle only)\n", qPrintable(variant));
     std::printf("goal (time to notification <= 1.25x, peak memory <= 1.2x the baseline, every row): %s\n",

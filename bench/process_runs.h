@@ -71,8 +71,9 @@ private:
     QTemporaryDir dir_;
 };
 
-// Starts the program argv names with the benchmark's environment; the process id, or -1.
-inline pid_t spawnProgram(const QStringList& argv)
+// Starts the program argv names with the benchmark's environment (or the given one); the
+// process id, or -1.
+inline pid_t spawnProgram(const QStringList& argv, char** environment = environ)
 {
     std::vector<QByteArray> storage;
     std::vector<char*> args;
@@ -80,7 +81,7 @@ inline pid_t spawnProgram(const QStringList& argv)
     for (QByteArray& a : storage) args.push_back(a.data());
     args.push_back(nullptr);
     pid_t pid = 0;
-    return posix_spawn(&pid, args.front(), nullptr, nullptr, args.data(), environ) == 0 ? pid : -1;
+    return posix_spawn(&pid, args.front(), nullptr, nullptr, args.data(), environment) == 0 ? pid : -1;
 }
 
 // The value below which the given fraction of the values lies (nearest rank); 0.5 is the
@@ -97,7 +98,10 @@ inline double percentile(std::vector<double> values, double fraction)
     return values[std::clamp<size_t>(rank, 1, n) - 1];
 }
 
-inline double median(std::vector<double> values) { return percentile(std::move(values), 0.5); }
+inline double median(std::vector<double> values)
+{
+    return percentile(std::move(values), 0.5);
+}
 
 // The percentile of one field over a program's samples.
 template <class Sample, class Field>

@@ -2,8 +2,8 @@
 
 #include "fake_file_manager_service.h"
 #include "fake_notification_server.h"
-#include "private_session_bus.h"
 #include "platform/testing/fake_path_service.h"
+#include "private_session_bus.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
@@ -163,8 +163,9 @@ protected:
         file.write("[General]\n" + iniBody);
     }
 
-    // Variables a test sets differently for the runs it starts.
+    // Variables a test sets differently for the runs it starts, and those it takes away.
     QHash<QString, QString> environmentOverrides;
+    QStringList environmentRemovals;
 
     QProcessEnvironment environment() const
     {
@@ -180,6 +181,7 @@ protected:
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_->address());
         for (auto it = environmentOverrides.cbegin(); it != environmentOverrides.cend(); ++it)
             env.insert(it.key(), it.value());
+        for (const QString& name : environmentRemovals) env.remove(name);
         return env;
     }
 

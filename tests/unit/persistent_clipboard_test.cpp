@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -185,6 +186,77 @@ TEST_F(PersistentClipboardTest, OnWaylandWlCopyServesAndXclipStandsInWhenItFails
     EXPECT_EQ(runner->calls()[1].program, "/usr/bin/xclip");
     EXPECT_EQ(runner->calls()[2].program, "/usr/bin/xclip");
     EXPECT_TRUE(warnings.isEmpty());
+}
+
+TEST(PersistentClipboardJudgeTest, APasteSaysWhetherTheHelperServesTheText)
+{
+    using HandOver = PersistentClipboard::HandOver;
+    constexpr std::optional<bool> kUnknown = std::nullopt;
+    struct Case {
+        const char* name;
+        bool read;
+        bool sameText;
+        std::optional<bool> owns;
+        bool late;
+        HandOver expected;
+    };
+    const Case cases[] = {
+        {"our text, and we lost the clipboard", true, true, false, false, HandOver::Served},
+        {"our text, and nobody can say who owns it", true, true, kUnknown, false, HandOver::Served},
+        {"our text, still from this process", true, true, true, false, HandOver::Waiting},
+        {"our text, still from this process at the end", true, true, true, true, HandOver::NotTaken},
+        {"another text, the helper still on its way", true, false, kUnknown, false, HandOver::Waiting},
+        {"another text at the end", true, false, false, true, HandOver::NotTaken},
+        {"another text at the end, owner unknown", true, false, kUnknown, true, HandOver::NotTaken},
+        {"nothing readable yet", false, false, kUnknown, false, HandOver::Waiting},
+        {"nothing readable at the end", false, false, kUnknown, true, HandOver::Unreadable},
+        {"nothing readable at the end, still ours", false, false, true, true, HandOver::Unreadable},
+    };
+    for (const Case& c : cases) {
+        PersistentClipboard::Paste paste;
+        paste.read = c.read;
+        paste.sameText = c.sameText;
+        paste.ownsClipboard = c.owns;
+        paste.late = c.late;
+        EXPECT_EQ(PersistentClipboard::judge(paste), c.expected) << c.name;
+    }
+}
+
+// Qt on Wayland says it owns the clipboard as long as the process lasts: the compositor ignored
+// its claim, made without an input event, and never said so.
+TEST_F(PersistentClipboardTest, OnWaylandTheHandOverEndsOnceWlPasteReturnsTheTextWhateverQtSays)
+{
+    environment = {{"WAYLAND_DISPLAY", "wayland-0"}};
+    ownsClipboard = true;
+    struct Case {
+        const char* name;
+        QList<QByteArray> pastes;
+        int calls;
+    };
+    const Case cases[] = {
+        {"served at once", {"text"}, 2},
+        {"the helper's claim arrives a little later", {"before", "before", "text"}, 4},
+    };
+    for (const Case& c : cases) {
+        runner = std::make_shared<RecordingProcessRunner>();
+        runner->queueExitCode(0);
+        for (const QByteArray& pasted : c.pastes) runner->queueResult(output(pasted));
+        // Anything after the helper serves would be a paste too many or a failed one.
+        for (int i = 0; i < 1000; ++i) runner->queueExitCode(1);
+        warnings.clear();
+        auto clipboard = make("wayland");
+        orvelle::testing::awaitTask(clipboard.setText("text"));
+        // From here on, this process must not claim the clipboard again: that would take it
+        // back from the helper for a process about to end.
+        QSignalSpy claims(QGuiApplication::clipboard(), &QClipboard::dataChanged);
+        orvelle::testing::awaitTask(clipboard.settle());
+
+        EXPECT_EQ(runner->calls().size(), c.calls) << c.name;
+        EXPECT_EQ(runner->calls().value(0).program, "/usr/bin/wl-copy") << c.name;
+        for (const auto& paste : runner->calls().mid(1)) EXPECT_EQ(paste.program, "/usr/bin/wl-paste") << c.name;
+        EXPECT_TRUE(warnings.isEmpty()) << c.name << ": " << warnings.join(' ').toStdString();
+        EXPECT_EQ(claims.count(), 0) << c.name;
+    }
 }
 
 TEST_F(PersistentClipboardTest, WithoutAWorkingHelperTheTextStaysInProcessWithAWarning)

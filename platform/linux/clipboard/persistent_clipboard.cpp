@@ -62,6 +62,18 @@ PersistentClipboard::Options PersistentClipboard::defaultOptions()
     return options;
 }
 
+PersistentClipboard::HandOver PersistentClipboard::judge(const Paste& paste)
+{
+    if (!paste.read)
+        return paste.late ? HandOver::Unreadable : HandOver::Waiting;
+    // Our text, and not from this process: whoever serves it outlives the run. Where the
+    // platform cannot say who owns the clipboard, the helper that just took the text is the
+    // one to trust; taking the clipboard back would hand it to a process about to end.
+    if (paste.sameText && paste.ownsClipboard != true)
+        return HandOver::Served;
+    return paste.late ? HandOver::NotTaken : HandOver::Waiting;
+}
+
 PersistentClipboard::Helper PersistentClipboard::xclip()
 {
     // xclip reads its input to the end, takes the selection and goes to the background; it
@@ -74,7 +86,12 @@ PersistentClipboard::Helper PersistentClipboard::xclip()
 
 PersistentClipboard::Helper PersistentClipboard::wlCopy()
 {
-    return {QStringLiteral("wl-copy"), {}, QStringLiteral("wl-paste"), {QStringLiteral("--no-newline")}};
+    // Told the type: left to guess, wl-copy asks xdg-mime about its input, a Perl program that
+    // takes longer than the whole run.
+    return {QStringLiteral("wl-copy"),
+            {QStringLiteral("--type"), QStringLiteral("text/plain;charset=utf-8")},
+            QStringLiteral("wl-paste"),
+            {QStringLiteral("--no-newline")}};
 }
 
 PersistentClipboard::PersistentClipboard(std::shared_ptr<ProcessRunner> runner, Options options)
@@ -211,20 +228,38 @@ QCoro::Task<QString> PersistentClipboard::serveThrough(Helper helper, QByteArray
             // The helper reported success; there is just no way to look.
             co_return QString();
         }
-        if (pasted.succeeded() && pasted.standardOutput == text && !options_.ownsClipboard())
-            co_return QString();
-        if (std::chrono::steady_clock::now() >= deadline) {
-            // Someone else's text: the helper never got the clipboard.
-            if (pasted.succeeded())
+        Paste paste;
+        paste.read = pasted.succeeded();
+        paste.sameText = paste.read && pasted.standardOutput == text;
+        paste.ownsClipboard = ownsClipboard();
+        paste.late = std::chrono::steady_clock::now() >= deadline;
+        switch (judge(paste)) {
+            case HandOver::Served:
+                co_return QString();
+            case HandOver::NotTaken:
                 co_return helper.copyProgram + QStringLiteral(" did not take the clipboard in time");
-            // Nothing readable at all (a compositor that lets no background client read): the
-            // helper said it took the text, and the text staying here would not help.
-            diagnostics::warn(helper.pasteProgram + QStringLiteral(" cannot read the clipboard; trusting ") +
-                              helper.copyProgram + QStringLiteral(" to serve the copied text"));
-            co_return QString();
+            case HandOver::Unreadable:
+                // A compositor that lets no background client read: the helper said it took the
+                // text, and the text staying here would not help.
+                diagnostics::warn(helper.pasteProgram + QStringLiteral(" cannot read the clipboard; trusting ") +
+                                  helper.copyProgram + QStringLiteral(" to serve the copied text"));
+                co_return QString();
+            case HandOver::Waiting:
+                break;
         }
         co_await platform::sleepFor(options_.takeOverPollInterval);
     }
+}
+
+std::optional<bool> PersistentClipboard::ownsClipboard() const
+{
+    // A Wayland compositor ignores a claim on the clipboard from a client that has had no input
+    // event to go with it (a run in the background never has one) and tells that client nothing,
+    // so Qt goes on saying it owns a clipboard it never had. An X server tells the owner when
+    // another client takes the selection, whatever has the focus.
+    if (options_.platformName() == QLatin1String("wayland"))
+        return std::nullopt;
+    return options_.ownsClipboard();
 }
 
 void PersistentClipboard::keepInProcess(const QString& text)

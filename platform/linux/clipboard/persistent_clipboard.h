@@ -48,11 +48,35 @@ public:
         // How long after that a paste may still miss the text before we give up on the helper.
         std::chrono::milliseconds takeOverTimeout = std::chrono::seconds(3);
         std::chrono::milliseconds takeOverPollInterval = std::chrono::milliseconds(5);
-        // Whether this process still owns the clipboard: a paste of our own text proves nothing.
+        // Whether this process still owns the clipboard, as Qt says: a paste of our own text
+        // proves nothing. Asked only where the platform can tell (not on Wayland).
         std::function<bool()> ownsClipboard;
         // How long after a copy a process that stays hands the text over by itself.
         std::chrono::milliseconds handOverDelay = std::chrono::milliseconds(250);
     };
+
+    // What one paste, read back after the helper took the text, says about the hand-over.
+    struct Paste {
+        // The paste program ran and read the clipboard...
+        bool read = false;
+        // ...and got the copied text.
+        bool sameText = false;
+        // Whether this process still owns the clipboard; nothing where the platform cannot tell.
+        std::optional<bool> ownsClipboard;
+        // The helper has had all the time it gets.
+        bool late = false;
+    };
+    enum class HandOver {
+        // The helper serves the text: the run may end.
+        Served,
+        // Not yet; paste again.
+        Waiting,
+        // Someone else's text, or still ours, after all that time: the helper never took it.
+        NotTaken,
+        // No paste could read the clipboard: the helper's word is all there is.
+        Unreadable,
+    };
+    static HandOver judge(const Paste& paste);
 
     static Options defaultOptions();
     static Helper xclip();
@@ -83,6 +107,7 @@ private:
     // Empty when the helper serves the text; otherwise why not.
     QCoro::Task<QString> serveThrough(Helper helper, QByteArray text);
     void keepInProcess(const QString& text);
+    std::optional<bool> ownsClipboard() const;
 
     std::shared_ptr<ProcessRunner> runner_;
     Options options_;
