@@ -135,6 +135,10 @@ std::optional<KeeperRequestData> decodeKeeperRequest(std::string_view in)
     if ((hasPayload != '\0' && hasPayload != '\1') || !takeText(in, payload) || !takeText(in, request.launchProgram) ||
         !takeNumber(in, lifetime) || lifetime == 0 || !takeNumber(in, variables))
         return std::nullopt;
+    // A request without a payload carries an empty one: one that says none and brings one is
+    // not a request any run sends.
+    if (hasPayload == '\0' && !payload.empty())
+        return std::nullopt;
     // Each takes at least its length: a count beyond what is left is no request.
     if (variables > in.size() / 8)
         return std::nullopt;
