@@ -57,20 +57,24 @@ bench: deps
 	  echo "== $$b"; scripts/test-session "$$b" || exit 1; done
 
 # libFuzzer needs clang; the whole build/fuzz tree is compiled by it with coverage hooks and
-# sanitizers. New inputs found on the way land in build/fuzz/corpus, never in the checked-in
-# corpus: minimise them into it with -merge=1 by hand.
+# sanitizers. Each target is fuzzed in turn for FUZZ_SECONDS, with one job. New inputs found on the
+# way land in build/fuzz/corpus/<target>, never in the checked-in corpus: minimise them into it
+# with -merge=1 by hand. FUZZ_TARGETS picks some of them.
 FUZZ_SECONDS ?= 60
-FUZZ_CORPUS = tests/fuzz/corpus/link_decoder
+FUZZ_TARGETS ?= link_decoder keeper_protocol window_frames
 fuzz: deps
 	cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	  -DORVELLE_BUILD_TESTS=OFF -DORVELLE_BUILD_FUZZ=ON $(CMAKE_FLAGS)
-	cmake --build build/fuzz -j $(JOBS) --target orvelle_link_decoder_fuzz
-	mkdir -p build/fuzz/corpus/link_decoder build/fuzz/findings
+	cmake --build build/fuzz -j $(JOBS) --target $(foreach t,$(FUZZ_TARGETS),orvelle_$(t)_fuzz)
+	mkdir -p build/fuzz/findings
 	@# -jobs runs the fuzzer in a child that logs to fuzz-0.log in the working folder.
-	cd build/fuzz && { tests/fuzz/orvelle_link_decoder_fuzz corpus/link_decoder $(CURDIR)/$(FUZZ_CORPUS) \
-	  -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 -max_len=4096 \
-	  -jobs=1 -workers=1 -artifact_prefix=findings/ $(FUZZ_ARGS); status=$$?; \
-	  tail -n 30 fuzz-0.log; exit $$status; }
+	@for t in $(FUZZ_TARGETS); do \
+	  echo "== $$t"; mkdir -p build/fuzz/corpus/$$t; \
+	  ( cd build/fuzz && tests/fuzz/orvelle_$${t}_fuzz corpus/$$t $(CURDIR)/tests/fuzz/corpus/$$t \
+	    -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 -max_len=4096 \
+	    -jobs=1 -workers=1 -artifact_prefix=findings/$$t- $(FUZZ_ARGS); status=$$?; \
+	    tail -n 30 fuzz-0.log; exit $$status ) || exit 1; \
+	done
 
 # Headless Chromium serves web/ from 127.0.0.1 and photographs the link page.
 web-screenshots: deps

@@ -34,12 +34,60 @@ bool takeNumber(std::string_view& in, std::uint64_t& value)
     return true;
 }
 
+// Text as the bus takes it: UTF-8 without overlong forms, surrogates or code points beyond
+// U+10FFFF (libdbus ends the keeper on any other string it is asked to send), and no zero.
+bool isBusText(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead == 0)
+            return false;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        std::uint32_t point = 0;
+        if ((lead & 0xe0) == 0xc0) {
+            length = 2;
+            point = lead & 0x1f;
+        } else if ((lead & 0xf0) == 0xe0) {
+            length = 3;
+            point = lead & 0x0f;
+        } else if ((lead & 0xf8) == 0xf0) {
+            length = 4;
+            point = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (text.size() - i < length)
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xc0) != 0x80)
+                return false;
+            point = (point << 6) | (next & 0x3f);
+        }
+        static constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (point < kSmallest[length] || point > 0x10ffff || (point >= 0xd800 && point <= 0xdfff))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
 bool takeText(std::string_view& in, std::string& text)
 {
     std::uint64_t size = 0;
     if (!takeNumber(in, size) || size > in.size())
         return false;
-    text.assign(in.substr(0, size));
+    const std::string_view taken = in.substr(0, size);
+    // A zero would cut the text short on the bus, or in the arguments and environment of the
+    // program a click starts.
+    if (taken.find('\0') != std::string_view::npos)
+        return false;
+    text.assign(taken);
     in.remove_prefix(size);
     return true;
 }
@@ -77,11 +125,19 @@ std::optional<KeeperRequestData> decodeKeeperRequest(std::string_view in)
     std::uint64_t lifetime = 0;
     if (!takeText(in, request.title) || !takeText(in, request.body) || in.empty())
         return std::nullopt;
+    // Title and body go on the bus; the rest only into a program's arguments and environment,
+    // where any bytes but a zero are fine.
+    if (!isBusText(request.title) || !isBusText(request.body))
+        return std::nullopt;
     const char hasPayload = in.front();
     in.remove_prefix(1);
     std::uint64_t variables = 0;
     if ((hasPayload != '\0' && hasPayload != '\1') || !takeText(in, payload) || !takeText(in, request.launchProgram) ||
         !takeNumber(in, lifetime) || lifetime == 0 || !takeNumber(in, variables))
+        return std::nullopt;
+    // A request without a payload carries an empty one: one that says none and brings one is
+    // not a request any run sends.
+    if (hasPayload == '\0' && !payload.empty())
         return std::nullopt;
     // Each takes at least its length: a count beyond what is left is no request.
     if (variables > in.size() / 8)

@@ -51,7 +51,8 @@ struct KeeperRequestData {
 std::vector<std::string> processEnvironment();
 
 std::string encodeKeeperRequest(const KeeperRequestData& request);
-// None for anything that is not a whole request; the lifetime is bounded by kMaxKeeperLifetime.
+// None for anything that is not a whole request, holds a zero in a text, or has a title or body
+// that is not UTF-8; the lifetime is bounded by kMaxKeeperLifetime.
 std::optional<KeeperRequestData> decodeKeeperRequest(std::string_view bytes);
 
 // A keeper that holds notifications stays on the bus anyway; for one lifetime it also takes the

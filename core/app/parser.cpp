@@ -168,26 +168,58 @@ QString withoutFileScheme(QString path)
     return path;
 }
 
+// Qt reads arguments as UTF-8 and puts U+FFFD where a name's bytes are not UTF-8 (a Latin-1 "é"
+// from an old archive or share). The name that results reaches no file, and a link, which
+// carries its path as UTF-8 text, could not stand for the real one anyway.
+bool isUnreadableName(const QString& path)
+{
+    return path.contains(QChar::ReplacementCharacter);
+}
+
+// Says why there is no link for a path that was given but cannot be read, in the log and, for
+// someone who typed it, on the terminal.
+void refuseUnreadable(const QString& path)
+{
+    logWarning(QStringLiteral("Cannot make a link of \"%1\": its name is not UTF-8 text, which a link needs")
+                   .arg(path));
+    if (platform::terminal::isAttached())
+        platform::terminal::printLine(
+            QStringLiteral("orvelle: cannot make a link of %1: its name is not UTF-8 text").arg(path), true);
+}
+
+// A several-path request: the paths known to exist, and every further one that does; the rest
+// (failed of them already) count as failed.
+QCoro::Task<> parseSeveralPaths(QStringList paths, QStringList further, int failed)
+{
+    for (const QString& argument : further) {
+        const QString path = withoutFileScheme(argument);
+        if (co_await file::isLocalPath(path)) {
+            paths.append(path);
+        } else {
+            if (isUnreadableName(path))
+                refuseUnreadable(path);
+            ++failed;
+        }
+    }
+    AppState::failedPathCount = failed;
+    std::sort(paths.begin(), paths.end());
+    if (!paths.isEmpty())
+        AppState::pathToUriList = co_await link::createRemoteUris(paths);
+    AppState::appMode = AppMode::createLink;
+}
+
 QCoro::Task<> parsePaths(QString target, QStringList positional)
 {
     if (positional.size() == 1) {
         link::CreateOptions options;
         options.saveCreatedLink = true;
         AppState::createdLinkText = co_await link::createRemoteUri(target, AppState::openInParent, options);
+        AppState::appMode = AppMode::createLink;
     } else {
-        AppState::failedPathCount = 0;
-        QStringList paths{target};
-        for (qsizetype i = 1; i < positional.size(); ++i) {
-            const QString path = withoutFileScheme(positional.at(i));
-            if (co_await file::isLocalPath(path))
-                paths.append(path);
-            else
-                ++AppState::failedPathCount;
-        }
-        std::sort(paths.begin(), paths.end());
-        AppState::pathToUriList = co_await link::createRemoteUris(paths);
+        // Named, not temporaries: g++ 12 mishandles temporaries inside a co_await expression.
+        QCoro::Task<> making = parseSeveralPaths(QStringList{target}, positional.mid(1), 0);
+        co_await std::move(making);
     }
-    AppState::appMode = AppMode::createLink;
 }
 
 }  // namespace
@@ -268,6 +300,18 @@ QCoro::Task<> _parseArgs(QStringList arguments)
     }
 
     if (!co_await file::isLocalPath(target)) {
+        // Given but unreadable, the path is refused like a link that could not be made, never
+        // taken for a request without work: the other paths still get theirs.
+        if (isUnreadableName(target)) {
+            refuseUnreadable(target);
+            QCoro::Task<> others = parseSeveralPaths(QStringList(), options.positional.mid(1), 1);
+            QCoro::Task<bool> making = failure::guarded(QStringLiteral("createRemoteUri(s)"), std::move(others));
+            if (!co_await std::move(making)) {
+                AppState::pathToUriList.clear();
+                AppState::appMode = AppMode::createLink;
+            }
+            co_return;
+        }
         // The window opens instead; someone who typed the path should know why.
         if (platform::terminal::isAttached())
             platform::terminal::printLine(QStringLiteral("orvelle: no such file or folder: ") + target, true);

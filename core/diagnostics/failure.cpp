@@ -71,6 +71,12 @@ QCoro::Task<bool> guarded(Operation operation, QCoro::Task<> task, Report report
     co_return false;
 }
 
+void note(Operation operation, std::exception_ptr error, StackTrace trace)
+{
+    logError(message(operation, describe(error), trace));
+    Reporting::captureException(error, std::move(trace));  // runs on by itself
+}
+
 void start(Operation operation, QCoro::Task<> task, Report report, std::function<void()> afterFailure)
 {
     // The coroutine owns the task and ends by itself; it lets no failure out.

@@ -65,6 +65,11 @@ QCoro::Task<std::optional<T>> guarded(Operation operation, QCoro::Task<T> task, 
 // The same for work without a value: whether it got through.
 QCoro::Task<bool> guarded(Operation operation, QCoro::Task<> task, Report report = Report::andWait);
 
+// For a side task whose failure must not cost the caller its result (writing down what was
+// done, where the disk may be full): logged as above and handed to error reporting, which runs
+// on by itself; the caller goes on at once.
+void note(Operation operation, std::exception_ptr error, StackTrace trace = StackTrace::capture(1));
+
 // Work that nobody awaits (a callback's, a timer's, a queue's): run on by itself under the guard,
 // so that its failure is logged and reported instead of vanishing with the coroutine; then
 // afterFailure, where a failure must not leave the run without an end.

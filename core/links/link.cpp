@@ -13,6 +13,7 @@
 #include <QPair>
 
 #include <algorithm>
+#include <functional>
 
 namespace orvelle::link {
 
@@ -35,6 +36,23 @@ void rejectParentSegments(const QString& payload)
         if (segment == QLatin1String(".."))
             throw LinkFormatError("the payload climbs out of its folder with \"..\"");
     }
+}
+
+// A link is made, and a target opened, whatever becomes of its history entry: the entry needs
+// the disk, which may be full, and the link and the opening do not. A failed entry is logged and
+// reported like any failure, and the request goes on.
+void keepInHistory(const char* operation, const std::function<void()>& write)
+{
+    try {
+        write();
+    } catch (...) {
+        failure::note(operation, std::current_exception());
+    }
+}
+
+void recordOpened(const QString& path, const QString& uri, bool inParent)
+{
+    keepInHistory("saveOpenedRemoteUri", [&] { saveOpenedRemoteUri(path, uri, inParent); });
 }
 
 QString homePrefixFor(const std::optional<QString>& username)
@@ -65,7 +83,7 @@ QCoro::Task<QString> createRemoteUri(QString path, bool inParent, CreateOptions 
     const QString link = buildLink(query);
 
     if (options.saveCreatedLink)
-        saveCreatedRemoteUri(path, link, inParent);
+        keepInHistory("saveCreatedRemoteUri", [&] { saveCreatedRemoteUri(path, link, inParent); });
     co_return link;
 }
 
@@ -188,7 +206,7 @@ QCoro::Task<LocalFromRemoteResult> resolve(QString link)
     rejectParentSegments(payload);
 
     if (co_await existsHere(payload)) {
-        saveOpenedRemoteUri(payload, link, inParent);
+        recordOpened(payload, link, inParent);
         co_return LocalFromRemoteResult{payload, true, inParent};
     }
 
@@ -232,14 +250,14 @@ QCoro::Task<LocalFromRemoteResult> resolve(QString link)
             QString candidate = path;
             candidate.replace(candidate.indexOf(entry.first), entry.first.size(), entry.second);
             if (co_await existsHere(candidate)) {
-                saveOpenedRemoteUri(candidate, link, inParent);
+                recordOpened(candidate, link, inParent);
                 co_return LocalFromRemoteResult{candidate, true, inParent};
             }
         }
     }
 
     if (result) {
-        saveOpenedRemoteUri(*result, link, inParent);
+        recordOpened(*result, link, inParent);
         co_return LocalFromRemoteResult{*result, true, inParent};
     }
     co_return LocalFromRemoteResult{path, false, inParent};

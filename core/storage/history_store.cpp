@@ -5,6 +5,7 @@
 
 #include "platform/path_service.h"
 #include "platform/runtime/plugin_registry.h"
+#include "diagnostics/failure.h"
 #include "diagnostics/logger.h"
 
 #include <QCoreApplication>
@@ -84,7 +85,10 @@ HistoryStore::HistoryStore(std::unique_ptr<ObjectDatabase> database, QObject* pa
                                   QStringLiteral(".ws")},
       defaultMacExecutableExtensions{QStringLiteral(".app"), QStringLiteral(".osx"), QStringLiteral(".workflow"),
                                      QStringLiteral(".dmg")},
-      defaultLinuxLauncherExtensions{QStringLiteral(".desktop"), QStringLiteral(".appimage")},
+      defaultLinuxLauncherExtensions{QStringLiteral(".desktop"), QStringLiteral(".appimage"), QStringLiteral(".exe"),
+                                     QStringLiteral(".msi"),     QStringLiteral(".bat"),      QStringLiteral(".cmd"),
+                                     QStringLiteral(".com"),     QStringLiteral(".scr"),      QStringLiteral(".lnk"),
+                                     QStringLiteral(".jar"),     QStringLiteral(".run")},
       setupPlaceholder(QStringLiteral("setup_placeholder"))
 {
     // Seen as the file was opened, most often ahead on a thread of its own: a change since then
@@ -188,22 +192,30 @@ QList<OpenWithFileExtension> HistoryStore::getOpenWithFileExtensions()
 {
     auto extensions = openWithFileExtensionBox.getAll();
     if (extensions.isEmpty()) {
-        // Two processes may both find the box empty on first use; under the write lock only the
-        // first one seeds.
-        extensions = database_->write([&] {
-            auto stored = openWithFileExtensionBox.getAll();
-            if (!stored.isEmpty())
-                return stored;
-            QList<OpenWithFileExtension> seed;
-            seed.push_back({0, setupPlaceholder});
-            for (const auto& extension : defaultExecutableExtensions) seed.push_back({0, extension});
-            for (const auto& extension : defaultMacExecutableExtensions) seed.push_back({0, extension});
-            if (!runsOnMac())
-                for (const auto& extension : defaultLinuxLauncherExtensions) seed.push_back({0, extension});
-            const auto ids = openWithFileExtensionBox.putMany(seed);
-            for (qsizetype i = 0; i < seed.size(); ++i) seed[i].id = ids[static_cast<size_t>(i)];
-            return seed;
-        });
+        QList<OpenWithFileExtension> seed;
+        seed.push_back({0, setupPlaceholder});
+        for (const auto& extension : defaultExecutableExtensions) seed.push_back({0, extension});
+        for (const auto& extension : defaultMacExecutableExtensions) seed.push_back({0, extension});
+        if (!runsOnMac())
+            for (const auto& extension : defaultLinuxLauncherExtensions) seed.push_back({0, extension});
+        try {
+            // Two processes may both find the box empty on first use; under the write lock only
+            // the first one seeds.
+            extensions = database_->write([&] {
+                auto stored = openWithFileExtensionBox.getAll();
+                if (!stored.isEmpty())
+                    return stored;
+                const auto ids = openWithFileExtensionBox.putMany(seed);
+                for (qsizetype i = 0; i < seed.size(); ++i) seed[i].id = ids[static_cast<size_t>(i)];
+                return seed;
+            });
+        } catch (const StorageError&) {
+            // Nothing could be written (a full disk): the defaults still block what they block,
+            // unstored, and a later call seeds them. Opening a file must not wait for the disk.
+            failure::note("getOpenWithFileExtensions", std::current_exception());
+            for (auto& extension : seed) extension.id = 0;
+            extensions = seed;
+        }
     }
     // The placeholder stays stored so that a list the user emptied is not seeded again.
     extensions.removeIf([this](const OpenWithFileExtension& e) { return e.fileExtension == setupPlaceholder; });

@@ -62,7 +62,9 @@ public:
 
     const QStringList defaultExecutableExtensions;
     const QStringList defaultMacExecutableExtensions;
-    // Opening a desktop entry or an AppImage runs its program, so Linux desktops block them too.
+    // On a Linux desktop opening these runs a program: desktop entries and AppImages; Windows
+    // programs, scripts and shortcuts and Java archives, where Wine or a Java runtime is
+    // installed; and self-extracting installers. Linux desktops block them too.
     const QStringList defaultLinuxLauncherExtensions;
     const QString setupPlaceholder;
 
@@ -81,7 +83,7 @@ public:
     void removeRelinkedPath(qint64 id);
 
     // The extension list without the placeholder; the first call on a new database seeds the
-    // defaults.
+    // defaults. Where they cannot be written, they apply unstored (id 0) until a call can.
     QList<OpenWithFileExtension> getOpenWithFileExtensions();
     // `extension` carries its leading dot (".sh"); compared lower-cased.
     bool isFileExtensionInList(const QString& extension);

@@ -202,7 +202,11 @@ protected:
     }
 
     // Starts orvelle as from a shell: its standard output and error are the terminal `pty`.
-    std::unique_ptr<QProcess> startOnTerminal(const QStringList& arguments, const PseudoTerminal& pty)
+    // With a `script`, an actual shell runs it with "$0" the orvelle binary and "$@" the
+    // arguments, and execs orvelle itself (same process): for arguments only a shell can make,
+    // such as a name whose bytes are not UTF-8, which a QString cannot carry.
+    std::unique_ptr<QProcess> startOnTerminal(const QStringList& arguments, const PseudoTerminal& pty,
+                                              const QString& script = {})
     {
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(environment());
@@ -212,7 +216,11 @@ protected:
             ::dup2(terminal, STDOUT_FILENO);
             ::dup2(terminal, STDERR_FILENO);
         });
-        process->start(QStringLiteral(ORVELLE_BINARY), arguments);
+        if (script.isEmpty())
+            process->start(QStringLiteral(ORVELLE_BINARY), arguments);
+        else
+            process->start(QStringLiteral("/bin/sh"),
+                           QStringList{QStringLiteral("-c"), script, QStringLiteral(ORVELLE_BINARY)} + arguments);
         EXPECT_TRUE(process->waitForStarted(kWaitMs));
         return process;
     }

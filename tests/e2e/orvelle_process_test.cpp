@@ -10,6 +10,8 @@
 
 #include <QUrl>
 
+#include <fcntl.h>
+
 #include <gmock/gmock.h>
 
 namespace orvelle::e2e {
@@ -406,6 +408,173 @@ TEST_F(OrvelleRunTest, WithoutArgumentsACentredWindowOfAtLeast800By650Opens)
     // The close button ends the process, with status 0.
     display.requestClose(window);
     expectCleanExit(finish(*process));
+}
+
+
+// What the run's copy left on the display's clipboard, as another program pastes it.
+QString pastedText()
+{
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"),
+                {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")});
+    if (!xclip.waitForFinished(kWaitMs))
+        return QStringLiteral("<xclip did not answer>");
+    return QString::fromUtf8(xclip.readAllStandardOutput());
+}
+
+// The history's folder on a file system of its own, as small as a nearly full disk is: it can be
+// filled without touching the machine's. Mounting needs root, as CI runs.
+class FullDiskTest : public OrvelleRunTest {
+protected:
+    void SetUp() override
+    {
+        OrvelleRunTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        const QString folder = supportFolder() + QStringLiteral("/database");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QProcess mount;
+        mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                              QStringLiteral("size=4m,mode=0700"), QStringLiteral("tmpfs"), folder});
+        if (!mount.waitForFinished(kWaitMs) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
+            GTEST_SKIP() << "a small file system for the history cannot be mounted here (needs root): "
+                         << mount.readAllStandardError().toStdString();
+        mounted_ = folder;
+    }
+
+    void TearDown() override
+    {
+        if (!mounted_.isEmpty()) {
+            QProcess umount;
+            umount.start(QStringLiteral("umount"), {QStringLiteral("-l"), mounted_});
+            umount.waitForFinished(kWaitMs);
+        }
+        OrvelleRunTest::TearDown();
+    }
+
+    // Writes into the history's file system until it has no byte left.
+    void fill()
+    {
+        QFile filler(mounted_ + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+        QFile probe(mounted_ + QStringLiteral("/probe"));
+        ASSERT_TRUE(probe.open(QIODevice::WriteOnly));
+        EXPECT_FALSE(probe.write(block) == block.size() && probe.flush()) << "the file system is not full";
+        probe.close();
+        probe.remove();
+    }
+
+    void makeRoom() { ASSERT_TRUE(QFile::remove(mounted_ + QStringLiteral("/filler"))); }
+
+    // What a run on the terminal printed there: the link it copied, for one path.
+    QString runOnTerminal(const QStringList& arguments)
+    {
+        PseudoTerminal terminal;
+        EXPECT_TRUE(terminal.isOpen());
+        auto process = startOnTerminal(arguments, terminal);
+        terminal.closeChildEnd();
+        expectCleanExit(finish(*process));
+        return terminal.read().trimmed();
+    }
+
+    QString mounted_;
+};
+
+TEST_F(FullDiskTest, AFullDiskCostsNeitherTheLinkNorTheOpeningAndTheNextRunWithRoomWritesAgain)
+{
+    writeSettings("openFilesWith=openInExplorer\n");
+    const QString earlier = makeFile(QStringLiteral("Documents/earlier.txt"));
+    const QString file = makeFile(QStringLiteral("Documents/Q3 plan.txt"));
+    const QString earlierLink = linkMadeByARun(earlier);
+    ASSERT_FALSE(earlierLink.isEmpty());
+    fill();
+
+    // Made, copied, announced and printed as always; only its history entry is missing.
+    const QString link = runOnTerminal({file});
+    EXPECT_THAT(link.toStdString(), StartsWith("https://orvelle.app/link?p="));
+    EXPECT_EQ(pastedText(), link);
+    EXPECT_THAT(titlesAndBodies(), ElementsAre(QStringLiteral("Web link created | Link copied to clipboard")));
+    takeDownNotifications();
+
+    // Opening needs no disk either.
+    expectCleanExit(runOrvelle({earlierLink}));
+    EXPECT_THAT(fileManager->calls, ElementsAre(QStringLiteral("ShowItems ") + fileUri(earlier)));
+    EXPECT_THAT(titlesAndBodies(), ElementsAre(QStringLiteral("Success | Remote link opened")));
+    takeDownNotifications();
+
+    const std::string log = logText();
+    EXPECT_THAT(log, HasSubstr("[E] Error during saveCreatedRemoteUri with database or disk is full"));
+    EXPECT_THAT(log, HasSubstr("[E] Error during saveOpenedRemoteUri with database or disk is full"));
+    EXPECT_THAT(log, Not(HasSubstr("Error during createRemoteUri(s)")));
+
+    // With room again, the same database takes the next entry, beside the one from before.
+    makeRoom();
+    expectCleanExit(runOrvelle({file}));
+    EXPECT_THAT(createdLinks(), ElementsAre(link, earlierLink));
+    const QStringList integrity = fromHistory([](HistoryStore& store) {
+        auto check = store.database().run(QStringLiteral("PRAGMA integrity_check"));
+        return check.next() ? QStringList{check.value(0).toString()} : QStringList{};
+    });
+    EXPECT_THAT(integrity, ElementsAre(QStringLiteral("ok")));
+}
+
+TEST_F(OrvelleRunTest, ANameThatIsNotUtf8IsRefusedAndNeverOpensTheWindow)
+{
+    X11Display display;
+    ASSERT_TRUE(display.isOpen());
+    const QString a = makeFile(QStringLiteral("Archive/a.txt"));
+    const QString b = makeFile(QStringLiteral("Archive/b.txt"));
+    // "café.txt" as an old Latin-1 archive left it: the single byte 0xE9, which is not UTF-8.
+    const QString latin1Folder = home() + QStringLiteral("/Latin-1");
+    ASSERT_TRUE(QDir().mkpath(latin1Folder));
+    const QByteArray rawName = QFile::encodeName(latin1Folder) + QByteArrayLiteral("/caf\xE9.txt");
+    const int made = ::open(rawName.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    ASSERT_GE(made, 0);
+    ::close(made);
+    // The name as the run reads it, and says it.
+    const QString shown = latin1Folder + QStringLiteral("/caf\uFFFD.txt");
+    // The shell puts the raw name first, as a file manager hands it over.
+    const QString script = QStringLiteral("folder=$1; shift; exec \"$0\" \"$folder\"/* \"$@\"");
+
+    const struct {
+        const char* name;
+        QStringList furtherPaths;
+        QString notification;
+    } cases[] = {
+        {"alone", {}, QStringLiteral("Ups something went wrong | The link could not be created")},
+        {"with two readable paths", {b, a},
+         QStringLiteral("Web links created | 2 Links copied to clipboard. 1 Link(s) failed.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PseudoTerminal terminal;
+        ASSERT_TRUE(terminal.isOpen());
+        auto process = startOnTerminal(QStringList{latin1Folder} + c.furtherPaths, terminal, script);
+        terminal.closeChildEnd();
+        const qint64 pid = process->processId();
+        bool windowShown = false;
+        (void)QTest::qWaitFor(
+            [&] {
+                windowShown = !display.visibleWindowsOf(pid).empty();
+                return windowShown || process->state() == QProcess::NotRunning;
+            },
+            kWaitMs);
+        EXPECT_FALSE(windowShown) << "the window opened for a path that was given";
+        if (windowShown)
+            display.requestClose(display.visibleWindowsOf(pid).front());
+        expectCleanExit(finish(*process));
+        EXPECT_THAT(titlesAndBodies(), ElementsAre(c.notification));
+        const QString note = "orvelle: cannot make a link of " + shown + ": its name is not UTF-8 text\n";
+        EXPECT_THAT(terminal.read().toStdString(), HasSubstr(note.toStdString()));
+        takeDownNotifications();
+    }
+    EXPECT_THAT(logText(), HasSubstr(("[W] Cannot make a link of \"" + shown + "\": its name is not UTF-8 text")
+                                         .toStdString()));
+    EXPECT_THAT(fileManager->calls, IsEmpty());
 }
 
 }  // namespace

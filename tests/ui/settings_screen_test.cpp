@@ -310,7 +310,7 @@ TEST_F(SettingsScreenTest, AddedExtensionsAreStoredNormalisedByOkOrEnterAndNotBy
         Ending ending;
         const char* shown;  // nullptr: nothing added
     } cases[] = {
-        {"EXE", Ending::ok, ".exe"},   {".Pdf", Ending::enter, ".pdf"}, {"", Ending::ok, "."},
+        {"ISO", Ending::ok, ".iso"},   {".Pdf", Ending::enter, ".pdf"}, {"", Ending::ok, "."},
         {" a", Ending::enter, ". a"},  {"zip", Ending::close, nullptr}, {"", Ending::close, nullptr},
     };
     for (const auto& c : cases) {
@@ -332,7 +332,7 @@ TEST_F(SettingsScreenTest, AddedExtensionsAreStoredNormalisedByOkOrEnterAndNotBy
     }
     // One already listed stays once, whatever its case.
     const QStringList before = storedExtensions();
-    addThroughDialog(list, QStringLiteral(".EXE"), Ending::ok);
+    addThroughDialog(list, QStringLiteral(".ISO"), Ending::ok);
     EXPECT_EQ(storedExtensions(), before);
 }
 

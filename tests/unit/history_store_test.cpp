@@ -268,6 +268,38 @@ TEST_F(HistoryStoreTest, TheSeededListHasTheDefaultsInOrderWithTheirIds)
     EXPECT_EQ(texts(store().getOpenWithFileExtensions(), &OpenWithFileExtension::fileExtension), expected);
 }
 
+TEST_F(HistoryStoreTest, ALinuxDesktopAlsoBlocksWhatRunsAProgramThereAndTheUserMayUnblockIt)
+{
+    platform::PluginRegistry::instance().set<platform::PlatformProfile>(std::make_shared<platform::PlatformProfile>(
+        platform::PlatformProfile{platform::OsFamily::linuxDesktop, 0, {}}));
+    const struct {
+        const char* extension;
+        bool blocked;
+    } cases[] = {
+        {".desktop", true}, {".AppImage", true}, {".exe", true}, {".MSI", true}, {".bat", true},
+        {".cmd", true},     {".com", true},      {".scr", true}, {".lnk", true}, {".Jar", true},
+        {".run", true},     {".sh", true},       {".dmg", true}, {".pdf", false}, {".txt", false},
+        {".exe.txt", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(store().isFileExtensionInList(QString::fromLatin1(c.extension)), c.blocked) << c.extension;
+
+    // Seeded once, in the shared order, the Linux entries last.
+    const QStringList seeded = texts(store().getOpenWithFileExtensions(), &OpenWithFileExtension::fileExtension);
+    EXPECT_EQ(seeded, store().defaultExecutableExtensions + store().defaultMacExecutableExtensions +
+                          store().defaultLinuxLauncherExtensions);
+    EXPECT_EQ(seeded.size(), 25);
+
+    // A user who runs Windows programs through Wine on purpose takes .exe off the list.
+    for (const auto& extension : store().getOpenWithFileExtensions()) {
+        if (extension.fileExtension == QStringLiteral(".exe"))
+            store().removeOpenWithFileExtension(extension.id);
+    }
+    EXPECT_FALSE(store().isFileExtensionInList(QStringLiteral(".exe")));
+    EXPECT_TRUE(store().isFileExtensionInList(QStringLiteral(".msi")));
+    EXPECT_EQ(store().getOpenWithFileExtensions().size(), 24);  // not seeded again
+}
+
 TEST_F(HistoryStoreTest, AListTheUserEmptiedStaysEmpty)
 {
     for (const auto& extension : store().getOpenWithFileExtensions()) store().removeOpenWithFileExtension(extension.id);

@@ -53,6 +53,9 @@ TEST_F(LinkOpenTest, OpenRulesByModeFolderAndExtension)
         {"openInApp", false, "docs/INSTALL.SH", false, "reveal", {true, false, true, "INSTALL.SH"}},
         {"openInApp", false, "Downloads/run.sh", false, "reveal", {true, true}},
         {"openInApp", false, "docs/launcher.desktop", false, "reveal", {true, false, true, "launcher.desktop"}},
+        // Wine or a Java runtime would run these.
+        {"openInApp", false, "docs/setup.exe", false, "reveal", {true, false, true, "setup.exe"}},
+        {"openInApp", false, "docs/Tool.JAR", false, "reveal", {true, false, true, "Tool.JAR"}},
         {"openInExplorer", false, "docs/a.pdf", false, "reveal", {true}},
         {"openInApp", false, "MyDownloads/a.pdf", false, "app", {true}},
         {"openInApp", false, "downloads/a.pdf", false, "app", {true}},

@@ -371,5 +371,42 @@ TEST(NotificationLaunchTest, KeeperRequestsSurviveTheirEncodingAndNeverAskForMor
     EXPECT_FALSE(KeeperRequest::decode(overcounted).has_value());
 }
 
+
+TEST(NotificationLaunchTest, AKeeperRefusesTextsTheBusOrAProgramCouldNotTakeWhole)
+{
+    const auto decodes = [](void (*change)(platform::KeeperRequestData&)) {
+        platform::KeeperRequestData request;
+        request.title = "Web link created";
+        request.body = "Link copied to clipboard";
+        request.payload = "action=navigateSettings";
+        request.launchProgram = "/usr/bin/orvelle";
+        request.environment = {"HOME=/home/ana"};
+        change(request);
+        return platform::decodeKeeperRequest(platform::encodeKeeperRequest(request)).has_value();
+    };
+    const struct {
+        const char* name;
+        void (*change)(platform::KeeperRequestData&);
+        bool accepted;
+    } cases[] = {
+        {"as a run sends it", [](platform::KeeperRequestData&) {}, true},
+        {"a title in UTF-8", [](platform::KeeperRequestData& r) { r.title = "Ausf\xc3\xbchrbare Datei"; }, true},
+        {"a variable that is not UTF-8", [](platform::KeeperRequestData& r) { r.environment = {"NAME=caf\xe9"}; },
+         true},
+        // libdbus ends the keeper on a string that is not UTF-8.
+        {"a Latin-1 title", [](platform::KeeperRequestData& r) { r.title = "caf\xe9"; }, false},
+        {"an overlong body", [](platform::KeeperRequestData& r) { r.body = "\xc0\xaf"; }, false},
+        {"a surrogate in the body", [](platform::KeeperRequestData& r) { r.body = "\xed\xa0\x80"; }, false},
+        {"a body cut inside a character", [](platform::KeeperRequestData& r) { r.body = "caf\xc3"; }, false},
+        {"a zero in the title", [](platform::KeeperRequestData& r) { r.title = std::string("a\0b", 3); }, false},
+        {"a zero in the payload", [](platform::KeeperRequestData& r) { r.payload = std::string("a\0b", 3); }, false},
+        {"a zero in a variable",
+         [](platform::KeeperRequestData& r) { r.environment = {std::string("A=1\0B=2", 7)}; }, false},
+        {"a zero in the program", [](platform::KeeperRequestData& r) { r.launchProgram = std::string("/x\0y", 4); },
+         false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(decodes(c.change), c.accepted) << c.name;
+}
+
 }  // namespace
 }  // namespace orvelle

@@ -270,6 +270,88 @@ TEST_F(ModeHandlingTest, AFailedCreationCopiesNothingAndSaysSo)
     EXPECT_EQ(notificationTexts(), QStringList{"Ups something went wrong | The link could not be created"});
 }
 
+// A history that takes no writes, as on a full disk: making a link and opening one need no disk,
+// so they go on; every entry that could not be written is logged and reported.
+TEST_F(ModeHandlingTest, AHistoryThatTakesNoWritesCostsNeitherTheLinkNorTheOpening)
+{
+    QStringList reported;
+    Reporting::observeCapturesForTesting([&](const reporting::ExceptionRecord& record) { reported << record.value; });
+    const QString file = makeFile("users/user2/d.txt");
+    const QString script = makeFile("users/user2/tools/setup.sh");
+    const QString fileLink = awaitTask(link::createRemoteUri(file, false));
+    const QString scriptLink = awaitTask(link::createRemoteUri(script, false));
+    historyStore->database().run("PRAGMA query_only = ON");
+
+    EXPECT_FALSE(finish({file}));
+    EXPECT_THAT(AppState::createdLinkText.toStdString(), ::testing::StartsWith(link::httpsPrefix().toStdString()));
+    EXPECT_EQ(clipboard->text(), AppState::createdLinkText);
+
+    settings::setOpenFilesWith("openInExplorer");
+    EXPECT_FALSE(finish({fileLink}));
+    // The extension list was never seeded, and cannot be now: its defaults still hold.
+    settings::setOpenFilesWith("openInApp");
+    EXPECT_FALSE(finish({scriptLink}));
+    EXPECT_EQ(fileManager->shownItems, (QStringList{file, script}));
+
+    EXPECT_EQ(notificationTexts(),
+              (QStringList{"Web link created | Link copied to clipboard", "Success | Remote link opened",
+                           "Executable file detected | setup.sh cannot be opened directly. Click to change this "
+                           "behavior in the Orvelle settings"}));
+    const std::string log = logText().toStdString();
+    for (const char* operation : {"saveCreatedRemoteUri", "saveOpenedRemoteUri", "getOpenWithFileExtensions"})
+        EXPECT_THAT(log, HasSubstr(std::string("[E] Error during ") + operation + " with attempt to write a readonly"));
+    EXPECT_EQ(reported.size(), 4);  // the link, two openings and the seeding
+    Reporting::resetForTesting();
+
+    // With writes back, the same store takes the next entries.
+    historyStore->database().run("PRAGMA query_only = OFF");
+    EXPECT_FALSE(finish({file}));
+    EXPECT_EQ(historyStore->createdLinks().size(), 1);
+    EXPECT_NE(historyStore->getOpenWithFileExtensions().first().id, 0);
+}
+
+TEST_F(ModeHandlingTest, ANameThatIsNotUtf8IsRefusedAndTheOtherPathsGetTheirLinks)
+{
+    const QString a = makeFile("users/user2/a.txt");
+    const QString b = makeFile("users/user2/b.txt");
+    // How Qt hands over the name "caf\xE9.txt" from an old Latin-1 archive.
+    const QString unreadable = home + QString::fromUtf8("/caf\uFFFD.txt");
+    const QString twoMadeOneFailed = "Web links created | 2 Links copied to clipboard. 1 Link(s) failed.";
+    const struct {
+        const char* name;
+        QStringList arguments;
+        QStringList links;  // the paths that got one
+        QString notification;
+    } cases[] = {
+        {"alone", {unreadable}, {}, "Ups something went wrong | The link could not be created"},
+        {"first of three", {unreadable, b, a}, {a, b}, twoMadeOneFailed},
+        {"among three", {b, "file://" + unreadable, a}, {a, b}, twoMadeOneFailed},
+        {"with fields of its own", {unreadable + "<|>inParent", a, b}, {a, b}, twoMadeOneFailed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        notifications->shown.clear();
+        awaitTask(clipboard->setText("before"));
+        // Never the window: the path was given.
+        EXPECT_FALSE(finish(c.arguments));
+        EXPECT_EQ(AppState::appMode, AppMode::createLink);
+        QStringList linked;
+        for (const UriResult& result : AppState::pathToUriList) linked << result.path;
+        EXPECT_EQ(linked, c.links);
+        EXPECT_TRUE(AppState::createdLinkText.isEmpty());
+        EXPECT_EQ(notificationTexts(), QStringList{c.notification});
+        EXPECT_FALSE(clipboard->text().contains(unreadable));
+        if (c.links.isEmpty()) {
+            EXPECT_EQ(clipboard->text(), "before");
+        }
+    }
+    EXPECT_EQ(QString(logText()).count("[W] Cannot make a link of \"" + unreadable +
+                                       "\": its name is not UTF-8 text, which a link needs"),
+              4);
+    EXPECT_THAT(logText().toStdString(), ::testing::Not(HasSubstr("Error during")));
+    EXPECT_TRUE(historyStore->createdLinks().isEmpty());
+}
+
 TEST_F(ModeHandlingTest, OpenedLinksAreShownAndAnnounced)
 {
     const QString file = makeFile("users/user2/d.txt");

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLibrary>
+#include <QtEndian>
 
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -21,6 +22,7 @@ namespace {
 constexpr quint32 kMagic = 0x4f52574e;
 constexpr quint8 kVersion = 1;
 constexpr quint32 kMaxArguments = 4096;
+constexpr qsizetype kFrameLengthBytes = 4;
 
 void writeText(QDataStream& out, const QString& text)
 {
@@ -120,6 +122,34 @@ std::optional<WindowRequest> decodeWindowRequest(const QByteArray& body)
         return std::nullopt;
     request.activationToken = *token;
     return request;
+}
+
+QByteArray windowFrame(const QByteArray& body)
+{
+    QByteArray frame(kFrameLengthBytes, Qt::Uninitialized);
+    qToBigEndian(static_cast<quint32>(body.size()), frame.data());
+    return frame + body;
+}
+
+WindowFrameRead readWindowFrame(QByteArrayView received)
+{
+    WindowFrameRead read;
+    if (received.size() < kFrameLengthBytes)
+        return read;
+    const quint32 size = qFromBigEndian<quint32>(received.data());
+    // Refused before it has all come: a run does not get to make the window wait for, or hold,
+    // more than a request may be.
+    if (size > kMaxWindowRequestBytes) {
+        read.status = WindowFrameRead::Status::malformed;
+        return read;
+    }
+    const qsizetype frameBytes = kFrameLengthBytes + static_cast<qsizetype>(size);
+    if (received.size() < frameBytes)
+        return read;
+    read.request = decodeWindowRequest(received.sliced(kFrameLengthBytes, size).toByteArray());
+    read.status = read.request ? WindowFrameRead::Status::complete : WindowFrameRead::Status::malformed;
+    read.frameBytes = read.request ? frameBytes : 0;
+    return read;
 }
 
 std::optional<QString> windowRendezvousPath(const QString& runtimeFolder, const QString& display,

@@ -32,6 +32,23 @@ QByteArray encodeWindowRequest(const WindowRequest& request);
 // The request of a whole encoded body; none for anything else.
 std::optional<WindowRequest> decodeWindowRequest(const QByteArray& body);
 
+// On the socket a request travels as a frame: its body's length (4 bytes, big-endian), then the
+// body.
+QByteArray windowFrame(const QByteArray& body);
+
+// What the bytes received on a connection so far make: not yet a whole frame, a frame that is no
+// request (or announces more than a request may be), or a whole request, which took frameBytes.
+// The answer for a whole frame does not change with what follows it.
+struct WindowFrameRead {
+    enum class Status { incomplete, malformed, complete };
+    Status status = Status::incomplete;
+    qsizetype frameBytes = 0;
+    std::optional<WindowRequest> request;
+
+    bool operator==(const WindowFrameRead&) const = default;
+};
+WindowFrameRead readWindowFrame(QByteArrayView received);
+
 // Where the window of a session takes requests: a socket in the user's runtime folder, named for
 // the session's display and bus. None without a display, or where the folder is not the user's
 // alone (absolute, ours, closed to everybody else), or the path would not fit a socket address.

@@ -11,8 +11,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVariant>
-#include <QtEndian>
 
+#include <algorithm>
 #include <coroutine>
 #include <utility>
 
@@ -26,14 +26,8 @@ using namespace std::chrono_literals;
 constexpr char kTaken = 'T';
 // Between two tries to reach a window that is starting or closing.
 constexpr auto kRetryPause = 30ms;
-constexpr qsizetype kLengthBytes = 4;
-
-QByteArray frameOf(const QByteArray& body)
-{
-    QByteArray frame(kLengthBytes, Qt::Uninitialized);
-    qToBigEndian(static_cast<quint32>(body.size()), frame.data());
-    return frame + body;
-}
+// A frame's length field and the largest body it may announce.
+constexpr qsizetype kLargestFrame = 4 + kMaxWindowRequestBytes;
 
 // Wakes the coroutine that owns it once its socket changes or a bound is over. The coroutine goes
 // on from the event loop, never inside the socket's own signal, and a wake that comes after the
@@ -127,7 +121,7 @@ QCoro::Task<bool> WindowRendezvous::handToOpenWindow()
     if (isAccepting())
         co_return false;
     const QByteArray body = encodeWindowRequest(options_.request);
-    const QByteArray frame = frameOf(body);
+    const QByteArray frame = windowFrame(body);
     QPointer<WindowRendezvous> self(this);
     const QDeadlineTimer reach(options_.reachBound);
     for (;;) {
@@ -211,28 +205,22 @@ void WindowRendezvous::readFrom(QLocalSocket* connection)
         connection->readAll();
         return;
     }
-    if (connection->bytesAvailable() < kLengthBytes)
+    const WindowFrameRead read =
+        readWindowFrame(connection->peek(std::min(connection->bytesAvailable(), kLargestFrame)));
+    if (read.status == WindowFrameRead::Status::incomplete)
         return;
-    const QByteArray length = connection->peek(kLengthBytes);
-    const quint32 size = qFromBigEndian<quint32>(length.constData());
-    std::optional<WindowRequest> request;
-    if (size <= kMaxWindowRequestBytes) {
-        if (connection->bytesAvailable() < kLengthBytes + static_cast<qsizetype>(size))
-            return;
-        connection->skip(kLengthBytes);
-        request = decodeWindowRequest(connection->read(size));
-    }
-    if (!request) {
+    if (read.status == WindowFrameRead::Status::malformed) {
         diagnostics::warn(QStringLiteral("A malformed request for the window was dropped"));
         connection->abort();
         connection->deleteLater();
         return;
     }
+    connection->skip(read.frameBytes);
     connection->setProperty("answered", true);
     connection->write(&kTaken, 1);
     connection->disconnectFromServer();
     if (onRequest_)
-        onRequest_(*request);
+        onRequest_(*read.request);
 }
 
 void WindowRendezvous::stopAccepting()
