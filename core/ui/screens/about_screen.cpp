@@ -167,13 +167,7 @@ AboutPage::AboutPage(IssueReporter reporter, MessageBar* messageBar, QWidget* pa
     connect(privacyPolicy_, &CardButton::clicked, this, &AboutPage::privacyPolicyRequested);
     connect(thirdPartyLicenses_, &CardButton::clicked, this, &AboutPage::thirdPartyLicensesRequested);
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
+    auto* scroll = pageScrollArea(content);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, 0);

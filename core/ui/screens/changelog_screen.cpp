@@ -52,13 +52,7 @@ ChangelogPage::ChangelogPage(QWidget* parent) : QWidget(parent), notes_(new QLab
     column->addWidget(notes_, 1, Qt::AlignTop | Qt::AlignHCenter);
     column->addStretch(0);
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
+    auto* scroll = pageScrollArea(content);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, 0);

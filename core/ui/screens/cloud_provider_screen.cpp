@@ -76,13 +76,7 @@ CloudProviderScreen::CloudProviderScreen(QWidget* parent) : QWidget(parent)
     for (const CloudProvider& provider : providers)
         column->addWidget(makeBox(provider));
     column->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
+    auto* scroll = pageScrollArea(content);
     layout->addWidget(new FadingSingleChildScrollView(scroll, Qt::Vertical, this), 1);
 }
 

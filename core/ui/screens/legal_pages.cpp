@@ -256,19 +256,13 @@ ThirdPartyLicensesPage::ThirdPartyLicensesPage(QWidget* parent)
     header_->layout()->addWidget(aboutQt);
     connect(aboutQt, &QPushButton::clicked, this, [this] { QMessageBox::aboutQt(this); });
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;
     auto* boxes = new QVBoxLayout(content);
     boxes->setContentsMargins(0, kBoxGap, kBoxGap, kPageMargin);
     boxes->setSpacing(kBoxGap);
     for (const ThirdPartyComponent& component : thirdPartyComponents()) boxes->addWidget(componentBox(component));
     boxes->addStretch(1);
-    scroll->setWidget(content);
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
+    auto* scroll = pageScrollArea(content);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, 0);

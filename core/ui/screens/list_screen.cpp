@@ -100,10 +100,6 @@ QWidget* ListScreen::makeEmptyPage(const PageTexts& page)
 
 QWidget* ListScreen::makeListPage()
 {
-    scroll_ = new QScrollArea;
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;
     entries_ = new QVBoxLayout(content);
     // The room below the last card lets it scroll clear of the fading edge; the room on the
@@ -111,10 +107,7 @@ QWidget* ListScreen::makeListPage()
     entries_->setContentsMargins(0, kEntryGap, kEntryGap, kPageMargin);
     entries_->setSpacing(kEntryGap);
     entries_->addStretch(1);
-    scroll_->setWidget(content);
-    // The page's colour shows between the cards.
-    scroll_->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
+    scroll_ = pageScrollArea(content);
     return new FadingScrollView(scroll_, this);
 }
 

@@ -129,20 +129,13 @@ SettingsScreen::SettingsScreen(SettingsStateNotifier& notifier, HistoryStore& st
     applyTextStyle(title, TextStyle::pageTitle);
     layout->addWidget(title);
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     cards_ = new QWidget;
     auto* column = new QVBoxLayout(cards_);
     // The room below the last card lets it scroll clear of the fading edge; the room on the
     // right keeps the cards off the scroll bar.
     column->setContentsMargins(0, 0, kCardGap, kPageMargin);
     column->setSpacing(kCardGap);
-    scroll->setWidget(cards_);
-    scroll->viewport()->setAutoFillBackground(false);
-    cards_->setAutoFillBackground(false);
-    layout->addWidget(new FadingSingleChildScrollView(scroll, Qt::Vertical, this), 1);
+    layout->addWidget(new FadingSingleChildScrollView(pageScrollArea(cards_), Qt::Vertical, this), 1);
 
     column->addWidget(makeFirstCard());
     addSwitchCard(settings::kShowNotificationOnCreate, IconId::NotificationCreate, tr("Create notification"),

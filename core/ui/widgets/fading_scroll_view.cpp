@@ -137,4 +137,16 @@ FadingSingleChildScrollView::FadingSingleChildScrollView(QScrollArea* view, Qt::
 {
 }
 
+QScrollArea* pageScrollArea(QWidget* content)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    return scroll;
+}
+
 }  // namespace orvelle::ui

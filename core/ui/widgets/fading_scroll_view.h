@@ -65,4 +65,8 @@ public:
                                          QWidget* parent = nullptr);
 };
 
+// The scroll area of a page's column of content, for a fading view to wrap: it scrolls down only,
+// has no frame, and lets the page's colour show between the content's parts. Takes the content.
+QScrollArea* pageScrollArea(QWidget* content);
+
 }  // namespace orvelle::ui
