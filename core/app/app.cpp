@@ -12,7 +12,6 @@
 #include "links/link.h"
 #include "diagnostics/logger.h"
 #include "notifications/toast.h"
-#include "diagnostics/updater.h"
 
 #include <QFileInfo>
 #include <QLibrary>
@@ -23,11 +22,6 @@
 namespace orvelle::app {
 
 namespace {
-
-void startUpdateCheck()
-{
-    failure::start(QStringLiteral("update"), updater::update());  // not waited for
-}
 
 QCoro::Task<> createLinkWork()
 {
@@ -70,13 +64,11 @@ QCoro::Task<> resolveLinkFailWork()
 }
 
 // Runs one mode's work under its failure guard (log with the mode's prefix, report and wait),
-// starts the update check either way, then shows the failed-open notification where the mode
-// has one.
+// then shows the failed-open notification where the mode has one.
 QCoro::Task<> finishMode(QString operation, QCoro::Task<> work, bool notifyFailure)
 {
     QCoro::Task<bool> guarded = failure::guarded(std::move(operation), std::move(work));
     const bool done = co_await std::move(guarded);
-    startUpdateCheck();
     if (!done && notifyFailure)
         co_await toast::showFailedOpenLinkToast();
 }
@@ -106,7 +98,6 @@ QCoro::Task<bool> showAppWindow()
         }
         case AppMode::launchUI:
             AppState::cloudDrivePaths = co_await cloud_drive::getCloudDrivePaths();
-            startUpdateCheck();
             AppState::windowShown = true;
             co_return true;
         case AppMode::installOrUpdate:

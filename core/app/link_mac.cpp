@@ -90,12 +90,6 @@ QCoro::Task<QStringList> handleMacOSArgs()
     co_return result;
 }
 
-QCoro::Task<> parseMacOSArgs()
-{
-    if (const std::optional<QStringList> files = state().hostFiles)
-        co_await parser::parseArgs(*files);
-}
-
 QCoro::Task<QVariant> _methodCallHandler(platform::MethodCall call)
 {
     if (call.method != QLatin1String("setCurrentFiles"))

@@ -17,8 +17,6 @@ namespace orvelle::link_mac {
 QCoro::Task<QStringList> handleMacOSArgs();
 // The host's last hand-over ("getCurrentFiles"), or nothing when there was none.
 QCoro::Task<std::optional<QStringList>> getMacStartFiles();
-// Parses the host's last batch, if there is one.
-QCoro::Task<> parseMacOSArgs();
 // The core's end of "orvelle/files".
 QCoro::Task<QVariant> _methodCallHandler(platform::MethodCall call);
 // Paths or links handed to the running process (by the host, or dropped onto the window): one

@@ -35,6 +35,8 @@ QString describe(const std::exception_ptr& error)
 
 QString message(const Operation& operation, const QString& error, const StackTrace& trace)
 {
+    if (operation.wording)
+        return operation.wording(error, trace);
     return (operation.isStream ? QStringLiteral("Error in ") : QStringLiteral("Error during ")) + operation.name +
            QStringLiteral(" with ") + error + QStringLiteral("\nstackTrace: ") + trace.toString();
 }

@@ -12,8 +12,12 @@
 namespace orvelle::failure {
 
 // What failed, as the log line names it: an operation ("Error during <name> with ...") or a
-// stream whose items arrive one by one ("Error in <name> with ...").
+// stream whose items arrive one by one ("Error in <name> with ..."), or, where a boundary's log
+// line has words of its own that readers of the log look for, that line made by `wording`
+// from the error's text and the stack trace.
 struct Operation {
+    using Wording = std::function<QString(const QString& error, const StackTrace& trace)>;
+
     Operation(QString name) : name(std::move(name)) {}
     Operation(const char* name) : name(QString::fromUtf8(name)) {}
     static Operation stream(QString name)
@@ -22,20 +26,29 @@ struct Operation {
         operation.isStream = true;
         return operation;
     }
+    static Operation worded(QString name, Wording wording)
+    {
+        Operation operation(std::move(name));
+        operation.wording = std::move(wording);
+        return operation;
+    }
 
     QString name;
     bool isStream = false;
+    Wording wording;
 };
 
 // The text form of a caught error: the exception's message, or a note for unknown types.
 QString describe(const std::exception_ptr& error);
 
-// "Error during <operation> with <error>\nstackTrace: <trace>"
+// "Error during <operation> with <error>\nstackTrace: <trace>", or the operation's own wording.
 QString message(const Operation& operation, const QString& error, const StackTrace& trace);
 
 // Whether the catcher waits for the report to get through (it ends the process or the request
-// next), goes on at once (errors arriving on a stream, link resolution errors), or has no
-// reporting to hand it to yet (the settings load before reporting starts).
+// next), goes on at once (errors arriving on a stream, link resolution errors), or only logs:
+// it has no reporting to hand it to yet (the settings load before reporting starts), or the
+// failure is the user's or the system's, not the application's (an open action, a folder
+// picker, the Mac's library folder).
 enum class Report { andWait, withoutWaiting, none };
 
 // What every operation boundary does with a failure it caught: log it in the one wording the

@@ -10,9 +10,4 @@ QString composeUpdateUrl(const QString& channel)
            QStringLiteral("/appcast.xml");
 }
 
-QCoro::Task<> update()
-{
-    co_return;
-}
-
 }  // namespace orvelle::updater

@@ -10,23 +10,31 @@
 
 namespace orvelle::cloud_drive {
 
+namespace {
+
+QCoro::Task<QString> libraryFolder()
+{
+    const QString library = platform::service<platform::PathService>()->libraryFolder();
+    if (library.isEmpty())
+        throw std::runtime_error("the library folder is unknown");
+    co_return library;
+}
+
+}  // namespace
+
 QCoro::Task<CloudDrivePathMap> getMacCloudDrivePaths()
 {
     CloudDrivePathMap map;
 
-    QString library;
-    std::exception_ptr error;
-    try {
-        library = platform::service<platform::PathService>()->libraryFolder();
-        if (library.isEmpty())
-            throw std::runtime_error("the library folder is unknown");
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error) {
-        logError(QStringLiteral("getLibraryDirectory error: ") + failure::describe(error));
+    failure::Operation operation = failure::Operation::worded(
+        QStringLiteral("getLibraryDirectory"),
+        [](const QString& error, const StackTrace&) { return QStringLiteral("getLibraryDirectory error: ") + error; });
+    QCoro::Task<std::optional<QString>> lookingUp =
+        failure::guarded(std::move(operation), libraryFolder(), failure::Report::none);
+    const std::optional<QString> found = co_await std::move(lookingUp);
+    if (!found)
         co_return map;
-    }
+    QString library = *found;
     while (library.size() > 1 && library.endsWith(QLatin1Char('/'))) library.chop(1);
     const QString home = library.left(std::max<qsizetype>(library.lastIndexOf(QLatin1Char('/')), 1));
 

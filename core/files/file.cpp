@@ -211,17 +211,16 @@ namespace {
 
 // The three open actions never fail towards their caller: whatever goes wrong is logged in the
 // action's own words and answered false.
-QCoro::Task<bool> answerFalseOnFailure(QString operation, QCoro::Task<bool> action)
+QCoro::Task<bool> answerFalseOnFailure(QString name, QCoro::Task<bool> action)
 {
-    std::exception_ptr error;
-    try {
-        co_return co_await std::move(action);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    logError(operation + QStringLiteral(" error: ") + failure::describe(error) + QStringLiteral(", ") +
-             StackTrace::capture().toString());
-    co_return false;
+    failure::Operation operation =
+        failure::Operation::worded(name, [name](const QString& error, const StackTrace& trace) {
+            return name + QStringLiteral(" error: ") + error + QStringLiteral(", ") + trace.toString();
+        });
+    QCoro::Task<std::optional<bool>> guarded =
+        failure::guarded(std::move(operation), std::move(action), failure::Report::none);
+    const std::optional<bool> answer = co_await std::move(guarded);
+    co_return answer.value_or(false);
 }
 
 }  // namespace

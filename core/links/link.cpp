@@ -289,17 +289,14 @@ QString toString(const DriveAdjustResult& result)
 
 QCoro::Task<LocalFromRemoteResult> createLocalPathFromRemoteUri(QString link)
 {
-    std::exception_ptr error;
-    try {
-        co_return co_await resolve(link);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    const StackTrace trace = StackTrace::capture();
-    logError(QStringLiteral("createRemoteUri error: ") + failure::describe(error) + QStringLiteral(", ") +
-             trace.toString());
-    Reporting::captureException(error, trace);  // not waited for: it runs on by itself
-    co_return LocalFromRemoteResult{};
+    failure::Operation operation = failure::Operation::worded(
+        QStringLiteral("createRemoteUri"), [](const QString& error, const StackTrace& trace) {
+            return QStringLiteral("createRemoteUri error: ") + error + QStringLiteral(", ") + trace.toString();
+        });
+    QCoro::Task<std::optional<LocalFromRemoteResult>> resolving =
+        failure::guarded(std::move(operation), resolve(link), failure::Report::withoutWaiting);
+    const std::optional<LocalFromRemoteResult> resolved = co_await std::move(resolving);
+    co_return resolved.value_or(LocalFromRemoteResult{});
 }
 
 }  // namespace orvelle::link

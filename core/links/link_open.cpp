@@ -153,6 +153,69 @@ QCoro::Task<OpenRemoteUriResult> openRemoteUri(QString path, bool inParent)
     co_return OpenRemoteUriResult{shown};
 }
 
+namespace {
+
+// A folder picker that fails (no portal, no dialog) costs the user this relinking and nothing
+// more: it is logged in the pickers' own words, and the request goes on.
+failure::Operation folderPickerFailure()
+{
+    return failure::Operation::worded(QStringLiteral("getDirectoryPath"),
+                                      [](const QString& error, const StackTrace& trace) {
+                                          return QStringLiteral("getDirectoryPath failed ") + error +
+                                                 QLatin1Char(' ') + trace.toString();
+                                      });
+}
+
+// The folder of a missing target is picked anew, opened and kept as a relinked path.
+QCoro::Task<> relinkToPickedFolder(std::shared_ptr<platform::FilePicker> picker, QString path, QString missing,
+                                   bool inParent)
+{
+    platform::FolderPickerRequest request;
+    request.title =
+        QCoreApplication::translate("Pickers", "Could not find %1. Please select the folder.").arg(missing);
+    request.startFolder = co_await nearestExistingFolder(path);
+    const std::optional<QString> chosen = co_await picker->pickFolder(request);
+    if (!chosen || chosen->isEmpty()) {
+        co_await toast::showFailedOpenLinkToast();
+        co_return;
+    }
+    if (!co_await file::isLocalPath(*chosen))
+        co_return;
+    const OpenRemoteUriResult result = co_await openRemoteUri(*chosen, inParent);
+    if (!result.success) {
+        co_await toast::showFailedOpenLinkToast();
+        co_return;
+    }
+    RelinkedPath replacement;
+    replacement.src = path;
+    replacement.dst = *chosen;
+    historyStore->saveRelinkedPath(replacement);
+    if (result.downloadFallback)
+        co_await toast::showForceOverwriteOpenInAppToast();
+    else
+        co_await toast::showSuccessOpenLinkToast();
+}
+
+// A relinked path gets a new target folder; whether the user picked one.
+QCoro::Task<bool> pickNewFolder(RelinkedPath entry)
+{
+    platform::FolderPickerRequest request;
+    l10n::usePickerTexts();
+    request.title = QCoreApplication::translate("Pickers", "Please select new folder for %1")
+                        .arg(folderText(*entry.src) + file::basename(*entry.src));
+    request.startFolder = *entry.dst;
+    auto picker = platform::service<platform::FilePicker>();
+    const std::optional<QString> chosen = co_await picker->pickFolder(request);
+    if (chosen && !chosen->isEmpty() && co_await file::isLocalPath(*chosen)) {
+        entry.dst = *chosen;
+        historyStore->saveRelinkedPath(entry);
+        co_return true;
+    }
+    co_return false;
+}
+
+}  // namespace
+
 QCoro::Task<> pickLocalPathForRemoteUri(QString path, bool inParent)
 {
     auto picker = platform::service<platform::FilePicker>();
@@ -194,65 +257,19 @@ QCoro::Task<> pickLocalPathForRemoteUri(QString path, bool inParent)
         co_return;
     }
 
-    std::exception_ptr error;
-    try {
-        platform::FolderPickerRequest request;
-        request.title =
-            QCoreApplication::translate("Pickers", "Could not find %1. Please select the folder.").arg(missing);
-        request.startFolder = co_await nearestExistingFolder(path);
-        const std::optional<QString> chosen = co_await picker->pickFolder(request);
-        if (!chosen || chosen->isEmpty()) {
-            co_await toast::showFailedOpenLinkToast();
-            co_return;
-        }
-        if (!co_await file::isLocalPath(*chosen))
-            co_return;
-        const OpenRemoteUriResult result = co_await openRemoteUri(*chosen, inParent);
-        if (!result.success) {
-            co_await toast::showFailedOpenLinkToast();
-            co_return;
-        }
-        RelinkedPath replacement;
-        replacement.src = path;
-        replacement.dst = *chosen;
-        historyStore->saveRelinkedPath(replacement);
-        if (result.downloadFallback)
-            co_await toast::showForceOverwriteOpenInAppToast();
-        else
-            co_await toast::showSuccessOpenLinkToast();
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error)
-        logError(QStringLiteral("getDirectoryPath failed ") + failure::describe(error) + QLatin1Char(' ') +
-                 StackTrace::capture().toString());
+    QCoro::Task<bool> relinking = failure::guarded(
+        folderPickerFailure(), relinkToPickedFolder(std::move(picker), path, missing, inParent), failure::Report::none);
+    co_await std::move(relinking);
 }
 
 QCoro::Task<bool> relinkLocalPathForRemoteUri(RelinkedPath entry)
 {
     if (!entry.src || !entry.dst)
         co_return false;
-    std::exception_ptr error;
-    try {
-        platform::FolderPickerRequest request;
-        l10n::usePickerTexts();
-        request.title = QCoreApplication::translate("Pickers", "Please select new folder for %1")
-                            .arg(folderText(*entry.src) + file::basename(*entry.src));
-        request.startFolder = *entry.dst;
-        auto picker = platform::service<platform::FilePicker>();
-        const std::optional<QString> chosen = co_await picker->pickFolder(request);
-        if (chosen && !chosen->isEmpty() && co_await file::isLocalPath(*chosen)) {
-            entry.dst = *chosen;
-            historyStore->saveRelinkedPath(entry);
-            co_return true;
-        }
-        co_return false;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    logError(QStringLiteral("getDirectoryPath failed ") + failure::describe(error) + QLatin1Char(' ') +
-             StackTrace::capture().toString());
-    co_return false;
+    QCoro::Task<std::optional<bool>> picking =
+        failure::guarded(folderPickerFailure(), pickNewFolder(std::move(entry)), failure::Report::none);
+    const std::optional<bool> relinked = co_await std::move(picking);
+    co_return relinked.value_or(false);
 }
 
 QString clipboardText(const QList<UriResult>& list, bool withLocalPath)

@@ -42,14 +42,13 @@ signals:
     void changed();
 };
 
-// The window's accent colour and theme mode. Both are fixed for the notifier's life; the shell
-// builds its light and its dark theme from the accent colour.
+// The window's accent colour, fixed for the notifier's life; the shell builds its light and its
+// dark theme from it.
 class AppThemeNotifier : public QObject {
     Q_OBJECT
 
 public:
     const QColor& accentColor() const { return accentColor_; }
-    ThemeMode themeMode() const { return themeMode_; }
 
 signals:
     void changed();
@@ -57,7 +56,6 @@ signals:
 private:
     // The toolkit's blue (#2196F3), not Qt's pure blue, which reads as a link on every surface.
     QColor accentColor_{0x21, 0x96, 0xF3};
-    ThemeMode themeMode_ = ThemeMode::system;
 };
 
 }  // namespace orvelle

@@ -113,19 +113,33 @@ HistoryStore::~HistoryStore()
 // ---------------------------------------------------------------------------------------------
 // Links
 
+namespace {
+
+// The two link histories keep one record per link text and at most kHistoryCap records. One
+// transaction: another process saving the same link cannot slip in a duplicate. A new record
+// drops at most one old one, so an over-full box shrinks back to the cap gradually.
+template <class Link>
+void saveCapped(ObjectDatabase& database, Box<Link>& box, Link& link, QueryProperty<Link, QString> text,
+                const QString& value, QueryProperty<Link, qint64> timestamp)
+{
+    database.write([&] {
+        const auto match = box.query().equals(text, value).findFirst();
+        if (match)
+            link.id = match->id;
+        box.put(link);
+        if (!match && box.count() > HistoryStore::kHistoryCap)
+            box.remove(box.query().order(timestamp).findFirst().value_or(Link{}).id);
+    });
+}
+
+}  // namespace
+
 void HistoryStore::saveCreatedLink(CreatedLink& link)
 {
     if (!link.createdLink)
         throw std::invalid_argument("saveCreatedLink: the link has no text");
-    // One transaction: another process saving the same link cannot slip in a duplicate.
-    database_->write([&] {
-        const auto match = createdLinkBox.query().equals(CreatedLink_::createdLink, *link.createdLink).findFirst();
-        if (match)
-            link.id = match->id;
-        createdLinkBox.put(link);
-        if (!match)
-            deleteOldestCreatedLinkIfExceedsLimit();
-    });
+    saveCapped(*database_, createdLinkBox, link, CreatedLink_::createdLink, *link.createdLink,
+               CreatedLink_::timestamp);
 }
 
 void HistoryStore::removeCreatedLink(qint64 id)
@@ -133,46 +147,16 @@ void HistoryStore::removeCreatedLink(qint64 id)
     createdLinkBox.remove(id);
 }
 
-CreatedLink HistoryStore::getOldestCreatedLink()
-{
-    return createdLinkBox.query().order(CreatedLink_::timestamp).findFirst().value_or(CreatedLink{});
-}
-
-// At most one record goes per save, so an over-full box shrinks back to the cap gradually.
-void HistoryStore::deleteOldestCreatedLinkIfExceedsLimit()
-{
-    if (createdLinkBox.count() > kHistoryCap)
-        createdLinkBox.remove(getOldestCreatedLink().id);
-}
-
 void HistoryStore::saveOpenedLink(OpenedLink& link)
 {
     if (!link.clickedLink)
         throw std::invalid_argument("saveOpenedLink: the link has no text");
-    database_->write([&] {
-        const auto match = openedLinkBox.query().equals(OpenedLink_::clickedLink, *link.clickedLink).findFirst();
-        if (match)
-            link.id = match->id;
-        openedLinkBox.put(link);
-        if (!match)
-            deleteOldestOpenedLinkIfExceedsLimit();
-    });
+    saveCapped(*database_, openedLinkBox, link, OpenedLink_::clickedLink, *link.clickedLink, OpenedLink_::timestamp);
 }
 
 void HistoryStore::removeOpenedLink(qint64 id)
 {
     openedLinkBox.remove(id);
-}
-
-OpenedLink HistoryStore::getOldestOpenedLink()
-{
-    return openedLinkBox.query().order(OpenedLink_::timestamp).findFirst().value_or(OpenedLink{});
-}
-
-void HistoryStore::deleteOldestOpenedLinkIfExceedsLimit()
-{
-    if (openedLinkBox.count() > kHistoryCap)
-        openedLinkBox.remove(getOldestOpenedLink().id);
 }
 
 void HistoryStore::saveRelinkedPath(RelinkedPath& path)

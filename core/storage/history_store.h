@@ -125,11 +125,6 @@ protected:
     void disconnectNotify(const QMetaMethod& signal) override;
 
 private:
-    CreatedLink getOldestCreatedLink();
-    void deleteOldestCreatedLinkIfExceedsLimit();
-    OpenedLink getOldestOpenedLink();
-    void deleteOldestOpenedLinkIfExceedsLimit();
-
     void scheduleRefresh();
     void refreshStreams();
     void checkForeignChanges();

@@ -94,9 +94,9 @@ QCoro::Task<> QtWindowManager::focus()
     co_return;
 }
 
-QCoro::Task<> QtWindowManager::setPreventClose(bool prevent)
+QCoro::Task<> QtWindowManager::setPreventClose(bool)
 {
-    preventClose_ = prevent;
+    // Nothing here holds a close back: the window closes when the user closes it.
     co_return;
 }
 

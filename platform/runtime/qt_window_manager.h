@@ -29,8 +29,6 @@ public:
     void setContent(QWidget* content) override;
     QCoro::Task<> destroy() override;
 
-    bool preventClose() const { return preventClose_; }
-
 private:
     // The window, made on the first call; none once it is gone.
     QWidget* window();
@@ -38,7 +36,6 @@ private:
     std::function<QWidget*()> makeWindow_;
     bool made_ = false;
     QPointer<QWidget> window_;
-    bool preventClose_ = false;
 };
 
 }  // namespace orvelle::platform

@@ -2,8 +2,6 @@
 #include "models/app_state.h"
 #include "orvelle/build_settings.h"
 
-#include <QCoro/QCoroTask>
-
 #include <gtest/gtest.h>
 
 namespace orvelle {
@@ -21,19 +19,6 @@ TEST(UpdaterTest, theFeedAddressFollowsTheChannel)
     EXPECT_EQ(AppState::channel, QString::fromUtf8(build::kChannel));
     EXPECT_EQ(AppState::macUpdateUrl, updater::composeUpdateUrl(AppState::channel));
     EXPECT_EQ(AppState::updateUrl, AppState::macUpdateUrl);
-}
-
-TEST(UpdaterTest, theHookCompletesAtOnceWithoutTouchingTheState)
-{
-    for (const char* channel : {"RELEASE", "LOCAL"}) {
-        AppState::reset();
-        AppState::channel = QString::fromUtf8(channel);
-        const QString before = AppState::updateUrl;
-        auto task = updater::update();
-        EXPECT_TRUE(task.isReady());
-        EXPECT_EQ(AppState::updateUrl, before);
-    }
-    AppState::reset();
 }
 
 }  // namespace

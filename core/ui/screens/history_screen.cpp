@@ -119,16 +119,10 @@ HistoryScreen::HistoryScreen(const HistoryScreenTraits& traits, HistoryStore& st
       traits_(traits),
       store_(store)
 {
-    // A later delivery that fails shows as this screen's error until the next good one.
-    connect(&store_, &HistoryStore::listsFailed, this, [this](const QString& message) { showError(message); });
     auto listener = [this](const QList<HistoryEntry>& entries) { deliver(entries); };
-    try {
-        traits_.subscribe(store_, this, listener);
-    } catch (...) {
-        streamFailed(QString::fromLatin1(traits_.streamName), std::current_exception());
-        // The next good delivery brings the list back.
-        traits_.follow(store_, this, listener);
-    }
+    subscribeToList(
+        store_, QString::fromLatin1(traits_.streamName), [&] { traits_.subscribe(store_, this, listener); },
+        [&] { traits_.follow(store_, this, listener); });
 }
 
 void HistoryScreen::deliver(const QList<HistoryEntry>& entries)

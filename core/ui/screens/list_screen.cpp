@@ -1,6 +1,7 @@
 #include "ui/screens/list_screen.h"
 
 #include "diagnostics/failure.h"
+#include "storage/history_store.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/text_styles.h"
 #include "ui/theme/theme.h"
@@ -232,6 +233,18 @@ void ListScreen::showError(const QString& message)
     // Worded alike in every language.
     errorText_->setText(QStringLiteral("Error: ") + message);
     setState(ScreenState::error);
+}
+
+void ListScreen::subscribeToList(HistoryStore& store, const QString& stream, const std::function<void()>& subscribe,
+                                 const std::function<void()>& follow)
+{
+    connect(&store, &HistoryStore::listsFailed, this, [this](const QString& message) { showError(message); });
+    try {
+        subscribe();
+    } catch (...) {
+        streamFailed(stream, std::current_exception());
+        follow();
+    }
 }
 
 void ListScreen::streamFailed(const QString& stream, std::exception_ptr error)

@@ -17,6 +17,10 @@ class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
+namespace orvelle {
+class HistoryStore;
+}
+
 namespace orvelle::ui {
 
 class ActionsButton;
@@ -57,8 +61,12 @@ protected:
     // One card per entry in the given order; an empty list shows the empty state.
     void showEntries(const QList<EntryCard>& cards);
     void showError(const QString& message);
-    // The stream could not be subscribed: the error shows and goes to error reporting.
-    void streamFailed(const QString& stream, std::exception_ptr error);
+    // Subscribes the screen to its list in the store: `subscribe` delivers the list now and on
+    // every change. Where it throws, the error shows and goes to error reporting under `stream`,
+    // and `follow` waits for the next good delivery, which brings the list back. A later
+    // delivery that fails shows as the screen's error until the next good one.
+    void subscribeToList(HistoryStore& store, const QString& stream, const std::function<void()>& subscribe,
+                         const std::function<void()>& follow);
     bool showsEntry(qint64 id) const { return shownIds_.contains(id); }
 
 private:
@@ -66,6 +74,7 @@ private:
     QWidget* makeEmptyPage(const PageTexts& page);
     QWidget* makeListPage();
     void setState(ScreenState state);
+    void streamFailed(const QString& stream, std::exception_ptr error);
 
     ScreenState state_ = ScreenState::empty;
     QLabel* title_ = nullptr;

@@ -39,16 +39,10 @@ RelinkScreen::RelinkScreen(HistoryStore& store, QWidget* parent)
       store_(store),
       messageBar_(new MessageBar(this))
 {
-    // A later delivery that fails shows as this screen's error until the next good one.
-    connect(&store_, &HistoryStore::listsFailed, this, [this](const QString& message) { showError(message); });
     auto listener = [this](const QList<RelinkedPath>& paths) { deliver(paths); };
-    try {
-        store_.getRelinkedPathsStreamed(this, listener);
-    } catch (...) {
-        streamFailed(QStringLiteral("getRelinkedPathsStreamed"), std::current_exception());
-        // The next good delivery brings the list back.
-        connect(&store_, &HistoryStore::relinkedPathsChanged, this, listener);
-    }
+    subscribeToList(
+        store_, QStringLiteral("getRelinkedPathsStreamed"), [&] { store_.getRelinkedPathsStreamed(this, listener); },
+        [&] { connect(&store_, &HistoryStore::relinkedPathsChanged, this, listener); });
 }
 
 void RelinkScreen::deliver(const QList<RelinkedPath>& paths)

@@ -29,8 +29,6 @@ public:
     Root* root() const { return root_; }
     // "en" or one of the translated languages: what the run's locale resolved to.
     const QString& language() const { return language_; }
-    SettingsStateNotifier& settingsNotifier() { return settings_; }
-    AppStateNotifier& appStateNotifier() { return appState_; }
     AppThemeNotifier& themeNotifier() { return theme_; }
 
 protected:

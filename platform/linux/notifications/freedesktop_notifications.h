@@ -28,10 +28,6 @@ public:
     // Takes the notification down; failures are of no interest to anyone.
     QCoro::Task<> close(uint id);
 
-    // The unique bus name of the server that took the last notification.
-    QString serverName() const { return serverName_; }
-    QDBusConnection connection() const { return connection_; }
-
 Q_SIGNALS:
     void actionInvoked(uint id, const QString& actionKey);
     void notificationClosed(uint id, uint reason);
