@@ -318,6 +318,17 @@ protected:
         EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     }
 
+    // Like a user, one by one: the keeper holding them leaves with the last.
+    void takeDownNotifications()
+    {
+        for (const auto& notification : notifications->notifications) {
+            notifications->dismiss(notification);
+            waitUntilGone(notification.sender);
+        }
+        notifications->notifications.clear();
+        notifications->calls.clear();
+    }
+
     // What the notification server was shown, as "title | body".
     QStringList titlesAndBodies() const
     {

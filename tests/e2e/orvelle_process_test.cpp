@@ -25,7 +25,6 @@ using ::testing::StartsWith;
 
 const QString kPayloadArgument = QStringLiteral("--notification-payload=action=navigateSettings");
 
-
 class OrvelleRunTest : public OrvelleProcessTest {
 protected:
     void TearDown() override
@@ -69,8 +68,6 @@ protected:
         });
     }
 
-
-
     // Makes the link of `path` with a run of its own and takes its notification down.
     QString linkMadeByARun(const QString& path)
     {
@@ -80,17 +77,6 @@ protected:
         EXPECT_EQ(links.size(), 1);
         takeDownNotifications();
         return links.value(0);
-    }
-
-    // Like a user, one by one: the keeper holding them leaves with the last.
-    void takeDownNotifications()
-    {
-        for (const auto& notification : notifications->notifications) {
-            notifications->dismiss(notification);
-            waitUntilGone(notification.sender);
-        }
-        notifications->notifications.clear();
-        notifications->calls.clear();
     }
 
     static QString fileUri(const QString& path) { return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded); }
@@ -409,7 +395,6 @@ TEST_F(OrvelleRunTest, WithoutArgumentsACentredWindowOfAtLeast800By650Opens)
     display.requestClose(window);
     expectCleanExit(finish(*process));
 }
-
 
 // What the run's copy left on the display's clipboard, as another program pastes it.
 QString pastedText()

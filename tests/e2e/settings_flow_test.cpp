@@ -29,7 +29,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-
 class SettingsFlowTest : public OrvelleProcessTest {
 protected:
     void TearDown() override
@@ -67,18 +66,6 @@ protected:
         const QList<CreatedLink> links = historyStore->createdLinks();
         closeTheUsersStores();
         return links.isEmpty() ? QString() : links.first().createdLink.value_or(QString());
-    }
-
-
-
-    void takeDownNotifications()
-    {
-        for (const auto& notification : notifications->notifications) {
-            notifications->dismiss(notification);
-            waitUntilGone(notification.sender);
-        }
-        notifications->notifications.clear();
-        notifications->calls.clear();
     }
 
     QString linkMadeByARun(const QString& path)
