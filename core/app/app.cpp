@@ -11,7 +11,7 @@
 #include "diagnostics/failure.h"
 #include "links/link.h"
 #include "diagnostics/logger.h"
-#include "notifications/toast.h"
+#include "notifications/notifications.h"
 
 #include <QFileInfo>
 #include <QLibrary>
@@ -33,17 +33,17 @@ QCoro::Task<> createLinkWork()
             text = AppState::pathToUriList.first().link;
         if (text.isEmpty()) {
             // Nothing was made: copying an empty text and announcing success would mislead.
-            co_await toast::showFailedCreateLinkToast();
+            co_await notifications::showFailedCreateLinkToast();
             co_return;
         }
         co_await link::copyRemoteUriToClipboard(text);
         tellTerminal(text);
-        co_await toast::showSuccessCreateLinkToast();
+        co_await notifications::showSuccessCreateLinkToast();
     } else {
         const QList<UriResult> list = AppState::pathToUriList;
         co_await link::copyAllRemoteUrisToClipboard(list);
         tellTerminal(link::clipboardText(list, AppState::copyLocalPathOnMultiLink.value_or(true)));
-        co_await toast::showSuccessCreateLinksToast(static_cast<int>(list.size()), AppState::failedPathCount);
+        co_await notifications::showSuccessCreateLinksToast(static_cast<int>(list.size()), AppState::failedPathCount);
     }
 }
 
@@ -70,7 +70,7 @@ QCoro::Task<> finishMode(QString operation, QCoro::Task<> work, bool notifyFailu
     QCoro::Task<bool> guarded = failure::guarded(std::move(operation), std::move(work));
     const bool done = co_await std::move(guarded);
     if (!done && notifyFailure)
-        co_await toast::showFailedOpenLinkToast();
+        co_await notifications::showFailedOpenLinkToast();
 }
 
 }  // namespace
@@ -121,7 +121,7 @@ WindowContentMaker& contentMaker()
 
 void onNotificationClicked(const NotificationEvent& event)
 {
-    if (event.payload == QLatin1String(toast::kNavigateSettingsPayload)) {
+    if (event.payload == QLatin1String(notifications::kNavigateSettingsPayload)) {
         AppState::appAction = AppAction::navigateSettings;
         logInfo(QStringLiteral("Notification click opens the settings"));
     }
@@ -164,9 +164,9 @@ void frameWindow(platform::WindowManager& windows)
 
 void startUserInterface()
 {
-    toast::NotificationCallback callback = onNotificationClicked;
+    notifications::NotificationCallback callback = onNotificationClicked;
     failure::start(QStringLiteral("registerNotificationCallback"),
-                   toast::registerNotificationCallback(std::move(callback)));
+                   notifications::registerNotificationCallback(std::move(callback)));
 }
 
 void tellTerminal(const QString& outcome)

@@ -21,7 +21,7 @@
 #include "requests.h"
 #include "session.h"
 #include "settings/settings.h"
-#include "notifications/toast.h"
+#include "notifications/notifications.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -143,7 +143,7 @@ QCoro::Task<> windowReady()
         co_await finishWithoutWindow(windows);
         co_return;
     }
-    toast::prepareForWindowRun();
+    notifications::prepareForWindowRun();
     requests::release();
     link_mac::setupMacOSLinkSub();
     const QSize size(800, 650);
@@ -217,9 +217,9 @@ QCoro::Task<> run(QStringList arguments, StartUp& startUp)
     co_await windows->ensureInitialized();
     app::startUserInterface();
 
-    QCoro::Task<bool> notifying = failure::guarded(QStringLiteral("initToasts"), toast::initToasts());
+    QCoro::Task<bool> notifying = failure::guarded(QStringLiteral("initNotifications"), notifications::initNotifications());
     if (co_await std::move(notifying) && AppState::appMode != AppMode::launchUI)
-        toast::prepareForHeadlessRun();
+        notifications::prepareForHeadlessRun();
 
     // Nobody awaits the window-ready step; a failure in it must still end the run.
     windows->waitUntilReadyToShow([] {

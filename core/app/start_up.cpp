@@ -3,7 +3,7 @@
 #include "diagnostics/logger.h"
 #include "drives/cloud_drive.h"
 #include "files/file.h"
-#include "notifications/toast.h"
+#include "notifications/notifications.h"
 #include "storage/history_store.h"
 #include "storage/object_database.h"
 
@@ -31,7 +31,7 @@ void StartUp::begin(const parser::HeadlessWork& work)
     // for it loads while the run works. Started before the application object, it would slow
     // that down instead: building it keeps both processors busy.
     if (work.any())
-        toast::prepareForHeadlessRun();
+        notifications::prepareForHeadlessRun();
     if (work.makesLinks) {
         cloud_drive::discoverAhead();
         drivesLookedUp_ = true;

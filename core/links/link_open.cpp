@@ -13,7 +13,7 @@
 #include "storage/history_store.h"
 #include "diagnostics/logger.h"
 #include "settings/settings.h"
-#include "notifications/toast.h"
+#include "notifications/notifications.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -94,13 +94,13 @@ QCoro::Task<QString> nearestExistingFolder(QString path)
 QCoro::Task<> notifyOpenResult(OpenRemoteUriResult result)
 {
     if (!result.success)
-        co_await toast::showFailedOpenLinkToast();
+        co_await notifications::showFailedOpenLinkToast();
     else if (result.downloadFallback)
-        co_await toast::showForceOverwriteOpenInAppToast();
+        co_await notifications::showForceOverwriteOpenInAppToast();
     else if (result.extensionBlocked)
-        co_await toast::showExecutableFileExtensionOpenInAppToast(result.fileName.value_or(QString()));
+        co_await notifications::showExecutableFileExtensionOpenInAppToast(result.fileName.value_or(QString()));
     else
-        co_await toast::showSuccessOpenLinkToast();
+        co_await notifications::showSuccessOpenLinkToast();
 }
 
 QCoro::Task<OpenRemoteUriResult> openRemoteUri(QString path, bool inParent)
@@ -176,14 +176,14 @@ QCoro::Task<> relinkToPickedFolder(std::shared_ptr<platform::FilePicker> picker,
     request.startFolder = co_await nearestExistingFolder(path);
     const std::optional<QString> chosen = co_await picker->pickFolder(request);
     if (!chosen || chosen->isEmpty()) {
-        co_await toast::showFailedOpenLinkToast();
+        co_await notifications::showFailedOpenLinkToast();
         co_return;
     }
     if (!co_await file::isLocalPath(*chosen))
         co_return;
     const OpenRemoteUriResult result = co_await openRemoteUri(*chosen, inParent);
     if (!result.success) {
-        co_await toast::showFailedOpenLinkToast();
+        co_await notifications::showFailedOpenLinkToast();
         co_return;
     }
     RelinkedPath replacement;
@@ -191,9 +191,9 @@ QCoro::Task<> relinkToPickedFolder(std::shared_ptr<platform::FilePicker> picker,
     replacement.dst = *chosen;
     historyStore->saveRelinkedPath(replacement);
     if (result.downloadFallback)
-        co_await toast::showForceOverwriteOpenInAppToast();
+        co_await notifications::showForceOverwriteOpenInAppToast();
     else
-        co_await toast::showSuccessOpenLinkToast();
+        co_await notifications::showSuccessOpenLinkToast();
 }
 
 // A relinked path gets a new target folder; whether the user picked one.
@@ -232,7 +232,7 @@ QCoro::Task<> pickLocalPathForRemoteUri(QString path, bool inParent)
         request.startFolder = co_await nearestExistingFolder(path);
         const std::optional<QString> picked = co_await picker->pickFile(request);
         if (!picked || picked->isEmpty()) {
-            co_await toast::showFailedOpenLinkToast();
+            co_await notifications::showFailedOpenLinkToast();
             co_return;
         }
         if (!co_await file::isLocalPath(*picked))
@@ -241,7 +241,7 @@ QCoro::Task<> pickLocalPathForRemoteUri(QString path, bool inParent)
         logInfo(QStringLiteral("openRemoteUri result: ") +
                 (result.success ? QStringLiteral("true") : QStringLiteral("false")));
         if (!result.success) {
-            co_await toast::showFailedOpenLinkToast();
+            co_await notifications::showFailedOpenLinkToast();
             co_return;
         }
         RelinkedPath replacement;

@@ -7,7 +7,7 @@
 #include "platform/testing/fake_path_service.h"
 #include "platform_fixture.h"
 #include "storage/history_store.h"
-#include "notifications/toast.h"
+#include "notifications/notifications.h"
 #include "wait_for.h"
 
 namespace orvelle::testing {
@@ -36,8 +36,8 @@ protected:
         registry.set<platform::NotificationService>(notifications);
         qputenv("USER", "user2");
         AppState::reset();
-        toast::_resetForTests();
-        awaitTask(toast::initToasts());
+        orvelle::notifications::_resetForTests();
+        awaitTask(orvelle::notifications::initNotifications());
         awaitTask(HistoryStore::create());
         setDrives({});
     }

@@ -1,6 +1,6 @@
 #include "await_failure.h"
 #include "linux_notifications_fixture.h"
-#include "notifications/toast.h"
+#include "notifications/notifications.h"
 #include "platform/linux/notifications/notification_keeper.h"
 #include "settings/settings.h"
 
@@ -219,9 +219,9 @@ TEST_F(LinuxNotificationsTest, AHeadlessToastReachesTheServerInTheUsersLanguage)
     platform::PluginRegistry::instance().set<platform::NotificationService>(
         std::make_shared<LinuxNotificationService>(options(false)));
     settings::setString(settings::kLocaleLanguage, QStringLiteral("de"));
-    toast::_resetForTests();
+    orvelle::notifications::_resetForTests();
 
-    QCoro::waitFor(toast::showExecutableFileExtensionOpenInAppToast(QStringLiteral("setup.exe")));
+    QCoro::waitFor(orvelle::notifications::showExecutableFileExtensionOpenInAppToast(QStringLiteral("setup.exe")));
     const auto notification = lastNotification();
     EXPECT_EQ(notification.summary, QStringLiteral("Ausführbare Datei erkannt"));
     EXPECT_EQ(notification.body,

@@ -417,7 +417,7 @@ protected:
 TEST_F(ShellClickTest, ABlockedExtensionClickThatLaunchedTheRunOpensTheSettingsOnce)
 {
     notifications->launch.launchedByClick = true;
-    notifications->launch.payload = QString(toast::kNavigateSettingsPayload);
+    notifications->launch.payload = QString(orvelle::notifications::kNavigateSettingsPayload);
     app::startUserInterface();
     app::frameWindow(windows);
     ASSERT_NE(shell(), nullptr);
@@ -440,7 +440,7 @@ TEST_F(ShellClickTest, OnlyTheSettingsPayloadMovesTheOpenWindow)
     notifications->clickWithPayload(std::nullopt);
     notifications->clickWithPayload(QString("something else"));
     EXPECT_EQ(shell()->selectedIndex(), ui::kCreatedLinksIndex);
-    notifications->clickWithPayload(QString(toast::kNavigateSettingsPayload));
+    notifications->clickWithPayload(QString(orvelle::notifications::kNavigateSettingsPayload));
     EXPECT_EQ(shell()->selectedIndex(), ui::kSettingsIndex);
     EXPECT_EQ(AppState::appAction, AppAction::none);
 }
@@ -448,7 +448,7 @@ TEST_F(ShellClickTest, OnlyTheSettingsPayloadMovesTheOpenWindow)
 TEST_F(ShellClickTest, AClickThatCameBeforeTheWindowIsServedOnceTheWindowIsFramed)
 {
     notifications->launch.launchedByClick = true;
-    notifications->launch.payload = QString(toast::kNavigateSettingsPayload);
+    notifications->launch.payload = QString(orvelle::notifications::kNavigateSettingsPayload);
     app::startUserInterface();
     EXPECT_EQ(AppState::appAction, AppAction::navigateSettings);
 

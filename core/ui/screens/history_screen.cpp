@@ -2,7 +2,7 @@
 
 #include "diagnostics/failure.h"
 #include "links/link.h"
-#include "notifications/toast.h"
+#include "notifications/notifications.h"
 #include "platform/platform_profile.h"
 #include "platform/runtime/plugin_registry.h"
 #include "storage/history_store.h"
@@ -49,13 +49,13 @@ QCoro::Task<> openEntry(QString path, bool inParent)
     const link::OpenRemoteUriResult result = co_await link::openRemoteUri(std::move(path), inParent);
     switch (openNotice(result)) {
         case OpenNotice::failed:
-            co_await toast::showFailedOpenLinkToast();
+            co_await notifications::showFailedOpenLinkToast();
             break;
         case OpenNotice::openedByDefaultHandler:
-            co_await toast::showForceOverwriteOpenInAppToast();
+            co_await notifications::showForceOverwriteOpenInAppToast();
             break;
         case OpenNotice::opened:
-            co_await toast::showSuccessOpenLinkToast();
+            co_await notifications::showSuccessOpenLinkToast();
             break;
     }
 }

@@ -13,7 +13,7 @@ struct NotificationEvent {
     QString payload;
 };
 
-namespace toast {
+namespace notifications {
 
 // The payload of the blocked-extension notification: a click on it opens the settings.
 inline constexpr const char* kNavigateSettingsPayload = "action=navigateSettings";
@@ -25,7 +25,7 @@ using NotificationCallback = std::function<void(const NotificationEvent&)>;
 
 // Starts the notification service and routes its clicks to the registered callback. Once per
 // process, before any headless work; a failure reaches the caller.
-QCoro::Task<> initToasts();
+QCoro::Task<> initNotifications();
 
 // A headless run: lets the notification service get ready while the run's work goes on.
 void prepareForHeadlessRun();
@@ -38,8 +38,8 @@ QCoro::Task<> registerNotificationCallback(NotificationCallback callback);
 
 // Posts with the next identifier. A desktop without a notification service gets a log line
 // instead; every other failure of the service reaches the caller.
-QCoro::Task<> _showNotification(QString title, QString body, std::optional<QString> payload = std::nullopt);
-QCoro::Task<> _showNotificationOnMac(QString title, QString body, std::optional<QString> payload);
+QCoro::Task<> showNotification(QString title, QString body, std::optional<QString> payload = std::nullopt);
+QCoro::Task<> postNotification(QString title, QString body, std::optional<QString> payload);
 
 QCoro::Task<> showSuccessCreateLinkToast();
 QCoro::Task<> showSuccessCreateLinksToast(int copiedCount, int failedCount);
@@ -57,5 +57,5 @@ QString shortenedFileName(const QString& fileName);
 // process start.
 void _resetForTests();
 
-}  // namespace toast
+}  // namespace notifications
 }  // namespace orvelle

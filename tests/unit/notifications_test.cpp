@@ -1,7 +1,7 @@
 #include "platform/testing/fake_notification_service.h"
 #include "diagnostics/logger.h"
 #include "settings/settings.h"
-#include "notifications/toast.h"
+#include "notifications/notifications.h"
 #include "l10n/catalogue.h"
 #include "await_failure.h"
 #include "test_environment.h"
@@ -28,14 +28,14 @@ protected:
     void SetUp() override
     {
         TestEnvironment::SetUp();
-        toast::_resetForTests();
+        orvelle::notifications::_resetForTests();
         service_ = std::make_shared<FakeNotificationService>();
         platform::PluginRegistry::instance().set<platform::NotificationService>(service_);
     }
 
     void TearDown() override
     {
-        toast::_resetForTests();
+        orvelle::notifications::_resetForTests();
         TestEnvironment::TearDown();
     }
 
@@ -63,30 +63,30 @@ struct TextCase {
 };
 
 const TextCase kTextCases[] = {
-    {"one link created", [] { return toast::showSuccessCreateLinkToast(); },
+    {"one link created", [] { return orvelle::notifications::showSuccessCreateLinkToast(); },
      {"Web link created", "Web-Link erstellt", "Enlace web creado"},
      {"Link copied to clipboard", "Link in die Zwischenablage kopiert", "Enlace copiado en el portapapeles"},
      false},
-    {"several links created", [] { return toast::showSuccessCreateLinksToast(3, 0); },
+    {"several links created", [] { return orvelle::notifications::showSuccessCreateLinksToast(3, 0); },
      {"Web links created", "Web-Links erstellt", "Enlaces web creados"},
      {"3 Links copied to clipboard.", "3 Links in die Zwischenablage kopiert.",
       "3 Enlaces copiados en el portapapeles."},
      false},
-    {"link opened", [] { return toast::showSuccessOpenLinkToast(); },
+    {"link opened", [] { return orvelle::notifications::showSuccessOpenLinkToast(); },
      {"Success", "Erfolg", "Éxito"},
      {"Remote link opened", "Link wurde geöffnet", "Enlace remoto abierto"},
      false},
-    {"opening failed", [] { return toast::showFailedOpenLinkToast(); },
+    {"opening failed", [] { return orvelle::notifications::showFailedOpenLinkToast(); },
      {"Ups something went wrong", "Ups da ist etwas schief gelaufen", "Ups algo salió mal"},
      {"Failed to open remote link", "Link konnte nicht geöffnet werden", "Error al abrir el enlace remoto"},
      false},
-    {"download folder protection", [] { return toast::showForceOverwriteOpenInAppToast(); },
+    {"download folder protection", [] { return orvelle::notifications::showForceOverwriteOpenInAppToast(); },
      {"Download folder detected", "Download Ordner erkannt", "Carpeta de descarga detectada"},
      {"Links to files in download folder cannot be opened directly for security reasons",
       "Links zu Dateien im Download-Ordner können aus Sicherheitsgründen nicht direkt geöffnet werden",
       "Los enlaces a archivos de la carpeta de descargas no pueden abrirse directamente por motivos de seguridad"},
      false},
-    {"blocked extension", [] { return toast::showExecutableFileExtensionOpenInAppToast(QStringLiteral("setup.exe")); },
+    {"blocked extension", [] { return orvelle::notifications::showExecutableFileExtensionOpenInAppToast(QStringLiteral("setup.exe")); },
      {"Executable file detected", "Ausführbare Datei erkannt", "Archivo ejecutable detectado"},
      {"setup.exe cannot be opened directly. Click to change this behavior in the Orvelle settings",
       "setup.exe kann nicht direkt geöffnet werden. Klicken sie um die Orvelle Einstellungen zu ändern",
@@ -136,43 +136,43 @@ TEST_F(ToastTest, TheTextsLoadOnlyWhenANotificationIsShown)
 {
     useLanguage("de");
     settings::setShowNotificationOnCreate(false);
-    QCoro::waitFor(toast::showSuccessCreateLinkToast());
+    QCoro::waitFor(orvelle::notifications::showSuccessCreateLinkToast());
     EXPECT_TRUE(service_->shown.isEmpty());
     EXPECT_EQ(l10n::notificationTextsLanguage(), QString());
     EXPECT_EQ(QCoreApplication::translate("Notifications", "Success"), QStringLiteral("Success"));
 
-    QCoro::waitFor(toast::showFailedOpenLinkToast());
+    QCoro::waitFor(orvelle::notifications::showFailedOpenLinkToast());
     EXPECT_EQ(l10n::notificationTextsLanguage(), QStringLiteral("de"));
     EXPECT_EQ(onlyShown().title, QStringLiteral("Ups da ist etwas schief gelaufen"));
 
     // A later change of the stored language is read by the next notification.
     useLanguage("es");
     service_->shown.clear();
-    QCoro::waitFor(toast::showFailedOpenLinkToast());
+    QCoro::waitFor(orvelle::notifications::showFailedOpenLinkToast());
     EXPECT_EQ(onlyShown().title, QStringLiteral("Ups algo salió mal"));
 }
 
 TEST_F(ToastTest, SuccessSettingsSilenceOnlyTheirOwnNotificationAndAreReadWhenShowing)
 {
     settings::setShowNotificationOnCreate(false);
-    QCoro::waitFor(toast::showSuccessCreateLinkToast());
+    QCoro::waitFor(orvelle::notifications::showSuccessCreateLinkToast());
     EXPECT_TRUE(service_->shown.isEmpty());
     // Several paths are always confirmed.
-    QCoro::waitFor(toast::showSuccessCreateLinksToast(2, 0));
+    QCoro::waitFor(orvelle::notifications::showSuccessCreateLinksToast(2, 0));
     EXPECT_EQ(service_->shown.size(), 1);
-    QCoro::waitFor(toast::showSuccessOpenLinkToast());
+    QCoro::waitFor(orvelle::notifications::showSuccessOpenLinkToast());
     EXPECT_EQ(service_->shown.size(), 2);
 
     settings::setShowNotificationOnOpen(false);
-    QCoro::waitFor(toast::showSuccessOpenLinkToast());
-    QCoro::waitFor(toast::showFailedOpenLinkToast());
-    QCoro::waitFor(toast::showForceOverwriteOpenInAppToast());
-    QCoro::waitFor(toast::showExecutableFileExtensionOpenInAppToast(QStringLiteral("a.sh")));
+    QCoro::waitFor(orvelle::notifications::showSuccessOpenLinkToast());
+    QCoro::waitFor(orvelle::notifications::showFailedOpenLinkToast());
+    QCoro::waitFor(orvelle::notifications::showForceOverwriteOpenInAppToast());
+    QCoro::waitFor(orvelle::notifications::showExecutableFileExtensionOpenInAppToast(QStringLiteral("a.sh")));
     EXPECT_EQ(service_->shown.size(), 5);
 
     // The store is read at every call, not at start-up.
     settings::setShowNotificationOnCreate(true);
-    QCoro::waitFor(toast::showSuccessCreateLinkToast());
+    QCoro::waitFor(orvelle::notifications::showSuccessCreateLinkToast());
     EXPECT_EQ(service_->shown.constLast().title, QStringLiteral("Web link created"));
 }
 
@@ -180,7 +180,7 @@ TEST_F(ToastTest, AnUnreadableGatingSettingReachesTheCaller)
 {
     writeFile(settings::prefs().fileName(), "[General]\nshowNotificationOnCreate=perhaps\n");
     settings::useStoreFile(settings::prefs().fileName());
-    EXPECT_TRUE(testing::throwsA<settings::SettingsTypeError>(toast::showSuccessCreateLinkToast()));
+    EXPECT_TRUE(testing::throwsA<settings::SettingsTypeError>(orvelle::notifications::showSuccessCreateLinkToast()));
     EXPECT_TRUE(service_->shown.isEmpty());
 }
 
@@ -204,7 +204,7 @@ TEST_F(ToastTest, SeveralLinksBodyCountsCopiesAndAddsFailuresOnlyWhenThereAreAny
         SCOPED_TRACE(c.body);
         useLanguage(c.language);
         service_->shown.clear();
-        QCoro::waitFor(toast::showSuccessCreateLinksToast(c.copied, c.failed));
+        QCoro::waitFor(orvelle::notifications::showSuccessCreateLinksToast(c.copied, c.failed));
         EXPECT_EQ(onlyShown().body, QString::fromUtf8(c.body));
     }
 }
@@ -228,7 +228,7 @@ TEST_F(ToastTest, LongFileNamesKeepTheirLastTwentyCharacters)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
         service_->shown.clear();
-        QCoro::waitFor(toast::showExecutableFileExtensionOpenInAppToast(c.name));
+        QCoro::waitFor(orvelle::notifications::showExecutableFileExtensionOpenInAppToast(c.name));
         EXPECT_EQ(onlyShown().body,
                   c.shown + QStringLiteral(" cannot be opened directly. Click to change this behavior in the Orvelle settings"));
     }
@@ -237,9 +237,9 @@ TEST_F(ToastTest, LongFileNamesKeepTheirLastTwentyCharacters)
 TEST_F(ToastTest, NotificationsOfOneProcessHaveDistinctIdentifiersAlsoWhenStartedBackToBack)
 {
     // Started together, awaited afterwards: the identifier is taken before anything waits.
-    auto first = toast::showFailedOpenLinkToast();
-    auto second = toast::showSuccessCreateLinksToast(2, 1);
-    auto third = toast::showExecutableFileExtensionOpenInAppToast(QStringLiteral("run.bat"));
+    auto first = orvelle::notifications::showFailedOpenLinkToast();
+    auto second = orvelle::notifications::showSuccessCreateLinksToast(2, 1);
+    auto third = orvelle::notifications::showExecutableFileExtensionOpenInAppToast(QStringLiteral("run.bat"));
     QCoro::waitFor(std::move(first));
     QCoro::waitFor(std::move(second));
     QCoro::waitFor(std::move(third));
@@ -254,7 +254,7 @@ TEST_F(ToastTest, AMissingNotificationServiceIsLoggedAndDoesNotFailTheRequest)
 {
     QCoro::waitFor(logger::initLogging());
     service_->unavailable = true;
-    EXPECT_EQ(testing::awaitFailure(toast::showFailedOpenLinkToast()), nullptr);
+    EXPECT_EQ(testing::awaitFailure(orvelle::notifications::showFailedOpenLinkToast()), nullptr);
     ASSERT_TRUE(logger::flush(10s));
     EXPECT_THAT(readFile(logger::getLogFilePath()).toStdString(),
                 HasSubstr("[W] Notification not shown, no notification service: "));
@@ -262,22 +262,22 @@ TEST_F(ToastTest, AMissingNotificationServiceIsLoggedAndDoesNotFailTheRequest)
     // A service that is there and refuses is a failure of the caller's work.
     service_->unavailable = false;
     service_->failShow = true;
-    EXPECT_TRUE(testing::throwsA<std::runtime_error>(toast::showFailedOpenLinkToast()));
+    EXPECT_TRUE(testing::throwsA<std::runtime_error>(orvelle::notifications::showFailedOpenLinkToast()));
 }
 
 TEST_F(ToastTest, ClicksWithAPayloadReachTheRegisteredCallbackOnly)
 {
-    QCoro::waitFor(toast::initToasts());
+    QCoro::waitFor(orvelle::notifications::initNotifications());
     EXPECT_EQ(service_->initializeCount, 1);
-    QCoro::waitFor(toast::showExecutableFileExtensionOpenInAppToast(QStringLiteral("a.exe")));
-    QCoro::waitFor(toast::showFailedOpenLinkToast());
+    QCoro::waitFor(orvelle::notifications::showExecutableFileExtensionOpenInAppToast(QStringLiteral("a.exe")));
+    QCoro::waitFor(orvelle::notifications::showFailedOpenLinkToast());
     const int blocked = service_->shown.at(0).id;
     const int failed = service_->shown.at(1).id;
 
     // Before registration the click has nowhere to go and is dropped, not kept for later.
     service_->click(blocked);
     QStringList received;
-    QCoro::waitFor(toast::registerNotificationCallback(
+    QCoro::waitFor(orvelle::notifications::registerNotificationCallback(
         [&](const NotificationEvent& event) { received.append(event.payload); }));
     EXPECT_TRUE(received.isEmpty());
 
@@ -290,7 +290,7 @@ TEST_F(ToastTest, ClicksWithAPayloadReachTheRegisteredCallbackOnly)
 
     // A later registration replaces the callback.
     QStringList replacement;
-    QCoro::waitFor(toast::registerNotificationCallback(
+    QCoro::waitFor(orvelle::notifications::registerNotificationCallback(
         [&](const NotificationEvent& event) { replacement.append(event.payload); }));
     service_->clickWithPayload(QStringLiteral("other"));
     EXPECT_EQ(received.size(), 1);
@@ -300,12 +300,12 @@ TEST_F(ToastTest, ClicksWithAPayloadReachTheRegisteredCallbackOnly)
 TEST_F(ToastTest, TheClickThatLaunchedTheProcessIsDeliveredOnceAtRegistration)
 {
     service_->launch = {true, QStringLiteral("action=navigateSettings")};
-    QCoro::waitFor(toast::initToasts());
+    QCoro::waitFor(orvelle::notifications::initNotifications());
     QStringList received;
     const auto record = [&](const NotificationEvent& event) { received.append(event.payload); };
-    QCoro::waitFor(toast::registerNotificationCallback(record));
+    QCoro::waitFor(orvelle::notifications::registerNotificationCallback(record));
     EXPECT_EQ(received, QStringList{"action=navigateSettings"});
-    QCoro::waitFor(toast::registerNotificationCallback(record));
+    QCoro::waitFor(orvelle::notifications::registerNotificationCallback(record));
     EXPECT_EQ(received.size(), 1);
     EXPECT_EQ(service_->launchQueryCount, 2);
 }
@@ -314,10 +314,10 @@ TEST_F(ToastTest, ALaunchWithoutClickOrWithoutPayloadDeliversNothing)
 {
     const platform::NotificationLaunch launches[] = {{false, std::nullopt}, {true, std::nullopt}};
     for (const auto& launch : launches) {
-        toast::_resetForTests();
+        orvelle::notifications::_resetForTests();
         service_->launch = launch;
         int calls = 0;
-        QCoro::waitFor(toast::registerNotificationCallback([&](const NotificationEvent&) { ++calls; }));
+        QCoro::waitFor(orvelle::notifications::registerNotificationCallback([&](const NotificationEvent&) { ++calls; }));
         EXPECT_EQ(calls, 0);
     }
 }

@@ -1,4 +1,4 @@
-#include "toast.h"
+#include "notifications.h"
 
 #include "diagnostics/logger.h"
 #include "l10n/catalogue.h"
@@ -8,7 +8,7 @@
 
 #include <QCoreApplication>
 
-namespace orvelle::toast {
+namespace orvelle::notifications {
 namespace {
 
 // The notifications' texts as the code shows them in English; their German and Spanish live in
@@ -75,7 +75,7 @@ QString shortenedFileName(const QString& fileName)
     return QStringLiteral("...") + QString::fromUcs4(reinterpret_cast<const char32_t*>(last.constData()), last.size());
 }
 
-QCoro::Task<> initToasts()
+QCoro::Task<> initNotifications()
 {
     co_await notificationService()->initialize(onNotificationClicked);
 }
@@ -90,11 +90,11 @@ QCoro::Task<> registerNotificationCallback(NotificationCallback callback)
     notificationCallback = std::move(callback);
 }
 
-QCoro::Task<> _showNotification(QString title, QString body, std::optional<QString> payload)
+QCoro::Task<> showNotification(QString title, QString body, std::optional<QString> payload)
 {
     std::optional<QString> unavailable;
     try {
-        co_await _showNotificationOnMac(std::move(title), std::move(body), std::move(payload));
+        co_await postNotification(std::move(title), std::move(body), std::move(payload));
     } catch (const platform::NotificationServiceUnavailable& error) {
         unavailable = QString::fromUtf8(error.what());
     }
@@ -102,7 +102,7 @@ QCoro::Task<> _showNotification(QString title, QString body, std::optional<QStri
         logWarning(QStringLiteral("Notification not shown, no notification service: ") + *unavailable);
 }
 
-QCoro::Task<> _showNotificationOnMac(QString title, QString body, std::optional<QString> payload)
+QCoro::Task<> postNotification(QString title, QString body, std::optional<QString> payload)
 {
     // Taken before the first wait, so that notifications started back to back differ.
     const int id = nextNotificationId++;
@@ -125,7 +125,7 @@ QCoro::Task<> showSuccessCreateLinkToast()
 {
     if (!settings::getShowNotificationOnCreate())
         co_return;
-    co_await _showNotification(localized(kCreateLinkTitle), localized(kCreateLinkBody));
+    co_await showNotification(localized(kCreateLinkTitle), localized(kCreateLinkBody));
 }
 
 QCoro::Task<> showSuccessCreateLinksToast(int copiedCount, int failedCount)
@@ -133,34 +133,34 @@ QCoro::Task<> showSuccessCreateLinksToast(int copiedCount, int failedCount)
     QString body = substitute(localized(kCreateLinksBody), QString::number(copiedCount));
     if (failedCount > 0)
         body += QLatin1Char(' ') + substitute(localized(kCreateLinksFailures), QString::number(failedCount));
-    co_await _showNotification(localized(kCreateLinksTitle), body);
+    co_await showNotification(localized(kCreateLinksTitle), body);
 }
 
 QCoro::Task<> showSuccessOpenLinkToast()
 {
     if (!settings::getShowNotificationOnOpen())
         co_return;
-    co_await _showNotification(localized(kOpenLinkTitle), localized(kOpenLinkBody));
+    co_await showNotification(localized(kOpenLinkTitle), localized(kOpenLinkBody));
 }
 
 QCoro::Task<> showFailedOpenLinkToast()
 {
-    co_await _showNotification(localized(kFailedOpenTitle), localized(kFailedOpenBody));
+    co_await showNotification(localized(kFailedOpenTitle), localized(kFailedOpenBody));
 }
 
 QCoro::Task<> showFailedCreateLinkToast()
 {
-    co_await _showNotification(localized(kFailedOpenTitle), localized(kFailedCreateBody));
+    co_await showNotification(localized(kFailedOpenTitle), localized(kFailedCreateBody));
 }
 
 QCoro::Task<> showForceOverwriteOpenInAppToast()
 {
-    co_await _showNotification(localized(kDownloadFolderTitle), localized(kDownloadFolderBody));
+    co_await showNotification(localized(kDownloadFolderTitle), localized(kDownloadFolderBody));
 }
 
 QCoro::Task<> showExecutableFileExtensionOpenInAppToast(QString fileName)
 {
-    co_await _showNotification(localized(kExecutableTitle),
+    co_await showNotification(localized(kExecutableTitle),
                                substitute(localized(kExecutableBody), shortenedFileName(fileName)),
                                QString::fromLatin1(kNavigateSettingsPayload));
 }
@@ -173,4 +173,4 @@ void _resetForTests()
     l10n::_resetNotificationTextsForTests();
 }
 
-}  // namespace orvelle::toast
+}  // namespace orvelle::notifications
