@@ -14,7 +14,7 @@
 #include "diagnostics/failure.h"
 #include "files/file.h"
 #include "storage/history_store.h"
-#include "link_mac.h"
+#include "handover.h"
 #include "diagnostics/logger.h"
 #include "parser.h"
 #include "diagnostics/reporting.h"
@@ -145,7 +145,7 @@ QCoro::Task<> windowReady()
     }
     notifications::prepareForWindowRun();
     requests::release();
-    link_mac::setupMacOSLinkSub();
+    handover::setupMacOSLinkSub();
     const QSize size(800, 650);
     co_await windows->setMinimumSize(size);
     co_await windows->setSize(size);
@@ -180,7 +180,7 @@ namespace {
 // the log for it.
 QCoro::Task<QStringList> openForRequest(QStringList list, StartUp& startUp)
 {
-    const QStringList handedOver = co_await link_mac::handleMacOSArgs();
+    const QStringList handedOver = co_await handover::handleMacOSArgs();
     list += handedOver;
     startUp.requestKnown(parser::headlessWork(list), AppState::openFilesWith != FileOpenType::openInApp);
     co_await startUp.openStorageAndLog();

@@ -7,7 +7,7 @@
 #include "platform/runtime/method_channel.h"
 #include "platform/testing/recording_window_manager.h"
 #include "links/link.h"
-#include "app/link_mac.h"
+#include "app/handover.h"
 #include "app/parser.h"
 #include "app/requests.h"
 #include "settings/settings.h"
@@ -132,7 +132,7 @@ TEST_F(InteractiveFlowTest, HandOversArrivingDuringStartUpAreEachHandledOnceInOr
                                             QStringLiteral("setTitleBarStyle"), QStringLiteral("destroy")));
     EXPECT_TRUE(requests::idle());
     EXPECT_TRUE(isProcessEnding());
-    EXPECT_EQ(link_mac::hostFiles(), std::optional<QStringList>(QStringList{c}));
+    EXPECT_EQ(handover::hostFiles(), std::optional<QStringList>(QStringList{c}));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "app/app.h"
 #include "app/window_content.h"
-#include "app/link_mac.h"
+#include "app/handover.h"
 #include "app/main.h"
 #include "app/session.h"
 #include "app/start_up.h"
@@ -528,8 +528,8 @@ TEST_F(ModeHandlingTest, ANewSessionStartsFromNothing)
     });
     QVariantMap arguments;
     arguments.insert("urls", QStringList{makeFile("users/user2/a.txt")});
-    awaitTask(link_mac::_methodCallHandler({"setCurrentFiles", arguments}));
-    ASSERT_TRUE(link_mac::hostFiles().has_value());
+    awaitTask(handover::_methodCallHandler({"setCurrentFiles", arguments}));
+    ASSERT_TRUE(handover::hostFiles().has_value());
     setDrives({{"Dropbox", {makeFolder("db")}}});
     ASSERT_FALSE(awaitTask(cloud_drive::getCloudDrivePaths()).isEmpty());
 
@@ -540,7 +540,7 @@ TEST_F(ModeHandlingTest, ANewSessionStartsFromNothing)
     requests::enqueue("showAppWindow", []() -> QCoro::Task<> { co_return; });
     awaitTask(requests::drained());
     EXPECT_FALSE(ran);
-    EXPECT_FALSE(link_mac::hostFiles().has_value());
+    EXPECT_FALSE(handover::hostFiles().has_value());
     EXPECT_TRUE(awaitTask(cloud_drive::getCloudDrivePaths()).isEmpty());
     EXPECT_TRUE(clipboard->history().isEmpty());
 }

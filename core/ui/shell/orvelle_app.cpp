@@ -1,6 +1,6 @@
 #include "ui/shell/orvelle_app.h"
 
-#include "app/link_mac.h"
+#include "app/handover.h"
 #include "orvelle/build_settings.h"
 #include "platform/appearance.h"
 #include "platform/runtime/plugin_registry.h"
@@ -121,7 +121,7 @@ void OrvelleApp::dropEvent(QDropEvent* event)
     if (request.isEmpty())
         return;
     event->acceptProposedAction();
-    link_mac::handOver(request);
+    handover::handOver(request);
 }
 
 }  // namespace orvelle::ui

@@ -1,4 +1,4 @@
-#include "link_mac.h"
+#include "handover.h"
 
 #include "app.h"
 #include "platform/app_links.h"
@@ -13,7 +13,7 @@
 
 #include <memory>
 
-namespace orvelle::link_mac {
+namespace orvelle::handover {
 
 namespace {
 
@@ -123,4 +123,4 @@ void setupMacOSLinkSub()
     state().linkSubscription = QObject::connect(links.get(), &platform::AppLinks::linkReceived, enqueueStreamLink);
 }
 
-}  // namespace orvelle::link_mac
+}  // namespace orvelle::handover

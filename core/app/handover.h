@@ -10,7 +10,7 @@ namespace orvelle::platform {
 struct MethodCall;
 }
 
-namespace orvelle::link_mac {
+namespace orvelle::handover {
 
 // The hand-over at start-up: the link the process was opened with, else the host's files.
 // Installs the channel handler for later hand-overs.
@@ -28,4 +28,4 @@ void setupMacOSLinkSub();
 // The texts of the last "setCurrentFiles"; absent until the first.
 const std::optional<QStringList>& hostFiles();
 
-}  // namespace orvelle::link_mac
+}  // namespace orvelle::handover
