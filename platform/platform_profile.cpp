@@ -1,5 +1,7 @@
 #include "platform/platform_profile.h"
 
+#include "platform/runtime/plugin_registry.h"
+
 #include <QOperatingSystemVersion>
 
 namespace orvelle::platform {
@@ -16,6 +18,13 @@ PlatformProfile PlatformProfile::current()
     if (profile.osMajorVersion < 0)
         profile.osMajorVersion = 0;
     return profile;
+}
+
+PlatformProfile PlatformProfile::inUse()
+{
+    if (auto profile = PluginRegistry::instance().find<PlatformProfile>())
+        return *profile;
+    return current();
 }
 
 }  // namespace orvelle::platform

@@ -18,6 +18,9 @@ struct PlatformProfile {
 
     // The running system.
     static PlatformProfile current();
+    // The profile the host or a test registered, else the running system's: whose rules the
+    // window's texts and layout follow.
+    static PlatformProfile inUse();
 
     QString systemPath(const QString& absolutePath) const { return systemRoot + absolutePath; }
     bool isMac() const { return os == OsFamily::macOS; }

@@ -4,7 +4,6 @@
 #include "links/link.h"
 #include "notifications/notifications.h"
 #include "platform/platform_profile.h"
-#include "platform/runtime/plugin_registry.h"
 #include "storage/history_store.h"
 #include "ui/shell/navigation.h"
 #include "ui/theme/icons.h"
@@ -67,13 +66,6 @@ QCoro::Task<> removeEntry(HistoryStore& store, void (HistoryStore::*remove)(qint
     co_return;
 }
 
-bool isMac()
-{
-    if (auto profile = platform::PluginRegistry::instance().find<platform::PlatformProfile>())
-        return profile->isMac();
-    return platform::PlatformProfile::current().isMac();
-}
-
 }  // namespace
 
 const HistoryScreenTraits createdLinkTraits{
@@ -92,8 +84,9 @@ const HistoryScreenTraits createdLinkTraits{
     [] {
         // The Mac's file manager is Finder; every other desktop's is just the file manager.
         const QString where =
-            isMac() ? HistoryScreen::tr("Create a link by using the context menu entry in your finder.")
-                    : HistoryScreen::tr("Create a link by using the context menu entry in your file manager.");
+            platform::PlatformProfile::inUse().isMac()
+                ? HistoryScreen::tr("Create a link by using the context menu entry in your finder.")
+                : HistoryScreen::tr("Create a link by using the context menu entry in your file manager.");
         return HistoryScreen::tr("Your latest created links will be shown here.") + QLatin1Char(' ') + where;
     },
 };

@@ -1,6 +1,5 @@
 #include "ui/screens/settings_screen.h"
 
-#include "platform/runtime/plugin_registry.h"
 #include "settings/notifiers.h"
 #include "settings/settings.h"
 #include "ui/screens/file_extensions_list.h"
@@ -33,13 +32,6 @@ constexpr int kIconGap = 16;
 constexpr int kIconSize = 24;
 constexpr int kPartGap = 16;
 constexpr int kRadius = 8;
-
-platform::OsFamily runningDesktop()
-{
-    if (auto profile = platform::PluginRegistry::instance().find<platform::PlatformProfile>())
-        return profile->os;
-    return platform::PlatformProfile::current().os;
-}
 
 // Painted at paint time, so the icon takes the palette's colours when the theme switches.
 class CardIcon : public QWidget {
@@ -164,7 +156,7 @@ QWidget* SettingsScreen::makeFirstCard()
     auto* card = new Card(cards_);
     firstCard_ = card;
     openFilesWith_ = new QComboBox(card);
-    const platform::OsFamily desktop = runningDesktop();
+    const platform::OsFamily desktop = platform::PlatformProfile::inUse().os;
     for (const FileOpenType value :
          {FileOpenType::openInApp, FileOpenType::openInExplorer, FileOpenType::openWithDialog})
         openFilesWith_->addItem(fileOpenTypeText(value, desktop), QVariant::fromValue(static_cast<int>(value)));

@@ -3,7 +3,6 @@
 #include "diagnostics/logger.h"
 #include "models/app_state.h"
 #include "platform/platform_profile.h"
-#include "platform/runtime/plugin_registry.h"
 #include "ui/shell/navigation.h"
 #include "ui/shell/pane_button.h"
 #include "ui/theme/text_styles.h"
@@ -31,8 +30,7 @@ Root::Root(ScreenMaker makeScreen, QWidget* parent) : QWidget(parent), makeScree
 
     // Only the Mac window hides its title bar and keeps its buttons over our content; elsewhere
     // the desktop's own title bar is above us and a bar here would be an empty strip.
-    const auto profile = platform::PluginRegistry::instance().find<platform::PlatformProfile>();
-    const bool topBarShown = profile && profile->isMac();
+    const bool topBarShown = platform::PlatformProfile::inUse().isMac();
     if (topBarShown) {
         auto* topBar = new QWidget(this);
         topBar->setObjectName(QStringLiteral("topBar"));
