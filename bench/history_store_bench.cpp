@@ -1,7 +1,7 @@
 // The two storage paths a user waits on: saving a link into a full history (look up the text,
 // put, count, drop the oldest, in one transaction on disk) and a change reaching a listening screen.
 #include "platform/runtime/plugin_registry.h"
-#include "platform/testing/fake_path_service.h"
+#include "fakes/fake_path_service.h"
 #include "storage/history_store.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 // opened-link history entry).
 #include "platform/platform_profile.h"
 #include "platform/runtime/plugin_registry.h"
-#include "platform/testing/fake_path_service.h"
+#include "fakes/fake_path_service.h"
 #include "storage/history_store.h"
 #include "links/link.h"
 #include "settings/settings.h"

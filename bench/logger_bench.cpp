@@ -1,7 +1,7 @@
 // The caller's side of logging must stay far below a microsecond while the writer thread is busy
 // with the disk, and a burst must land whole and in order however many rotations it causes.
 #include "platform/runtime/plugin_registry.h"
-#include "platform/testing/fake_path_service.h"
+#include "fakes/fake_path_service.h"
 #include "diagnostics/log_files.h"
 #include "diagnostics/logger.h"
 

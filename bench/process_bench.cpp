@@ -16,8 +16,8 @@
 //
 // Given a second orvelle binary (a build without one early-start mechanism, say), its runs join
 // the same alternation, so that what the mechanism saves is measured under the same conditions.
-#include "fake_file_manager_service.h"
-#include "fake_notification_server.h"
+#include "fakes/fake_file_manager_service.h"
+#include "fakes/fake_notification_server.h"
 #include "headless_compositor.h"
 #include "links/link_codec.h"
 #include "private_session_bus.h"

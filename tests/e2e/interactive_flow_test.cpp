@@ -5,7 +5,7 @@
 #include "app/main.h"
 #include "app/start_up.h"
 #include "platform/runtime/method_channel.h"
-#include "platform/testing/recording_window_manager.h"
+#include "fakes/recording_window_manager.h"
 #include "links/link.h"
 #include "app/handover.h"
 #include "app/parser.h"

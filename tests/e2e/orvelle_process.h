@@ -1,8 +1,8 @@
 #pragma once
 
-#include "fake_file_manager_service.h"
-#include "fake_notification_server.h"
-#include "platform/testing/fake_path_service.h"
+#include "fakes/fake_file_manager_service.h"
+#include "fakes/fake_notification_server.h"
+#include "fakes/fake_path_service.h"
 #include "private_session_bus.h"
 
 #include <QDBusConnectionInterface>

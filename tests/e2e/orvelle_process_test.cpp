@@ -2,7 +2,7 @@
 #include "orvelle/build_settings.h"
 #include "platform/platform_profile.h"
 #include "platform/runtime/plugin_registry.h"
-#include "platform/testing/fake_path_service.h"
+#include "fakes/fake_path_service.h"
 #include "qt_printers.h"
 #include "storage/history_store.h"
 #include "wait_for.h"

@@ -5,7 +5,7 @@
 #include "models/app_state.h"
 #include "platform/platform_profile.h"
 #include "platform/runtime/plugin_registry.h"
-#include "platform/testing/fake_path_service.h"
+#include "fakes/fake_path_service.h"
 #include "qt_printers.h"
 #include "settings/settings.h"
 #include "storage/history_store.h"

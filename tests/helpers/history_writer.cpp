@@ -2,7 +2,7 @@
 // folder given as its only argument, printing each number once both saves have returned. The
 // crash test kills it with SIGKILL in the middle and then checks what it printed against the file.
 #include "platform/runtime/plugin_registry.h"
-#include "platform/testing/fake_path_service.h"
+#include "fakes/fake_path_service.h"
 #include "storage/history_store.h"
 
 #include <QCoreApplication>

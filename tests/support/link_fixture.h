@@ -1,10 +1,10 @@
 #pragma once
 
 #include "models/app_state.h"
-#include "platform/testing/fake_clipboard.h"
-#include "platform/testing/fake_file_manager.h"
-#include "platform/testing/fake_notification_service.h"
-#include "platform/testing/fake_path_service.h"
+#include "fakes/fake_clipboard.h"
+#include "fakes/fake_file_manager.h"
+#include "fakes/fake_notification_service.h"
+#include "fakes/fake_path_service.h"
 #include "platform_fixture.h"
 #include "storage/history_store.h"
 #include "notifications/notifications.h"

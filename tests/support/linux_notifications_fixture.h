@@ -3,7 +3,7 @@
 // A private session bus with a fake notification server on it, and the service that posts to it
 // as a run does: the fixture of the tests of posting and of the notification keeper.
 
-#include "fake_notification_server.h"
+#include "fakes/fake_notification_server.h"
 #include "platform/linux/notifications/linux_notification_service.h"
 #include "private_session_bus.h"
 #include "test_environment.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/platform_profile.h"
-#include "platform/testing/fake_file_picker.h"
-#include "platform/testing/recording_process_runner.h"
+#include "fakes/fake_file_picker.h"
+#include "fakes/recording_process_runner.h"
 #include "app/session.h"
 #include "diagnostics/logger.h"
 #include "test_environment.h"

@@ -2,7 +2,7 @@
 
 #include "platform/platform_profile.h"
 #include "platform/runtime/plugin_registry.h"
-#include "platform/testing/fake_path_service.h"
+#include "fakes/fake_path_service.h"
 #include "diagnostics/logger.h"
 #include "settings/settings.h"
 

@@ -1,4 +1,4 @@
-#include "platform/testing/fake_notification_service.h"
+#include "fakes/fake_notification_service.h"
 #include "diagnostics/logger.h"
 #include "settings/settings.h"
 #include "notifications/notifications.h"

@@ -2,7 +2,7 @@
 #include "loopback_receiver.h"
 #include "models/app_state.h"
 #include "platform/runtime/sleep.h"
-#include "platform/testing/fake_device_info.h"
+#include "fakes/fake_device_info.h"
 #include "diagnostics/failure.h"
 #include "diagnostics/logger.h"
 #include "settings/notifiers.h"

@@ -9,7 +9,7 @@
 #include "link_fixture.h"
 #include "platform/runtime/method_channel.h"
 #include "platform/runtime/sleep.h"
-#include "platform/testing/recording_window_manager.h"
+#include "fakes/recording_window_manager.h"
 #include "platform/window_manager.h"
 #include "links/link.h"
 #include "app/parser.h"

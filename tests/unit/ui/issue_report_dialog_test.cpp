@@ -4,7 +4,7 @@
 #include "ui/screens/issue_report_dialog.h"
 #include "loopback_receiver.h"
 #include "models/app_state.h"
-#include "platform/testing/fake_device_info.h"
+#include "fakes/fake_device_info.h"
 #include "test_environment.h"
 #include "ui/screens/about_screen.h"
 #include "ui/widgets/message_bar.h"

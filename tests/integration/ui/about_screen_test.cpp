@@ -3,7 +3,7 @@
 #include "ui/screens/about_screen.h"
 #include "orvelle/build_settings.h"
 #include "platform/runtime/plugin_registry.h"
-#include "platform/testing/fake_url_opener.h"
+#include "fakes/fake_url_opener.h"
 #include "ui/screens/changelog_screen.h"
 #include "ui/screens/legal_pages.h"
 #include "ui/shell/navigation.h"

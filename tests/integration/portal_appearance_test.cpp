@@ -1,6 +1,6 @@
 #include "platform/linux/appearance/portal_appearance.h"
 
-#include "fake_portal_settings.h"
+#include "fakes/fake_portal_settings.h"
 #include "private_bus.h"
 
 #include <QDBusConnectionInterface>

@@ -4,7 +4,7 @@
 #include "orvelle/build_settings.h"
 #include "platform/diagnostics.h"
 #include "platform/runtime/qprocess_runner.h"
-#include "platform/testing/recording_process_runner.h"
+#include "fakes/recording_process_runner.h"
 #include "wait_for.h"
 
 #include <QClipboard>
