@@ -11,7 +11,7 @@
 #include "storage/history_store.h"
 #include "ui/screens/settings_screen.h"
 #include "ui/shell/navigation.h"
-#include "ui/shell/orvelle_app.h"
+#include "ui/shell/main_window_content.h"
 #include "ui/shell/root.h"
 #include "ui/widgets/switch_button.h"
 #include "wait_for.h"
@@ -91,7 +91,7 @@ TEST_F(SettingsFlowTest, TheOpenNotificationSwitchedOffOnThePageSilencesTheNextR
 
     openTheUsersStores();
     {
-        ui::OrvelleApp window;
+        ui::MainWindowContent window;
         window.resize(800, 650);
         window.show();
         window.root()->select(ui::kSettingsIndex);

@@ -10,13 +10,13 @@
 #include "ui/screens/issue_report_dialog.h"
 #include "ui/screens/legal_pages.h"
 #include "ui/shell/navigation.h"
-#include "ui/shell/orvelle_app.h"
+#include "ui/shell/main_window_content.h"
 #include "ui/shell/root.h"
 #include "ui/theme/theme.h"
 #include "ui/screens/file_extensions_list.h"
 #include "ui/screens/settings_screen.h"
 #include "ui/widgets/card_button.h"
-#include "ui/widgets/expander.h"
+#include "ui/widgets/expandable_box.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -115,7 +115,7 @@ bool saveAboutPages(QWidget& window, ui::AboutScreen& about, const QString& pref
             return false;
         (page->*card)()->click();
         QApplication::processEvents();
-        if (auto* box = about.currentPage()->findChild<ui::Expander*>())
+        if (auto* box = about.currentPage()->findChild<ui::ExpandableBox*>())
             box->setExpanded(true);
         if (!save(window, prefix + QStringLiteral("-%1.png").arg(QString::fromLatin1(name))))
             return false;
@@ -187,7 +187,7 @@ int main(int argc, char* argv[])
                         {QStringLiteral("Dropbox"), {kHome + QStringLiteral("/Dropbox")}},
                         {QStringLiteral("Nextcloud"), {kHome + QStringLiteral("/Nextcloud")}},
                     };
-                ui::OrvelleApp window;
+                ui::MainWindowContent window;
                 ui::applyTheme(window.themeNotifier().accentColor(), appearance);
                 window.resize(800, 650);
                 window.show();
@@ -195,7 +195,7 @@ int main(int argc, char* argv[])
                 for (int index = 0; index <= last; ++index) {
                     window.root()->select(index);
                     // The first entry open, the way a user looks at one.
-                    if (auto* box = window.root()->screen()->findChild<ui::Expander*>())
+                    if (auto* box = window.root()->screen()->findChild<ui::ExpandableBox*>())
                         box->setExpanded(true);
                     const QString name = QStringLiteral("%1/%2-%3-%4-%5%6.png")
                                              .arg(output, language, theme)

@@ -15,7 +15,7 @@
 #include "app/parser.h"
 #include "app/requests.h"
 #include "ui/shell/navigation.h"
-#include "ui/shell/orvelle_app.h"
+#include "ui/shell/main_window_content.h"
 #include "ui/shell/root.h"
 
 #include <QApplication>
@@ -463,7 +463,7 @@ TEST_F(ShellClickTest, AClickThatCameBeforeTheWindowIsServedOnceTheWindowIsFrame
 TEST_F(ModeHandlingTest, WhatIsDroppedOntoTheWindowIsHandledLikeAHandOver)
 {
     const QString file = makeFile("users/user2/dropped.txt");
-    ui::OrvelleApp window;
+    ui::MainWindowContent window;
     const auto drop = [&window](QMimeData& data) {
         // As the toolkit delivers a drop: the window takes the drag first, then what is dropped.
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);

@@ -4,7 +4,7 @@
 #include "drives/cloud_drive.h"
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/empty_state.h"
-#include "ui/widgets/expander.h"
+#include "ui/widgets/expandable_box.h"
 #include "ui/widgets/fading_label.h"
 #include "ui/widgets/fading_scroll_view.h"
 
@@ -85,7 +85,7 @@ QWidget* CloudProviderScreen::makeBox(const CloudProvider& provider)
     auto* name = new FadingLabel(1);
     name->setText(provider.name);
     const QStringList folders = provider.rootFolders;
-    auto* box = new Expander(name, [folders] {
+    auto* box = new ExpandableBox(name, [folders] {
         auto* body = new QWidget;
         auto* list = new QVBoxLayout(body);
         list->setContentsMargins(0, 0, 0, 0);

@@ -9,7 +9,7 @@
 
 namespace orvelle::ui {
 
-class Expander;
+class ExpandableBox;
 
 // One detected drive as the page shows it.
 struct CloudProvider {
@@ -32,12 +32,12 @@ public:
     explicit CloudProviderScreen(QWidget* parent = nullptr);
 
     // The providers' boxes, in their order; none when nothing was detected.
-    QList<Expander*> providerBoxes() const { return boxes_; }
+    QList<ExpandableBox*> providerBoxes() const { return boxes_; }
 
 private:
     QWidget* makeBox(const CloudProvider& provider);
 
-    QList<Expander*> boxes_;
+    QList<ExpandableBox*> boxes_;
 };
 
 }  // namespace orvelle::ui

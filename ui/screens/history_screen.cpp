@@ -10,7 +10,7 @@
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/actions_button.h"
 #include "ui/widgets/elided_label.h"
-#include "ui/widgets/expander.h"
+#include "ui/widgets/expandable_box.h"
 #include "ui/widgets/wrapping_text.h"
 
 #include <QAction>
@@ -120,18 +120,18 @@ HistoryScreen::HistoryScreen(const HistoryScreenTraits& traits, HistoryStore& st
 
 void HistoryScreen::deliver(const QList<HistoryEntry>& entries)
 {
-    QList<EntryCard> cards;
-    cards.reserve(entries.size());
+    QList<EntryBox> boxes;
+    boxes.reserve(entries.size());
     for (const HistoryEntry& entry : entries) {
         const std::optional<QString> inParent =
             entry.inParent ? std::optional<QString>(QString::number(*entry.inParent)) : std::nullopt;
-        cards.append({entry.id, cardContent({entry.localPath, entry.link, inParent}),
+        boxes.append({entry.id, boxContent({entry.localPath, entry.link, inParent}),
                       [this, entry] { return makeBox(entry); }});
     }
-    showEntries(cards);
+    showEntries(boxes);
 }
 
-Expander* HistoryScreen::makeBox(const HistoryEntry& entry)
+ExpandableBox* HistoryScreen::makeBox(const HistoryEntry& entry)
 {
     const EntryTexts shown = historyEntryTexts(entry);
     const HistoryActions enabled = historyActions(entry);
@@ -140,13 +140,13 @@ Expander* HistoryScreen::makeBox(const HistoryEntry& entry)
     applyTextStyle(title, TextStyle::body);
     title->setText(shown.title);
 
-    // The body waits for the card to open: most cards of a list never are.
+    // The body waits for the box to open: most boxes of a list never are.
     auto makeBody = [this, entry, shown, enabled]() -> QWidget* {
         auto* linkText = new WrappingText;
         applyTextStyle(linkText, TextStyle::body);
         linkText->setText(shown.body);
         ActionsButton* actions = nullptr;
-        QWidget* body = makeCardBody(tr("Link"), linkText, &actions);
+        QWidget* body = makeBoxBody(tr("Link"), linkText, &actions);
 
         QMenu* menu = actions->actionsMenu();
         QAction* open = menu->addAction(icon(IconId::Open), tr("Open"));
@@ -168,7 +168,7 @@ Expander* HistoryScreen::makeBox(const HistoryEntry& entry)
 
         return body;
     };
-    return new Expander(title, makeBody);
+    return new ExpandableBox(title, makeBody);
 }
 
 }  // namespace orvelle::ui

@@ -43,7 +43,7 @@ public:
 
 private:
     void deliver(const QList<HistoryEntry>& entries);
-    Expander* makeBox(const HistoryEntry& entry);
+    ExpandableBox* makeBox(const HistoryEntry& entry);
 
     const HistoryScreenTraits& traits_;
     HistoryStore& store_;

@@ -4,7 +4,7 @@
 #include "orvelle/build_settings.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/text_styles.h"
-#include "ui/widgets/expander.h"
+#include "ui/widgets/expandable_box.h"
 #include "ui/widgets/fading_scroll_view.h"
 #include "ui/widgets/web_address.h"
 
@@ -191,7 +191,7 @@ QString licenseText(const ThirdPartyComponent& component)
 
 namespace {
 
-Expander* componentBox(const ThirdPartyComponent& component)
+ExpandableBox* componentBox(const ThirdPartyComponent& component)
 {
     auto* title = new QWidget;
     auto* titleLayout = new QVBoxLayout(title);
@@ -236,7 +236,7 @@ Expander* componentBox(const ThirdPartyComponent& component)
         layout->addWidget(text);
         return body;
     };
-    return new Expander(title, makeBody);
+    return new ExpandableBox(title, makeBody);
 }
 
 }  // namespace

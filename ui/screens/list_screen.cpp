@@ -7,7 +7,7 @@
 #include "ui/theme/theme.h"
 #include "ui/widgets/actions_button.h"
 #include "ui/widgets/empty_state.h"
-#include "ui/widgets/expander.h"
+#include "ui/widgets/expandable_box.h"
 #include "ui/widgets/fading_scroll_view.h"
 
 #include <QCoreApplication>
@@ -103,8 +103,8 @@ QWidget* ListScreen::makeListPage()
 {
     auto* content = new QWidget;
     entries_ = new QVBoxLayout(content);
-    // The room below the last card lets it scroll clear of the fading edge; the room on the
-    // right keeps the cards off the scroll bar.
+    // The room below the last box lets it scroll clear of the fading edge; the room on the
+    // right keeps the boxes off the scroll bar.
     entries_->setContentsMargins(0, kEntryGap, kEntryGap, kPageMargin);
     entries_->setSpacing(kEntryGap);
     entries_->addStretch(1);
@@ -129,17 +129,17 @@ void ListScreen::setState(ScreenState state)
     }
 }
 
-QList<Expander*> ListScreen::entryBoxes() const
+QList<ExpandableBox*> ListScreen::entryBoxes() const
 {
-    QList<Expander*> boxes;
+    QList<ExpandableBox*> boxes;
     for (int i = 0; i < entries_->count(); ++i) {
-        if (auto* box = qobject_cast<Expander*>(entries_->itemAt(i)->widget()))
+        if (auto* box = qobject_cast<ExpandableBox*>(entries_->itemAt(i)->widget()))
             boxes.append(box);
     }
     return boxes;
 }
 
-QWidget* ListScreen::makeCardBody(const QString& label, QWidget* content, ActionsButton** actions)
+QWidget* ListScreen::makeBoxBody(const QString& label, QWidget* content, ActionsButton** actions)
 {
     auto* body = new QWidget;
     auto* layout = new QVBoxLayout(body);
@@ -155,17 +155,17 @@ QWidget* ListScreen::makeCardBody(const QString& label, QWidget* content, Action
     return body;
 }
 
-void ListScreen::showEntries(const QList<EntryCard>& cards)
+void ListScreen::showEntries(const QList<EntryBox>& boxes)
 {
     // Each delivery is the whole list again; where the user was must survive it. Away from the
-    // top, the card at the top of the view stays where it was, so an entry arriving above it
+    // top, the box at the top of the view stays where it was, so an entry arriving above it
     // does not push the list down; at the top, a new entry shows.
     QScrollBar* bar = scroll_->verticalScrollBar();
     const int scrolledTo = bar->value();
-    QPointer<Expander> anchor;
+    QPointer<ExpandableBox> anchor;
     int anchorOffset = 0;
     if (scrolledTo > 0) {
-        for (Expander* box : entryBoxes()) {
+        for (ExpandableBox* box : entryBoxes()) {
             if (box->geometry().bottom() >= scrolledTo) {
                 anchor = box;
                 anchorOffset = scrolledTo - box->y();
@@ -174,16 +174,16 @@ void ListScreen::showEntries(const QList<EntryCard>& cards)
         }
     }
 
-    QHash<qint64, ShownCard> shown;
+    QHash<qint64, ShownBox> shown;
     QSet<qint64> stillExpanded;
-    for (const EntryCard& card : cards) {
-        ShownCard kept = shownCards_.take(card.id);
-        if (!kept.box || kept.content != card.content) {
+    for (const EntryBox& entry : boxes) {
+        ShownBox kept = shownBoxes_.take(entry.id);
+        if (!kept.box || kept.content != entry.content) {
             if (kept.box)
-                shownCards_.insert(card.id, kept);  // replaced: goes with the rest below
-            Expander* box = card.make();
-            const qint64 id = card.id;
-            connect(box, &Expander::expandedChanged, this, [this, id](bool expanded) {
+                shownBoxes_.insert(entry.id, kept);  // replaced: goes with the rest below
+            ExpandableBox* box = entry.make();
+            const qint64 id = entry.id;
+            connect(box, &ExpandableBox::expandedChanged, this, [this, id](bool expanded) {
                 if (expanded)
                     expandedIds_.insert(id);
                 else
@@ -191,27 +191,27 @@ void ListScreen::showEntries(const QList<EntryCard>& cards)
             });
             if (expandedIds_.contains(id))
                 box->setExpanded(true);
-            kept = {card.content, box};
+            kept = {entry.content, box};
         }
         if (kept.box->isExpanded())
-            stillExpanded.insert(card.id);
-        shown.insert(card.id, kept);
+            stillExpanded.insert(entry.id);
+        shown.insert(entry.id, kept);
     }
-    for (const ShownCard& gone : std::as_const(shownCards_)) {
+    for (const ShownBox& gone : std::as_const(shownBoxes_)) {
         if (!gone.box)
             continue;
         entries_->removeWidget(gone.box);
         gone.box->hide();
         gone.box->deleteLater();
     }
-    shownCards_ = shown;
+    shownBoxes_ = shown;
     expandedIds_ = stillExpanded;
 
     shownIds_.clear();
-    for (int row = 0; row < cards.size(); ++row) {
-        const qint64 id = cards[row].id;
+    for (int row = 0; row < boxes.size(); ++row) {
+        const qint64 id = boxes[row].id;
         shownIds_.append(id);
-        Expander* box = shownCards_.value(id).box;
+        ExpandableBox* box = shownBoxes_.value(id).box;
         if (entries_->indexOf(box) != row) {
             entries_->removeWidget(box);
             entries_->insertWidget(row, box);
@@ -220,7 +220,7 @@ void ListScreen::showEntries(const QList<EntryCard>& cards)
         // scroll position is put back.
         box->show();
     }
-    setState(screenState(std::nullopt, cards.size()));
+    setState(screenState(std::nullopt, boxes.size()));
     // The scroll range follows the new content only once the layout requests are through.
     scroll_->widget()->layout()->activate();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);

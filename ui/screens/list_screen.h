@@ -24,18 +24,18 @@ class HistoryStore;
 namespace orvelle::ui {
 
 class ActionsButton;
-class Expander;
+class ExpandableBox;
 
 // The page the list screens share: a title over either the empty state or a fading list of
-// cards, or, without a title, the error of the screen's stream. Subclasses feed it each
-// delivery; it keeps which cards the user opened and where the list was scrolled to.
+// boxes, or, without a title, the error of the screen's stream. Subclasses feed it each
+// delivery; it keeps which boxes the user opened and where the list was scrolled to.
 class ListScreen : public QWidget {
     Q_OBJECT
 
 public:
     ScreenState state() const { return state_; }
-    // The cards on screen, in their order.
-    QList<Expander*> entryBoxes() const;
+    // The boxes on screen, in their order.
+    QList<ExpandableBox*> entryBoxes() const;
 
 protected:
     struct PageTexts {
@@ -46,20 +46,20 @@ protected:
 
     ListScreen(const PageTexts& page, QWidget* parent);
 
-    struct EntryCard {
+    struct EntryBox {
         qint64 id = 0;
-        // What the card shows. A card on screen with the same id and content stays as it is,
+        // What the box shows. A box on screen with the same id and content stays as it is,
         // with what the user did to it: opened, text marked, menu open, focus.
         QString content;
-        std::function<Expander*()> make;
+        std::function<ExpandableBox*()> make;
     };
 
-    // The body every card opens to: a row with the label and the actions button, and below it
+    // The body every box opens to: a row with the label and the actions button, and below it
     // what the entry holds. `actions` receives the button, for its menu.
-    static QWidget* makeCardBody(const QString& label, QWidget* content, ActionsButton** actions);
+    static QWidget* makeBoxBody(const QString& label, QWidget* content, ActionsButton** actions);
 
-    // One card per entry in the given order; an empty list shows the empty state.
-    void showEntries(const QList<EntryCard>& cards);
+    // One box per entry in the given order; an empty list shows the empty state.
+    void showEntries(const QList<EntryBox>& boxes);
     void showError(const QString& message);
     // Subscribes the screen to its list in the store: `subscribe` delivers the list now and on
     // every change. Where it throws, the error shows and goes to error reporting under `stream`,
@@ -85,12 +85,12 @@ private:
     QWidget* listPage_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QVBoxLayout* entries_ = nullptr;
-    struct ShownCard {
+    struct ShownBox {
         QString content;
-        QPointer<Expander> box;
+        QPointer<ExpandableBox> box;
     };
     QList<qint64> shownIds_;
-    QHash<qint64, ShownCard> shownCards_;
+    QHash<qint64, ShownBox> shownBoxes_;
     QSet<qint64> expandedIds_;
 };
 

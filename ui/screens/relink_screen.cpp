@@ -7,7 +7,7 @@
 #include "ui/theme/icons.h"
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/actions_button.h"
-#include "ui/widgets/expander.h"
+#include "ui/widgets/expandable_box.h"
 #include "ui/widgets/fading_label.h"
 #include "ui/widgets/message_bar.h"
 
@@ -47,14 +47,14 @@ RelinkScreen::RelinkScreen(HistoryStore& store, QWidget* parent)
 
 void RelinkScreen::deliver(const QList<RelinkedPath>& paths)
 {
-    QList<EntryCard> cards;
-    cards.reserve(paths.size());
+    QList<EntryBox> boxes;
+    boxes.reserve(paths.size());
     for (const RelinkedPath& entry : paths)
-        cards.append({entry.id, cardContent({entry.src, entry.dst}), [this, entry] { return makeBox(entry); }});
-    showEntries(cards);
+        boxes.append({entry.id, boxContent({entry.src, entry.dst}), [this, entry] { return makeBox(entry); }});
+    showEntries(boxes);
 }
 
-Expander* RelinkScreen::makeBox(const RelinkedPath& entry)
+ExpandableBox* RelinkScreen::makeBox(const RelinkedPath& entry)
 {
     const EntryTexts shown = relinkEntryTexts(entry);
     const RelinkActions enabled = relinkActions(entry);
@@ -63,13 +63,13 @@ Expander* RelinkScreen::makeBox(const RelinkedPath& entry)
     applyTextStyle(title, TextStyle::body);
     title->setText(shown.title);
 
-    // The body waits for the card to open: most cards of a list never are.
+    // The body waits for the box to open: most boxes of a list never are.
     auto makeBody = [this, entry, shown, enabled]() -> QWidget* {
         auto* target = new FadingLabel(kTargetLines);
         applyTextStyle(target, TextStyle::body);
         target->setText(shown.body);
         ActionsButton* actions = nullptr;
-        QWidget* body = makeCardBody(tr("Target"), target, &actions);
+        QWidget* body = makeBoxBody(tr("Target"), target, &actions);
 
         QMenu* menu = actions->actionsMenu();
         QAction* relink = menu->addAction(icon(IconId::Relink), tr("Relink"));
@@ -92,7 +92,7 @@ Expander* RelinkScreen::makeBox(const RelinkedPath& entry)
 
         return body;
     };
-    return new Expander(title, makeBody);
+    return new ExpandableBox(title, makeBody);
 }
 
 }  // namespace orvelle::ui

@@ -23,7 +23,7 @@ public:
 
 private:
     void deliver(const QList<RelinkedPath>& paths);
-    Expander* makeBox(const RelinkedPath& entry);
+    ExpandableBox* makeBox(const RelinkedPath& entry);
 
     HistoryStore& store_;
     MessageBar* messageBar_;

@@ -72,7 +72,7 @@ QRect emptyColumnRect(const QSize& page, const std::function<int(int width)>& he
     return {left, top, width, height};
 }
 
-QString cardContent(std::initializer_list<std::optional<QString>> fields)
+QString boxContent(std::initializer_list<std::optional<QString>> fields)
 {
     QString content;
     for (const std::optional<QString>& field : fields) {

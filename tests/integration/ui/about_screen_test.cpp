@@ -10,7 +10,7 @@
 #include "ui/shell/root.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/card_button.h"
-#include "ui/widgets/expander.h"
+#include "ui/widgets/expandable_box.h"
 
 #include <QApplication>
 #include <QDir>
@@ -177,7 +177,7 @@ TEST_F(AboutScreenTest, TheThirdPartyLicencesLieOnTopOfTheAboutPageAndGoBackToIt
 
     // One box per listed component, each opening to its licence's text.
     const QList<ThirdPartyComponent> components = thirdPartyComponents();
-    const QList<Expander*> boxes = licenses->findChildren<Expander*>();
+    const QList<ExpandableBox*> boxes = licenses->findChildren<ExpandableBox*>();
     ASSERT_EQ(boxes.size(), components.size());
     boxes.first()->setExpanded(true);
     auto* text = boxes.first()->body()->findChild<QPlainTextEdit*>(QStringLiteral("licenseText"));

@@ -6,7 +6,7 @@
 #include "ui/screens/relink_screen.h"
 #include "ui/widgets/actions_button.h"
 #include "ui/widgets/elided_label.h"
-#include "ui/widgets/expander.h"
+#include "ui/widgets/expandable_box.h"
 #include "ui/widgets/fading_label.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/wrapping_text.h"
@@ -33,7 +33,7 @@ using testing::awaitTask;
 
 constexpr int kWaitMs = 10000;
 
-QString titleOf(const Expander* box)
+QString titleOf(const ExpandableBox* box)
 {
     if (auto* elided = box->header()->findChild<ElidedLabel*>())
         return elided->text();
@@ -42,7 +42,7 @@ QString titleOf(const Expander* box)
     return {};
 }
 
-QString bodyOf(const Expander* box)
+QString bodyOf(const ExpandableBox* box)
 {
     if (auto* text = box->body()->findChild<WrappingText*>())
         return text->text();
@@ -52,12 +52,12 @@ QString bodyOf(const Expander* box)
 }
 
 // The entry's menu items, in order.
-QList<QAction*> actionsOf(const Expander* box)
+QList<QAction*> actionsOf(const ExpandableBox* box)
 {
     return box->body()->findChild<ActionsButton*>()->actionsMenu()->actions();
 }
 
-QList<bool> enabledActionsOf(const Expander* box)
+QList<bool> enabledActionsOf(const ExpandableBox* box)
 {
     QList<bool> enabled;
     for (const QAction* action : actionsOf(box))
@@ -252,7 +252,7 @@ TEST_F(ListScreensTest, MissingValuesReadAsReplacementsAndDisableOnlyWhatNeedsTh
         putCreated(c.stored);
         const auto screen = make<CreatedLinkScreen>();
         ASSERT_EQ(screen->entryBoxes().size(), 1);
-        const Expander* box = screen->entryBoxes()[0];
+        const ExpandableBox* box = screen->entryBoxes()[0];
         EXPECT_EQ(titleOf(box), c.title);
         EXPECT_EQ(bodyOf(box), c.body);
         EXPECT_EQ(enabledActionsOf(box), c.enabled);
@@ -297,13 +297,13 @@ TEST_F(ListScreensTest, OpenedBoxesStayOpenAndTheListStaysWhereItWasAcrossDelive
     screen->resize(580, 400);
     ASSERT_EQ(screen->entryBoxes().size(), 12);
     // Newest first: the box of ids[8] is fourth.
-    const QPointer<Expander> opened = screen->entryBoxes()[3];
+    const QPointer<ExpandableBox> opened = screen->entryBoxes()[3];
     opened->setExpanded(true);
     QScrollBar* bar = screen->findChild<QScrollArea*>()->verticalScrollBar();
     ASSERT_TRUE(waitFor([&] { return bar->maximum() > 100; }));
     bar->setValue(60);
-    // The card at the top of the view, and how far the view is into it.
-    const QPointer<Expander> top = screen->entryBoxes()[1];
+    // The box at the top of the view, and how far the view is into it.
+    const QPointer<ExpandableBox> top = screen->entryBoxes()[1];
     ASSERT_LE(top->y(), 60);
     ASSERT_GT(top->geometry().bottom(), 60);
     const int intoTop = bar->value() - top->y();
@@ -312,11 +312,11 @@ TEST_F(ListScreensTest, OpenedBoxesStayOpenAndTheListStaysWhereItWasAcrossDelive
     historyStore->saveCreatedLink(newer);
     ASSERT_TRUE(waitFor([&] { return screen->entryBoxes().size() == 13; }));
 
-    // The cards the delivery did not change are the same cards, as the user left them.
+    // The boxes the delivery did not change are the same boxes, as the user left them.
     ASSERT_FALSE(opened.isNull());
     EXPECT_EQ(screen->entryBoxes()[4], opened.data());
     QList<QString> open;
-    for (const Expander* box : screen->entryBoxes()) {
+    for (const ExpandableBox* box : screen->entryBoxes()) {
         if (box->isExpanded())
             open << titleOf(box);
     }
@@ -329,7 +329,7 @@ TEST_F(ListScreensTest, OpenedBoxesStayOpenAndTheListStaysWhereItWasAcrossDelive
     screen->entryBoxes()[4]->setExpanded(false);
     historyStore->removeCreatedLink(ids[0]);
     ASSERT_TRUE(waitFor([&] { return screen->entryBoxes().size() == 12; }));
-    for (const Expander* box : screen->entryBoxes())
+    for (const ExpandableBox* box : screen->entryBoxes())
         EXPECT_FALSE(box->isExpanded()) << titleOf(box).toStdString();
 }
 

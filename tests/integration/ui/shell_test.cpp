@@ -9,7 +9,7 @@
 #include "storage/object_database.h"
 #include "ui/l10n/window_texts.h"
 #include "ui/shell/navigation.h"
-#include "ui/shell/orvelle_app.h"
+#include "ui/shell/main_window_content.h"
 #include "ui/shell/root.h"
 #include "ui/theme/theme.h"
 #include "private_bus.h"
@@ -158,7 +158,7 @@ TEST(ShellTest, StandardLabelsComeFromQtsOwnTranslations)
 }
 
 // The window's content as the host shows it, with a recording web-address opener.
-class OrvelleAppTest : public ::testing::Test {
+class MainWindowContentTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -183,7 +183,7 @@ protected:
         QApplication::setPalette(palette_);
     }
 
-    QAbstractButton* paneButton(OrvelleApp& app, const QString& text)
+    QAbstractButton* paneButton(MainWindowContent& app, const QString& text)
     {
         for (auto* button : app.findChildren<QAbstractButton*>())
             if (button->text() == text)
@@ -198,9 +198,9 @@ protected:
     QString style_;
 };
 
-TEST_F(OrvelleAppTest, OpensInTheRunsLanguageOnTheFirstScreen)
+TEST_F(MainWindowContentTest, OpensInTheRunsLanguageOnTheFirstScreen)
 {
-    OrvelleApp app;
+    MainWindowContent app;
     EXPECT_EQ(app.language(), "de");
     EXPECT_EQ(paneTexts(*app.root()), kPaneCases[1].entries);
     EXPECT_EQ(app.root()->selectedIndex(), kCreatedLinksIndex);
@@ -209,13 +209,13 @@ TEST_F(OrvelleAppTest, OpensInTheRunsLanguageOnTheFirstScreen)
     EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text().remove('&'), "Abbrechen");
 }
 
-TEST_F(OrvelleAppTest, OnlyAWindowThatHidesItsTitleBarKeepsABarAboveThePane)
+TEST_F(MainWindowContentTest, OnlyAWindowThatHidesItsTitleBarKeepsABarAboveThePane)
 {
     for (const auto& [os, hidesTitleBar] : {std::pair{OsFamily::linuxDesktop, false}, std::pair{OsFamily::macOS, true}}) {
         SCOPED_TRACE(static_cast<int>(os));
         platform::PluginRegistry::instance().set<platform::PlatformProfile>(
             std::make_shared<platform::PlatformProfile>(platform::PlatformProfile{os, 6, {}}));
-        OrvelleApp app;
+        MainWindowContent app;
         app.resize(800, 600);
         app.show();
         QCoreApplication::processEvents();
@@ -227,7 +227,7 @@ TEST_F(OrvelleAppTest, OnlyAWindowThatHidesItsTitleBarKeepsABarAboveThePane)
 }
 
 // Tests and the screenshots switch the language this way: the locale, then a new window.
-TEST_F(OrvelleAppTest, ALaterWindowWithAnotherLocaleReplacesTheEarliersTexts)
+TEST_F(MainWindowContentTest, ALaterWindowWithAnotherLocaleReplacesTheEarliersTexts)
 {
     const struct {
         Locale locale;
@@ -242,16 +242,16 @@ TEST_F(OrvelleAppTest, ALaterWindowWithAnotherLocaleReplacesTheEarliersTexts)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale.languageCode.toStdString());
         AppState::locale = c.locale;
-        OrvelleApp app;
+        MainWindowContent app;
         EXPECT_EQ(paneTexts(*app.root()), kPaneCases[c.pane].entries);
         QDialogButtonBox buttons(QDialogButtonBox::Cancel);
         EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text().remove('&'), QString::fromUtf8(c.cancel));
     }
 }
 
-TEST_F(OrvelleAppTest, HelpAndTheMakerOpenTheirAddressesWithoutMovingTheSelection)
+TEST_F(MainWindowContentTest, HelpAndTheMakerOpenTheirAddressesWithoutMovingTheSelection)
 {
-    OrvelleApp app;
+    MainWindowContent app;
     app.root()->select(kRelinkedPathsIndex);
     QTest::mouseClick(paneButton(app, "Hilfe"), Qt::LeftButton);
     QTest::mouseClick(paneButton(app, "von Tollan"), Qt::LeftButton);
@@ -269,7 +269,7 @@ TEST_F(OrvelleAppTest, HelpAndTheMakerOpenTheirAddressesWithoutMovingTheSelectio
     EXPECT_EQ(app.root()->selectedIndex(), kRelinkedPathsIndex);
 }
 
-TEST_F(OrvelleAppTest, TheOpenWindowFollowsTheDesktopsSwitchBetweenLightAndDark)
+TEST_F(MainWindowContentTest, TheOpenWindowFollowsTheDesktopsSwitchBetweenLightAndDark)
 {
     testing::PrivateBus bus;
     ASSERT_TRUE(bus.isRunning());
@@ -279,7 +279,7 @@ TEST_F(OrvelleAppTest, TheOpenWindowFollowsTheDesktopsSwitchBetweenLightAndDark)
     platform::PluginRegistry::instance().set<platform::AppearanceSource>(std::make_shared<platform::PortalAppearance>(
         [client] { return client; }, &platform::PortalAppearance::paletteAppearance));
 
-    OrvelleApp app;
+    MainWindowContent app;
     const QColor accent = app.themeNotifier().accentColor();
     const auto windowColour = [] { return QApplication::palette().color(QPalette::Window); };
     ASSERT_TRUE(QTest::qWaitFor([&] { return windowColour() == makePalette(accent, Appearance::light).color(QPalette::Window); }, 10000));
@@ -290,10 +290,10 @@ TEST_F(OrvelleAppTest, TheOpenWindowFollowsTheDesktopsSwitchBetweenLightAndDark)
     EXPECT_TRUE(QTest::qWaitFor([&] { return windowColour() == makePalette(accent, Appearance::light).color(QPalette::Window); }, 10000));
 }
 
-TEST_F(OrvelleAppTest, TheHostsMakerLoadsTheWindowFromItsLibrary)
+TEST_F(MainWindowContentTest, TheHostsMakerLoadsTheWindowFromItsLibrary)
 {
     std::unique_ptr<app::WindowContent> content(app::windowContentFromLibrary());
-    auto* shell = dynamic_cast<OrvelleApp*>(content.get());
+    auto* shell = dynamic_cast<MainWindowContent*>(content.get());
     ASSERT_NE(shell, nullptr);
     EXPECT_EQ(shell->root()->selectedIndex(), kCreatedLinksIndex);
 }

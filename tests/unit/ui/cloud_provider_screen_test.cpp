@@ -1,6 +1,6 @@
 // The cloud providers page against the map the window was opened with.
 #include "ui/screens/cloud_provider_screen.h"
-#include "ui/widgets/expander.h"
+#include "ui/widgets/expandable_box.h"
 #include "ui/widgets/fading_label.h"
 #include "ui/widgets/fading_scroll_view.h"
 
@@ -68,11 +68,11 @@ TEST_F(CloudProviderScreenTest, EachBoxOpensToItsRootFoldersInTheOrderTheyWereFo
     CloudProviderScreen screen;
     screen.resize(600, 500);
     screen.show();
-    const QList<Expander*> boxes = screen.providerBoxes();
+    const QList<ExpandableBox*> boxes = screen.providerBoxes();
     ASSERT_EQ(boxes.size(), 2);
     EXPECT_EQ(boxes[0]->header()->findChild<FadingLabel*>()->text(), "Dropbox");
     EXPECT_EQ(boxes[1]->header()->findChild<FadingLabel*>()->text(), "Google Drive");
-    for (Expander* box : boxes)
+    for (ExpandableBox* box : boxes)
         EXPECT_FALSE(box->isExpanded());
 
     boxes[1]->setExpanded(true);

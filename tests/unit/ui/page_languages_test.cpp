@@ -10,7 +10,7 @@
 #include "ui/screens/cloud_provider_screen.h"
 #include "ui/screens/settings_screen.h"
 #include "ui/shell/navigation.h"
-#include "ui/shell/orvelle_app.h"
+#include "ui/shell/main_window_content.h"
 #include "ui/shell/root.h"
 
 #include <QComboBox>
@@ -76,7 +76,7 @@ TEST_F(PageLanguagesTest, TheNewPagesSpeakTheRunsLanguage)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
         AppState::locale = Locale{QString::fromLatin1(c.language), {}};
-        OrvelleApp app;
+        MainWindowContent app;
 
         app.root()->select(kSettingsIndex);
         auto* settings = qobject_cast<SettingsScreen*>(app.root()->screen());

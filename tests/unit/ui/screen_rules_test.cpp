@@ -150,20 +150,20 @@ TEST(ScreenRulesTest, TheEmptyColumnSitsInTheMiddleOfTheUpperPartOfThePage)
 
 TEST(ScreenRulesTest, CardContentDiffersWheneverAFieldDoes)
 {
-    const QString base = cardContent({QString("/a"), QString("https://l")});
-    EXPECT_EQ(cardContent({QString("/a"), QString("https://l")}), base);
+    const QString base = boxContent({QString("/a"), QString("https://l")});
+    EXPECT_EQ(boxContent({QString("/a"), QString("https://l")}), base);
     const QString others[] = {
-        cardContent({QString("/b"), QString("https://l")}),
-        cardContent({std::nullopt, QString("https://l")}),
-        cardContent({QString(""), QString("https://l")}),
-        cardContent({QString("/a"), std::nullopt}),
+        boxContent({QString("/b"), QString("https://l")}),
+        boxContent({std::nullopt, QString("https://l")}),
+        boxContent({QString(""), QString("https://l")}),
+        boxContent({QString("/a"), std::nullopt}),
         // Text moved from one field into the next.
-        cardContent({QString("/a;"), QString("ttps://l")}),
-        cardContent({QString("/a"), QString("https://l"), QString("1")}),
+        boxContent({QString("/a;"), QString("ttps://l")}),
+        boxContent({QString("/a"), QString("https://l"), QString("1")}),
     };
     for (const QString& other : others)
         EXPECT_NE(other, base) << other.toStdString();
-    EXPECT_NE(cardContent({std::nullopt}), cardContent({QString("")}));
+    EXPECT_NE(boxContent({std::nullopt}), boxContent({QString("")}));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The building blocks of the list screens, on their own in offscreen windows.
 #include "ui/widgets/actions_button.h"
-#include "ui/widgets/expander.h"
+#include "ui/widgets/expandable_box.h"
 #include "ui/widgets/message_bar.h"
 
 #include <QLabel>
@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 struct ExpanderWindow {
     QWidget window;
     QLabel* above = nullptr;
-    Expander* expander = nullptr;
+    ExpandableBox* expander = nullptr;
     QLabel* below = nullptr;
 
     ExpanderWindow()
@@ -31,7 +31,7 @@ struct ExpanderWindow {
         above = new QLabel("above", &window);
         layout->addWidget(above);
         auto* body = new QLabel("the body\non two lines");
-        expander = new Expander(new QLabel("title"), body, &window);
+        expander = new ExpandableBox(new QLabel("title"), body, &window);
         layout->addWidget(expander);
         below = new QLabel("below", &window);
         layout->addWidget(below);
@@ -42,10 +42,10 @@ struct ExpanderWindow {
     }
 };
 
-TEST(ExpanderTest, TheHeaderTogglesTheBodyAndOnlyTheCardGrows)
+TEST(ExpandableBoxTest, TheHeaderTogglesTheBodyAndOnlyTheBoxGrows)
 {
     ExpanderWindow w;
-    QSignalSpy changes(w.expander, &Expander::expandedChanged);
+    QSignalSpy changes(w.expander, &ExpandableBox::expandedChanged);
     EXPECT_FALSE(w.expander->isExpanded());
     EXPECT_FALSE(w.expander->body()->isVisible());
     const QRect aboveBefore = w.above->geometry();

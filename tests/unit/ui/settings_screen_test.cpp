@@ -6,7 +6,7 @@
 #include "ui/screens/file_extensions_list.h"
 #include "ui/l10n/window_texts.h"
 #include "ui/screens/settings_screen.h"
-#include "ui/shell/orvelle_app.h"
+#include "ui/shell/main_window_content.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/progress_ring.h"
 #include "ui/widgets/switch_button.h"

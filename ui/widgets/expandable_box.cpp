@@ -1,4 +1,4 @@
-#include "ui/widgets/expander.h"
+#include "ui/widgets/expandable_box.h"
 
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
@@ -22,11 +22,11 @@ constexpr int kPadding = 12;
 constexpr int kRadius = 8;
 constexpr int kChevronSize = 20;
 
-// The header is the card's one control: it takes the focus and answers the pointer and the keys
+// The header is the box's one control: it takes the focus and answers the pointer and the keys
 // a button answers.
-class ExpanderHeader : public QWidget {
+class BoxHeader : public QWidget {
 public:
-    ExpanderHeader(Expander* owner) : QWidget(owner), owner_(owner)
+    BoxHeader(ExpandableBox* owner) : QWidget(owner), owner_(owner)
     {
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
@@ -75,13 +75,13 @@ protected:
     }
 
 private:
-    Expander* owner_;
+    ExpandableBox* owner_;
 };
 
 }  // namespace
 
-Expander::Expander(QWidget* title, BodyMaker makeBody, QWidget* parent)
-    : QFrame(parent), header_(new ExpanderHeader(this)), chevron_(new QLabel(header_)), makeBody_(std::move(makeBody))
+ExpandableBox::ExpandableBox(QWidget* title, BodyMaker makeBody, QWidget* parent)
+    : QFrame(parent), header_(new BoxHeader(this)), chevron_(new QLabel(header_)), makeBody_(std::move(makeBody))
 {
     auto* headerLayout = new QHBoxLayout(header_);
     headerLayout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
@@ -97,17 +97,17 @@ Expander::Expander(QWidget* title, BodyMaker makeBody, QWidget* parent)
     updateChevron();
 }
 
-Expander::Expander(QWidget* title, QWidget* body, QWidget* parent)
-    : Expander(title, BodyMaker([body] { return body; }), parent)
+ExpandableBox::ExpandableBox(QWidget* title, QWidget* body, QWidget* parent)
+    : ExpandableBox(title, BodyMaker([body] { return body; }), parent)
 {
     this->body();
 }
 
-QWidget* Expander::body() const
+QWidget* ExpandableBox::body() const
 {
     if (body_)
         return body_;
-    auto* frame = new QWidget(const_cast<Expander*>(this));
+    auto* frame = new QWidget(const_cast<ExpandableBox*>(this));
     auto* bodyLayout = new QVBoxLayout(frame);
     bodyLayout->setContentsMargins(kPadding, 0, kPadding, kPadding);
     bodyLayout->addWidget(std::exchange(makeBody_, nullptr)());
@@ -117,7 +117,7 @@ QWidget* Expander::body() const
     return body_;
 }
 
-void Expander::setExpanded(bool expanded)
+void ExpandableBox::setExpanded(bool expanded)
 {
     if (expanded == expanded_)
         return;
@@ -127,13 +127,13 @@ void Expander::setExpanded(bool expanded)
     emit expandedChanged(expanded);
 }
 
-void Expander::updateChevron()
+void ExpandableBox::updateChevron()
 {
     const QIcon chevron = icon(expanded_ ? IconId::Collapse : IconId::Expand);
     chevron_->setPixmap(chevron.pixmap(QSize(kChevronSize, kChevronSize), devicePixelRatioF()));
 }
 
-void Expander::changeEvent(QEvent* event)
+void ExpandableBox::changeEvent(QEvent* event)
 {
     // The chevron is a pixmap in the palette's text colour: a theme switch paints it again.
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
@@ -141,7 +141,7 @@ void Expander::changeEvent(QEvent* event)
     QFrame::changeEvent(event);
 }
 
-void Expander::paintEvent(QPaintEvent*)
+void ExpandableBox::paintEvent(QPaintEvent*)
 {
     paintPanel(*this, kRadius, QPalette::Base, QPalette::Midlight);
 }

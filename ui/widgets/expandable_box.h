@@ -8,27 +8,27 @@ class QLabel;
 
 namespace orvelle::ui {
 
-// A card that opens to show more: a header (the caller's title widget and a chevron) that
+// A box that opens to show more: a header (the caller's title widget and a chevron) that
 // toggles on a click, Space or Enter, and a body shown only while open. Closed at first.
-// Opening changes nothing but the card's own height. The body can be made when the card first
-// opens: a list of closed cards then costs only their headers.
-class Expander : public QFrame {
+// Opening changes nothing but the box's own height. The body can be made when the box first
+// opens: a list of closed boxes then costs only their headers.
+class ExpandableBox : public QFrame {
     Q_OBJECT
 
 public:
     using BodyMaker = std::function<QWidget*()>;
 
     // Takes ownership of the title and of what makeBody makes.
-    Expander(QWidget* title, BodyMaker makeBody, QWidget* parent = nullptr);
+    ExpandableBox(QWidget* title, BodyMaker makeBody, QWidget* parent = nullptr);
     // Takes ownership of both widgets.
-    Expander(QWidget* title, QWidget* body, QWidget* parent = nullptr);
+    ExpandableBox(QWidget* title, QWidget* body, QWidget* parent = nullptr);
 
     bool isExpanded() const { return expanded_; }
     void setExpanded(bool expanded);
     void toggle() { setExpanded(!expanded_); }
 
     QWidget* header() const { return header_; }
-    // The frame around the caller's body, made now if the card has not been opened yet.
+    // The frame around the caller's body, made now if the box has not been opened yet.
     QWidget* body() const;
 
 signals:

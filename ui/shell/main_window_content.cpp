@@ -1,4 +1,4 @@
-#include "ui/shell/orvelle_app.h"
+#include "ui/shell/main_window_content.h"
 
 #include "app/handover.h"
 #include "orvelle/build_settings.h"
@@ -63,7 +63,7 @@ QStringList dropRequest(const QMimeData& data)
     return request;
 }
 
-OrvelleApp::OrvelleApp(QWidget* parent)
+MainWindowContent::MainWindowContent(QWidget* parent)
     : app::WindowContent(parent), language_(l10n::resolveLocale(AppState::locale).languageCode)
 {
     setObjectName(QStringLiteral("orvelleApp"));
@@ -82,12 +82,12 @@ OrvelleApp::OrvelleApp(QWidget* parent)
     connect(root_, &Root::makerRequested, this, [] { startOpening(build::kMakerUrl); });
 }
 
-void OrvelleApp::rebuild()
+void MainWindowContent::rebuild()
 {
     root_->rebuild();
 }
 
-QWidget* OrvelleApp::makeScreen(int index)
+QWidget* MainWindowContent::makeScreen(int index)
 {
     switch (index) {
         case kCreatedLinksIndex:
@@ -109,13 +109,13 @@ QWidget* OrvelleApp::makeScreen(int index)
     }
 }
 
-void OrvelleApp::dragEnterEvent(QDragEnterEvent* event)
+void MainWindowContent::dragEnterEvent(QDragEnterEvent* event)
 {
     if (event->mimeData() && !dropRequest(*event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
-void OrvelleApp::dropEvent(QDropEvent* event)
+void MainWindowContent::dropEvent(QDropEvent* event)
 {
     const QStringList request = event->mimeData() ? dropRequest(*event->mimeData()) : QStringList();
     if (request.isEmpty())
@@ -128,5 +128,5 @@ void OrvelleApp::dropEvent(QDropEvent* event)
 
 extern "C" Q_DECL_EXPORT orvelle::app::WindowContent* orvelleMakeWindowContent()
 {
-    return new orvelle::ui::OrvelleApp();
+    return new orvelle::ui::MainWindowContent();
 }

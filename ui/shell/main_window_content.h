@@ -18,11 +18,11 @@ QStringList dropRequest(const QMimeData& data);
 // screens reach, and the navigation shell. Files, folders and links dropped onto it are handled
 // like a hand-over from the system. Made, it has installed the window's texts for the run's locale
 // (AppState::locale), in place of those of an earlier window.
-class OrvelleApp : public app::WindowContent {
+class MainWindowContent : public app::WindowContent {
     Q_OBJECT
 
 public:
-    explicit OrvelleApp(QWidget* parent = nullptr);
+    explicit MainWindowContent(QWidget* parent = nullptr);
 
     void rebuild() override;
 
