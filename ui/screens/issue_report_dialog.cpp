@@ -184,6 +184,7 @@ void IssueReportDialog::showEmailError()
     const std::optional<QString> error = AboutPage::validateEmail(email_->text());
     emailError_->setText(error.value_or(QString()));
     emailError_->setVisible(error.has_value());
+    makeRoomForErrors();
 }
 
 void IssueReportDialog::showDescriptionError()
@@ -191,6 +192,19 @@ void IssueReportDialog::showDescriptionError()
     const std::optional<QString> error = AboutPage::validateMessage(description_->toPlainText());
     descriptionError_->setText(error.value_or(QString()));
     descriptionError_->setVisible(error.has_value());
+    makeRoomForErrors();
+}
+
+void IssueReportDialog::makeRoomForErrors()
+{
+    // The dialog was sized for the form without errors; a line that appears would otherwise be
+    // squeezed onto the field above it. It grows but does not shrink back when an error goes, so
+    // that the buttons do not move under the pointer while the user corrects the text.
+    QLayout* outer = layout();
+    outer->invalidate();
+    const int needed = outer->hasHeightForWidth() ? outer->totalHeightForWidth(width()) : outer->totalSizeHint().height();
+    if (height() < needed)
+        resize(width(), needed);
 }
 
 bool IssueReportDialog::validate()

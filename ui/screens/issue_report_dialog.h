@@ -64,6 +64,7 @@ protected:
 private:
     void showEmailError();
     void showDescriptionError();
+    void makeRoomForErrors();
     void capDescription();
     void send();
     void paintErrors();

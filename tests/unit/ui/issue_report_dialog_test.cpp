@@ -7,10 +7,13 @@
 #include "fakes/fake_device_info.h"
 #include "test_environment.h"
 #include "ui/screens/about_screen.h"
+#include "ui/l10n/window_texts.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/progress_ring.h"
 
 #include <QCoro/QCoroSignal>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -247,6 +250,36 @@ TEST_F(IssueReportDialogTest, SendWithBothFieldsEmptyShowsBothErrorsAndSendsNoth
     EXPECT_TRUE(held.received.isEmpty());
     EXPECT_FALSE(page->isSending());
     EXPECT_TRUE(dialog->isVisible());
+
+}
+
+TEST_F(IssueReportDialogTest, ErrorsMakeRoomForThemselvesInEveryLanguage)
+{
+    // The dialog is sized for the form without errors; two error lines, under texts that wrap
+    // differently in each language, must not be drawn over the fields.
+    for (const char* language : {"en", "de", "es"}) {
+        SCOPED_TRACE(language);
+        l10n::installWindowTexts(QString::fromLatin1(language));
+        page = std::make_unique<AboutPage>(held.reporter());
+        page->show();
+        IssueReportDialog* dialog = open();
+        ASSERT_NE(dialog, nullptr);
+        dialog->emailField()->setText(QStringLiteral("maria.gonzalez@example"));
+        EXPECT_FALSE(dialog->validate());
+        QCoreApplication::processEvents();
+
+        auto rect = [dialog](const QWidget* widget) { return QRect(widget->mapTo(dialog, QPoint(0, 0)), widget->size()); };
+        auto* emailError = dialog->findChild<QLabel*>(QStringLiteral("emailError"));
+        auto* descriptionError = dialog->findChild<QLabel*>(QStringLiteral("descriptionError"));
+        ASSERT_NE(emailError, nullptr);
+        ASSERT_NE(descriptionError, nullptr);
+        EXPECT_GT(rect(emailError).top(), rect(dialog->emailField()).bottom());
+        EXPECT_GT(rect(descriptionError).top(), rect(dialog->descriptionField()).bottom());
+        EXPECT_EQ(dialog->descriptionField()->height(), IssueReportDialog::kDescriptionHeight);
+        EXPECT_GT(rect(dialog->cancelButton()).top(), rect(descriptionError).bottom());
+        dialog->reject();
+    }
+    l10n::installWindowTexts(QStringLiteral("en"));
 }
 
 TEST_F(IssueReportDialogTest, CancelSendsNothingAndTheNextDialogStartsEmpty)
