@@ -16,6 +16,9 @@
 //
 // Given a second orvelle binary (a build without one early-start mechanism, say), its runs join
 // the same alternation, so that what the mechanism saves is measured under the same conditions.
+// Given --floor, a Qt Core program that reaches the same outcome without a display connection
+// (the text to the clipboard helper on its standard input, then the notification) runs beside
+// them: the least a headless run can cost.
 #include "fakes/fake_file_manager_service.h"
 #include "fakes/fake_notification_server.h"
 #include "headless_compositor.h"
@@ -54,6 +57,7 @@ namespace {
 struct Sample {
     double toNotificationMs = 0;
     double toExitMs = 0;
+    double cpuMs = 0;  // user and system time of the process itself
     long peakKb = 0;
 };
 
@@ -170,21 +174,28 @@ std::optional<Sample> runOnce(const QStringList& argv, const Desktop& desktop, F
 
     if (takeDown)
         takeDownAll(server, observer);
-    return Sample{*notifiedAt, toExit, usage.ru_maxrss};
+    const auto ms = [](const timeval& time) { return time.tv_sec * 1e3 + time.tv_usec / 1e3; };
+    return Sample{*notifiedAt, toExit, ms(usage.ru_utime) + ms(usage.ru_stime), usage.ru_maxrss};
 }
 
 }  // namespace
 
 int main(int argc, char* argv[])
 {
-    if (argc < 3 || argc > 4) {
-        std::fprintf(stderr, "usage: %s <orvelle> <baseline> [<another orvelle>]\n", argv[0]);
+    QCoreApplication application(argc, argv);
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    QString floor;
+    if (arguments.size() >= 2 && arguments.front() == QStringLiteral("--floor")) {
+        floor = arguments.at(1);
+        arguments = arguments.mid(2);
+    }
+    if (arguments.size() < 2 || arguments.size() > 3) {
+        std::fprintf(stderr, "usage: %s [--floor <core program>] <orvelle> <baseline> [<another orvelle>]\n", argv[0]);
         return 2;
     }
-    QCoreApplication application(argc, argv);
-    const QString orvelle = QString::fromLocal8Bit(argv[1]);
-    const QString baseline = QString::fromLocal8Bit(argv[2]);
-    const QString variant = argc == 4 ? QString::fromLocal8Bit(argv[3]) : QString();
+    const QString orvelle = arguments.at(0);
+    const QString baseline = arguments.at(1);
+    const QString variant = arguments.value(2);
 
     TemporaryUser user;
     const QString file = user.home() + QStringLiteral("/Documents/Q3 report.txt");
@@ -227,6 +238,12 @@ int main(int argc, char* argv[])
     std::vector<Desktop> desktops(programs.size());
     // Rows held to the goal: orvelle's, on either desktop.
     std::vector<bool> judged{false, true, true, true, true};
+    if (!floor.isEmpty()) {
+        programs.push_back({QStringLiteral("Core floor"), {floor, link}, {}});
+        sequences.push_back({programs.size() - 1});
+        desktops.resize(programs.size());
+        judged.push_back(false);
+    }
 
     // The X server stays where it is: only a program that finds no DISPLAY is a Wayland client
     // for sure, as on a desktop without XWayland.
@@ -245,6 +262,12 @@ int main(int argc, char* argv[])
         judged.insert(judged.end(), {false, true, true});
         sequences.push_back({first});
         sequences.push_back({first + 1, first + 2});
+        if (!floor.isEmpty()) {
+            programs.push_back({QStringLiteral("W Core floor"), {floor, link}, {}});
+            desktops.push_back(wayland);
+            judged.push_back(false);
+            sequences.push_back({programs.size() - 1});
+        }
     }
 
     if (!variant.isEmpty()) {
@@ -278,20 +301,22 @@ int main(int argc, char* argv[])
     }
 
     std::printf("%d rounds, run alternately; medians\n", kRounds);
-    std::printf("%-16s %14s %8s %12s %8s %14s %8s\n", "program", "notified (ms)", "ratio", "exited (ms)", "ratio",
-                "peak RSS (KB)", "ratio");
+    std::printf("%-16s %14s %8s %12s %8s %9s %8s %14s %8s\n", "program", "notified (ms)", "ratio", "exited (ms)",
+                "ratio", "CPU (ms)", "ratio", "peak RSS (KB)", "ratio");
     bool withinGoal = true;
     for (size_t row = 0; row < programs.size(); ++row) {
         const Program& program = programs[row];
         const Program& base = programs[desktops[row].baseline];
         const double baseNotify = medianOf(base.samples, [](const Sample& s) { return s.toNotificationMs; });
         const double baseExit = medianOf(base.samples, [](const Sample& s) { return s.toExitMs; });
+        const double baseCpu = medianOf(base.samples, [](const Sample& s) { return s.cpuMs; });
         const double basePeak = medianOf(base.samples, [](const Sample& s) { return s.peakKb; });
         const double notify = medianOf(program.samples, [](const Sample& s) { return s.toNotificationMs; });
         const double exit = medianOf(program.samples, [](const Sample& s) { return s.toExitMs; });
+        const double cpu = medianOf(program.samples, [](const Sample& s) { return s.cpuMs; });
         const double peak = medianOf(program.samples, [](const Sample& s) { return s.peakKb; });
-        std::printf("%-16s %14.1f %8.2f %12.1f %8.2f %14.0f %8.2f\n", qPrintable(program.name), notify,
-                    notify / baseNotify, exit, exit / baseExit, peak, peak / basePeak);
+        std::printf("%-16s %14.1f %8.2f %12.1f %8.2f %9.1f %8.2f %14.0f %8.2f\n", qPrintable(program.name), notify,
+                    notify / baseNotify, exit, exit / baseExit, cpu, cpu / baseCpu, peak, peak / basePeak);
         if (judged[row] && (notify / baseNotify > 1.25 || peak / basePeak > 1.2))
             withinGoal = false;
     }
@@ -300,6 +325,8 @@ int main(int argc, char* argv[])
         std::printf("(Wayland, W: on headless sway without an X display, against the baseline there)\n");
     else
         std::printf("(no Wayland rows: %s)\n", qPrintable(compositorFailure));
+    if (!floor.isEmpty())
+        std::printf("(Core floor: the same outcome from a Qt Core program without a display connection)\n");
     if (!variant.isEmpty())
         std::printf("(other: %s; the goal below is judged on the first orvelle only)\n", qPrintable(variant));
     std::printf("goal (time to notification <= 1.25x, peak memory <= 1.2x the baseline, every row): %s\n",
