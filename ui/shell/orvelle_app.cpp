@@ -121,7 +121,7 @@ void OrvelleApp::dropEvent(QDropEvent* event)
     if (request.isEmpty())
         return;
     event->acceptProposedAction();
-    handover::handOver(request);
+    handover::queueRequest(request);
 }
 
 }  // namespace orvelle::ui
