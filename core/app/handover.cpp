@@ -34,6 +34,12 @@ void enqueueStreamLink(const QString& link)
                       failure::Report::withoutWaiting);
 }
 
+void queueRequest(const QStringList& items)
+{
+    // What escapes the parse's and the mode handling's own guards is the mode handling's.
+    requests::enqueue(QStringLiteral("showAppWindow"), [items]() { return handleRequest(items); });
+}
+
 void takeHandOver(const QStringList& files)
 {
     Session::HandOvers& s = state();
@@ -74,12 +80,6 @@ QCoro::Task<QStringList> startFiles()
     // In the same step as the start files are read, so that no hand-over falls in between.
     followHandOvers(*host);
     co_return result;
-}
-
-void queueRequest(const QStringList& items)
-{
-    // What escapes the parse's and the mode handling's own guards is the mode handling's.
-    requests::enqueue(QStringLiteral("showAppWindow"), [items]() { return handleRequest(items); });
 }
 
 void followLinks()

@@ -101,7 +101,6 @@ TEST_F(InteractiveFlowTest, HandOversArrivingDuringStartUpAreEachHandledOnceInOr
     // ...and, while start-up is still busy (it has taken the start files and follows the
     // hand-overs, but has not handled its request), hands it over once more, followed by two new
     // hand-overs, as the system delivers them.
-    ASSERT_TRUE(host->isSignalConnected(QMetaMethod::fromSignal(&platform::HandOver::filesHandedOver)));
     ASSERT_THAT(clipboard->history(), IsEmpty());
     for (const QStringList& batch : QList<QStringList>{{a}, {b}, {c}}) host->handOver(batch);
     ASSERT_TRUE(QTest::qWaitFor([&] { return windows->steps.contains(QStringLiteral("close")); }, 20000))

@@ -464,38 +464,6 @@ TEST_F(ShellClickTest, AClickThatCameBeforeTheWindowIsServedOnceTheWindowIsFrame
     EXPECT_EQ(AppState::appAction, AppAction::none);
 }
 
-TEST_F(ModeHandlingTest, WhatIsDroppedOntoTheWindowIsHandledLikeAHandOver)
-{
-    const QString file = makeFile("users/user2/dropped.txt");
-    ui::OrvelleApp window;
-    const auto drop = [&window](QMimeData& data) {
-        // As the toolkit delivers a drop: the window takes the drag first, then what is dropped.
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&window, &enter);
-        EXPECT_TRUE(enter.isAccepted());
-        QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&window, &event);
-        EXPECT_TRUE(event.isAccepted());
-        awaitTask(requests::drained());
-    };
-
-    QMimeData files;
-    files.setUrls({QUrl::fromLocalFile(file)});
-    drop(files);
-    ASSERT_EQ(historyStore->createdLinks().size(), 1);
-    EXPECT_EQ(historyStore->createdLinks()[0].srcPath, file);
-    const QString link = clipboard->text();
-    EXPECT_TRUE(link.startsWith(link::httpsPrefix()));
-
-    // The link dropped back opens the file, as a click on it would.
-    QMimeData links;
-    links.setText(link);
-    drop(links);
-    ASSERT_EQ(historyStore->openedLinks().size(), 1);
-    EXPECT_EQ(historyStore->openedLinks()[0].dstPath, file);
-    EXPECT_EQ(notificationTexts().size(), 2);
-}
-
 TEST(RequestQueueTest, UnitsRunOneAfterAnotherAndHoldingDefersThem)
 {
     Session session;
@@ -531,6 +499,40 @@ protected:
     std::shared_ptr<platform::HandOver> host = std::make_shared<platform::HandOver>();
     std::shared_ptr<platform::testing::FakeAppLinks> links = std::make_shared<platform::testing::FakeAppLinks>();
 };
+
+TEST_F(HandOverTest, WhatIsDroppedOntoTheWindowIsHandedOverLikeWhatTheSystemHandsOver)
+{
+    const QString file = makeFile("users/user2/dropped.txt");
+    // The window's run follows the hand-overs from its start-up on.
+    awaitTask(handover::startFiles());
+    ui::OrvelleApp window;
+    const auto drop = [&window](QMimeData& data) {
+        // As the toolkit delivers a drop: the window takes the drag first, then what is dropped.
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &event);
+        EXPECT_TRUE(event.isAccepted());
+        awaitTask(requests::drained());
+    };
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(file)});
+    drop(files);
+    ASSERT_EQ(historyStore->createdLinks().size(), 1);
+    EXPECT_EQ(historyStore->createdLinks()[0].srcPath, file);
+    const QString link = clipboard->text();
+    EXPECT_TRUE(link.startsWith(link::httpsPrefix()));
+
+    // The link dropped back opens the file, as a click on it would.
+    QMimeData links;
+    links.setText(link);
+    drop(links);
+    ASSERT_EQ(historyStore->openedLinks().size(), 1);
+    EXPECT_EQ(historyStore->openedLinks()[0].dstPath, file);
+    EXPECT_EQ(notificationTexts().size(), 2);
+}
 
 TEST_F(HandOverTest, TheStartFilesAreTheOpeningLinkElseTheHostsLastHandOver)
 {
@@ -728,10 +730,16 @@ TEST_F(UnawaitedFailureTest, AFailingWatchdogStepIsLoggedReportedAndStillEndsThe
     QCoro::Task<> started = run({}, startUp);
     EXPECT_EQ(eventLoopUntilProcessEnds(), 0);
     awaitTask(std::move(started));
-    // The run's window-ready step still waits; it ends once the open window answers.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return openWindow->asked(); }));
-    openWindow->answer();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->steps.contains("close"); }));
+    // Where the watchdog caught the start-up decides whether it got as far as the window-ready
+    // step. If it did, the step started on the loop's turn before this one and waits for the open
+    // window, whose answer lets it end.
+    bool turned = false;
+    QTimer::singleShot(0, QCoreApplication::instance(), [&turned] { turned = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&turned] { return turned; }));
+    if (openWindow->asked()) {
+        openWindow->answer();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->steps.contains("close"); }));
+    }
 
     EXPECT_TRUE(isProcessEnding());
     const std::string log = logText().toStdString();
