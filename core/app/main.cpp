@@ -109,7 +109,6 @@ QCoro::Task<> windowReady()
     auto windows = platform::service<platform::WindowManager>();
     // Batches the host pushed during start-up wait in the request queue and are handled after
     // this request, each once; parsing them here as well would overwrite this request.
-
     // A window of this session that is open already takes a run that would show one.
     if (AppState::appMode == AppMode::launchUI && windows->canShowWindows()) {
         bool handed = false;
