@@ -1,7 +1,7 @@
 #include "app/main.h"
 #include "app/start_up.h"
 #include "platform/runtime/display_choice.h"
-#include "platform/runtime/generated_plugin_registrant.h"
+#include "platform/runtime/platform_services.h"
 #include "platform/runtime/plugin_registry.h"
 #include "platform/runtime/standard_path_service.h"
 #include "app/window_content.h"
@@ -48,10 +48,10 @@ int main(int argc, char* argv[])
     QApplication::setDesktopFileName(QStringLiteral("orvelle"));
 
     auto& registry = orvelle::platform::PluginRegistry::instance();
-    orvelle::platform::RegisterGeneratedPlugins(registry);
+    orvelle::platform::registerPlatformServices(registry);
     orvelle::host::WindowHost host(registry);
 #if defined(Q_OS_MACOS)
-    orvelle::host::macos::setFileChannel(host.files());
+    orvelle::host::macos::setHandOver(host.handOver());
 #endif
 
     // Only named here: a headless run never makes the window's content.

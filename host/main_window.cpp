@@ -4,7 +4,7 @@
 
 namespace orvelle::host {
 
-MainWindow::MainWindow(FileChannel& files) : files_(files)
+MainWindow::MainWindow()
 {
     setWindowTitle(QStringLiteral("Orvelle"));
     // Closed by the user, it goes, and with it the process (the host ends on its destruction).

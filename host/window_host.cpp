@@ -1,7 +1,6 @@
 #include "window_host.h"
 
 #include "platform/notification_service.h"
-#include "platform/runtime/method_channel.h"
 #include "platform/runtime/plugin_registry.h"
 #include "platform/runtime/qt_window_manager.h"
 
@@ -14,11 +13,10 @@
 namespace orvelle::host {
 
 WindowHost::WindowHost(platform::PluginRegistry& registry, std::function<void()> windowGone)
-    : messenger_(std::make_shared<platform::BinaryMessenger>()),
-      files_(*messenger_),
+    : handOver_(std::make_shared<platform::HandOver>()),
       windowGone_(windowGone ? std::move(windowGone) : [] { QApplication::exit(0); })
 {
-    registry.set<platform::BinaryMessenger>(messenger_);
+    registry.set<platform::HandOver>(handOver_);
     // Made when the core first drives it: a headless run never does, and never pays for it.
     registry.set<platform::WindowManager>(
         std::make_shared<platform::QtWindowManager>([this]() -> QWidget* { return makeWindow(); }));
@@ -36,7 +34,7 @@ void WindowHost::closeWindow()
 
 MainWindow* WindowHost::makeWindow()
 {
-    window_ = new MainWindow(files_);
+    window_ = new MainWindow();
     // A closing window takes no more requests of later runs: they find the next window.
     QObject::connect(window_, &MainWindow::closing, [this] {
         if (session_)
@@ -70,7 +68,7 @@ void WindowHost::joinSessionWindow(platform::PluginRegistry& registry, platform:
 
 void WindowHost::takeRequest(const platform::WindowRequest& request)
 {
-    files_.openFiles(request.arguments);
+    handOver_->handOver(request.arguments);
     if (request.notificationPayload) {
         if (auto notifications = platform::PluginRegistry::instance().find<platform::NotificationService>())
             notifications->takeForwardedClick(request.notificationPayload);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "file_channel.h"
 #include "main_window.h"
+#include "platform/handover.h"
 #include "platform/linux/window/session_window.h"
 
 #include <QPointer>
@@ -10,17 +10,16 @@
 #include <memory>
 
 namespace orvelle::platform {
-class BinaryMessenger;
 class PluginRegistry;
 }  // namespace orvelle::platform
 
 namespace orvelle::host {
 
-// The host's side of the process: the channel with the files handed over, and the main window,
-// made when the core first drives it; on Linux also the session's one window.
+// The host's side of the process: the hand-over of what the system opens the application with,
+// and the main window, made when the core first drives it; on Linux also the session's one window.
 class WindowHost {
 public:
-    // Registers the messenger and the window manager. windowGone runs when the window is gone, by
+    // Registers the hand-over and the window manager. windowGone runs when the window is gone, by
     // default the end of the process.
     explicit WindowHost(platform::PluginRegistry& registry, std::function<void()> windowGone = {});
     ~WindowHost();
@@ -30,7 +29,7 @@ public:
     // A window still there goes, before the services that drive it.
     void closeWindow();
 
-    FileChannel& files() { return files_; }
+    platform::HandOver& handOver() { return *handOver_; }
     MainWindow* window() const { return window_; }
 
     // Registers the session's one window for the core, with this run's request should it go to a
@@ -48,8 +47,9 @@ public:
 private:
     MainWindow* makeWindow();
 
-    std::shared_ptr<platform::BinaryMessenger> messenger_;
-    FileChannel files_;
+    // Shared with the registry, where the core finds it; it lives from the start, since the core
+    // asks for the start files at once and a headless run never makes the window.
+    std::shared_ptr<platform::HandOver> handOver_;
     std::function<void()> windowGone_;
     QPointer<MainWindow> window_;
     std::shared_ptr<platform::SessionWindow> session_;

@@ -2,8 +2,8 @@
 
 #include "app.h"
 #include "platform/app_links.h"
+#include "platform/handover.h"
 #include "platform/platform_profile.h"
-#include "platform/runtime/method_channel.h"
 #include "platform/runtime/plugin_registry.h"
 #include "platform/runtime/sleep.h"
 #include "diagnostics/failure.h"
@@ -11,31 +11,13 @@
 #include "requests.h"
 #include "session.h"
 
-#include <memory>
-
 namespace orvelle::handover {
 
 namespace {
 
-using platform::MethodChannel;
-
-const QString kChannelName = QStringLiteral("orvelle/files");
-
-using State = Session::HostChannel;
-
-State& state()
+Session::HandOvers& state()
 {
-    return Session::current().hostChannel;
-}
-
-MethodChannel& channel()
-{
-    State& s = state();
-    if (!s.channel) {
-        auto messenger = platform::service<platform::BinaryMessenger>();
-        s.channel = std::make_unique<MethodChannel>(kChannelName, *messenger, platform::BinaryMessenger::Side::core);
-    }
-    return *s.channel;
+    return Session::current().handOvers;
 }
 
 QCoro::Task<> handleRequest(QStringList arguments)
@@ -52,70 +34,55 @@ void enqueueStreamLink(const QString& link)
                       failure::Report::withoutWaiting);
 }
 
+void queueRequest(const QStringList& items)
+{
+    // What escapes the parse's and the mode handling's own guards is the mode handling's.
+    requests::enqueue(QStringLiteral("showAppWindow"), [items]() { return handleRequest(items); });
+}
+
+void takeHandOver(const QStringList& files)
+{
+    Session::HandOvers& s = state();
+    // The batch start-up took may come once more as a hand-over; handled once is enough.
+    const bool takenAlready = s.takenByStartup == files;
+    s.takenByStartup.reset();
+    if (!takenAlready)
+        queueRequest(files);
+}
+
+// From here on the host's hand-overs become requests of their own, for as long as the session.
+void followHandOvers(platform::HandOver& host)
+{
+    Session::HandOvers& s = state();
+    if (!s.following)
+        s.following = QObject::connect(&host, &platform::HandOver::filesHandedOver, takeHandOver);
+}
+
 }  // namespace
 
-const std::optional<QStringList>& hostFiles()
-{
-    return state().hostFiles;
-}
-
-QCoro::Task<std::optional<QStringList>> getMacStartFiles()
-{
-    const QVariant answer = co_await channel().invokeMethod(QStringLiteral("getCurrentFiles"));
-    if (answer.typeId() == QMetaType::QStringList || answer.typeId() == QMetaType::QVariantList)
-        co_return answer.toStringList();
-    co_return std::nullopt;
-}
-
-QCoro::Task<QStringList> handleMacOSArgs()
+QCoro::Task<QStringList> startFiles()
 {
     // A Mac host may still be collecting the documents the system opened us with. On Linux
     // everything arrives as the program's arguments, so waiting would only slow every run.
     const auto profile = platform::PluginRegistry::instance().find<platform::PlatformProfile>();
     if (!profile || profile->isMac())
         co_await platform::sleepFor(state().startDelay);
+    auto host = platform::service<platform::HandOver>();
     QStringList result;
     auto links = platform::PluginRegistry::instance().find<platform::AppLinks>();
     const std::optional<QString> initial = links ? links->initialLink() : std::nullopt;
     if (initial) {
         result.append(*initial);
-    } else if (const std::optional<QStringList> files = co_await getMacStartFiles()) {
+    } else if (const std::optional<QStringList>& files = host->startFiles()) {
         result = *files;
         state().takenByStartup = *files;
     }
-    MethodChannel::CallHandler handler = [](platform::MethodCall call) -> QCoro::Task<MethodChannel::Result> {
-        co_return co_await _methodCallHandler(std::move(call));
-    };
-    channel().setMethodCallHandler(std::move(handler));
+    // In the same step as the start files are read, so that no hand-over falls in between.
+    followHandOvers(*host);
     co_return result;
 }
 
-QCoro::Task<QVariant> _methodCallHandler(platform::MethodCall call)
-{
-    if (call.method != QLatin1String("setCurrentFiles"))
-        co_return QVariant();
-    const QVariant urls = call.arguments.toMap().value(QStringLiteral("urls"));
-    if (urls.typeId() != QMetaType::QStringList && urls.typeId() != QMetaType::QVariantList)
-        throw std::invalid_argument("setCurrentFiles needs a \"urls\" list");
-    const QStringList files = urls.toStringList();
-    State& s = state();
-    s.hostFiles = files;
-    if (s.takenByStartup && *s.takenByStartup == files) {
-        s.takenByStartup.reset();
-        co_return QVariant();
-    }
-    s.takenByStartup.reset();
-    handOver(files);
-    co_return QVariant();
-}
-
-void handOver(const QStringList& items)
-{
-    // What escapes the parse's and the mode handling's own guards is the mode handling's.
-    requests::enqueue(QStringLiteral("showAppWindow"), [items]() { return handleRequest(items); });
-}
-
-void setupMacOSLinkSub()
+void followLinks()
 {
     auto links = platform::PluginRegistry::instance().find<platform::AppLinks>();
     if (!links || state().linkSubscription)

@@ -100,7 +100,7 @@ QCoro::Task<> finishWithoutWindow(std::shared_ptr<platform::WindowManager> windo
     // What the run copied has to stay pasteable once it is gone.
     if (auto clipboard = platform::PluginRegistry::instance().find<platform::Clipboard>())
         co_await clipboard->settle();
-    co_await windows->destroy();
+    windows->close();
     exitProcess();
 }
 
@@ -109,8 +109,6 @@ QCoro::Task<> windowReady()
     auto windows = platform::service<platform::WindowManager>();
     // Batches the host pushed during start-up wait in the request queue and are handled after
     // this request, each once; parsing them here as well would overwrite this request.
-    windows->setTitleBarStyle(platform::WindowManager::TitleBarStyle::hidden, true);
-
     // A window of this session that is open already takes a run that would show one.
     if (AppState::appMode == AppMode::launchUI && windows->canShowWindows()) {
         bool handed = false;
@@ -145,16 +143,14 @@ QCoro::Task<> windowReady()
     }
     notifications::prepareForWindowRun();
     requests::release();
-    handover::setupMacOSLinkSub();
+    handover::followLinks();
     const QSize size(800, 650);
-    co_await windows->setMinimumSize(size);
-    co_await windows->setSize(size);
-    co_await windows->center();
+    windows->setMinimumSize(size);
+    windows->resize(size);
+    windows->center();
     app::frameWindow(*windows);
-    co_await windows->show();
-    co_await windows->focus();
-    co_await windows->setPreventClose(false);
-    co_await windows->setSkipTaskbar(false);
+    windows->show();
+    windows->raise();
 }
 
 }  // namespace
@@ -180,7 +176,7 @@ namespace {
 // the log for it.
 QCoro::Task<QStringList> openForRequest(QStringList list, StartUp& startUp)
 {
-    const QStringList handedOver = co_await handover::handleMacOSArgs();
+    const QStringList handedOver = co_await handover::startFiles();
     list += handedOver;
     startUp.requestKnown(parser::headlessWork(list), AppState::openFilesWith != FileOpenType::openInApp);
     co_await startUp.openStorageAndLog();
@@ -213,16 +209,15 @@ QCoro::Task<> run(QStringList arguments, StartUp& startUp)
         co_return;
     }
 
-    auto windows = platform::service<platform::WindowManager>();
-    co_await windows->ensureInitialized();
     app::startUserInterface();
 
     QCoro::Task<bool> notifying = failure::guarded(QStringLiteral("initNotifications"), notifications::initNotifications());
     if (co_await std::move(notifying) && AppState::appMode != AppMode::launchUI)
         notifications::prepareForHeadlessRun();
 
-    // Nobody awaits the window-ready step; a failure in it must still end the run.
-    windows->waitUntilReadyToShow([] {
+    // The window-ready step runs once this step is over, on the next turn of the event loop.
+    // Nobody awaits it; a failure in it must still end the run.
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
         failure::start(QStringLiteral("windowReady"), windowReady(), failure::Report::andWait, [] { exitProcess(); });
     });
 }

@@ -1,6 +1,5 @@
 #include "session.h"
 
-#include "platform/runtime/method_channel.h"
 #include "window_content.h"
 
 #include <QtGlobal>
@@ -19,17 +18,16 @@ Session::Session(Options options)
 {
     if (running)
         qFatal("A session is running already");
-    hostChannel.startDelay = options.hostStartDelay;
+    handOvers.startDelay = options.hostStartDelay;
     cloudDrives.paths = std::move(options.cloudDrivePaths);
     running = this;
 }
 
 Session::~Session()
 {
-    // The host's messages and the system's links would otherwise still come to this session.
-    QObject::disconnect(hostChannel.linkSubscription);
-    if (hostChannel.channel)
-        hostChannel.channel->setMethodCallHandler(nullptr);
+    // The host's hand-overs and the system's links would otherwise still come to this session.
+    QObject::disconnect(handOvers.following);
+    QObject::disconnect(handOvers.linkSubscription);
     running = nullptr;
 }
 

@@ -19,9 +19,6 @@ namespace orvelle {
 namespace app {
 class WindowContent;
 }
-namespace platform {
-class MethodChannel;
-}
 
 namespace requests {
 
@@ -34,15 +31,15 @@ signals:
 
 }  // namespace requests
 
-// What one run of the core keeps between its steps: the request queue, the host channel, the
+// What one run of the core keeps between its steps: the request queue, the hand-overs, the
 // window that notification clicks go to and the cloud drives found. The entry makes one for the
 // process; a test makes its own and starts from nothing. Constructing a session makes it the
 // current one until it is destroyed; there is one at a time.
 class Session {
 public:
     struct Options {
-        // The wait before asking the host for the start-up hand-over: a Mac host may still be
-        // collecting the documents the system opened us with.
+        // The wait before taking the host's start files: a Mac host may still be collecting the
+        // documents the system opened us with.
         std::chrono::milliseconds hostStartDelay{100};
         // Taken as this machine's cloud drives instead of looking for them.
         std::optional<CloudDrivePathMap> cloudDrivePaths;
@@ -70,16 +67,16 @@ public:
     };
     RequestQueue requestQueue;
 
-    struct HostChannel {
-        std::optional<QStringList> hostFiles;
-        // The batch start-up took through "getCurrentFiles": the host may push the same list
-        // again as a message, and it must not be handled twice.
+    struct HandOvers {
+        // The batch start-up took as the host's start files: the host may hand the same list
+        // over again, and it must not be handled twice.
         std::optional<QStringList> takenByStartup;
-        std::unique_ptr<platform::MethodChannel> channel;
+        // To the host's hand-overs, and to the links of our URL scheme.
+        QMetaObject::Connection following;
         QMetaObject::Connection linkSubscription;
         std::chrono::milliseconds startDelay;
     };
-    HostChannel hostChannel;
+    HandOvers handOvers;
 
     struct NotificationClicks {
         // The window's content once the core has handed it over; none in a headless run.

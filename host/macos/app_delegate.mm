@@ -5,9 +5,12 @@
 #import "service_provider.h"
 #import "updates.h"
 
-#include "file_channel.h"
+#include "opened_urls.h"
+#include "platform/handover.h"
 
+#include <QList>
 #include <QStringList>
+#include <QUrl>
 
 namespace {
 
@@ -18,17 +21,26 @@ QStringList texts(NSArray<NSString*>* strings)
     return list;
 }
 
+QList<QUrl> qtUrls(NSArray<NSURL*>* urls)
+{
+    QList<QUrl> list;
+    for (NSURL* url in urls) list.append(QUrl::fromNSURL(url));
+    return list;
+}
+
 }  // namespace
 
 @implementation OrvelleAppDelegate {
     OrvelleServiceProvider* _serviceProvider;
 }
 
+// Qt's delegate calls this first and then installs its own handling of URL events.
 - (void)applicationWillFinishLaunching:(NSNotification*)notification
 {
     orvelle::host::macos::startUpdates();
 }
 
+// Qt's delegate calls this first and then finishes its own launch (activation, the Window menu).
 - (void)applicationDidFinishLaunching:(NSNotification*)notification
 {
     _serviceProvider = [[OrvelleServiceProvider alloc] init];
@@ -39,41 +51,40 @@ QStringList texts(NSArray<NSString*>* strings)
 
 - (BOOL)application:(NSApplication*)sender openFile:(NSString*)filename
 {
-    if (self.files)
-        self.files->openFiles(texts(@[ filename ]));
+    if (self.handOver)
+        self.handOver->handOver(texts(@[ filename ]));
     return YES;
 }
 
+// Qt's delegate has posted its file-open events for these already and then calls this.
 - (void)application:(NSApplication*)sender openFiles:(NSArray<NSString*>*)filenames
 {
-    if (filenames.count > 0 && self.files)
-        self.files->openFiles(texts(filenames));
+    if (self.handOver)
+        self.handOver->handOver(texts(filenames));
     [sender replyToOpenOrPrint:NSApplicationDelegateReplySuccess];
 }
 
+// Qt's delegate has no handling of its own for this call: the system makes it instead of the
+// document calls above, so what Qt would have done with the documents is done here afterwards.
 - (void)application:(NSApplication*)application openURLs:(NSArray<NSURL*>*)urls
 {
-    if (urls.count == 0 || !self.files)
-        return;
-    // The core takes paths: a file URL's path component, its percent escapes decoded ("%20" is a
-    // blank). NSURL.path decodes them already.
-    NSMutableArray<NSString*>* paths = [NSMutableArray arrayWithCapacity:urls.count];
-    for (NSURL* url in urls) {
-        NSString* path = url.path;
-        [paths addObject:path ? path : @""];
-    }
-    self.files->openFiles(texts(paths));
+    const QList<QUrl> opened = qtUrls(urls);
+    // Paths only; a URL without one is skipped rather than handed over as an empty text.
+    if (self.handOver)
+        self.handOver->handOver(orvelle::host::pathsToHandOver(opened));
+    orvelle::host::passOnToApplication(opened);
 }
 
+// Answering NO leaves the activity to Qt's delegate, which handles web links itself.
 - (BOOL)application:(NSApplication*)application
     continueUserActivity:(NSUserActivity*)userActivity
       restorationHandler:(void (^)(NSArray<id<NSUserActivityRestoring>>*))restorationHandler
 {
     // A universal link opened in a browser: the core takes the whole link, as a clicked one.
     if (![userActivity.activityType isEqualToString:NSUserActivityTypeBrowsingWeb] || !userActivity.webpageURL ||
-        !self.files)
+        !self.handOver)
         return NO;
-    self.files->openFiles(texts(@[ userActivity.webpageURL.absoluteString ]));
+    self.handOver->handOver(texts(@[ userActivity.webpageURL.absoluteString ]));
     return YES;
 }
 
@@ -102,9 +113,9 @@ void installAppDelegate()
     [NSApplication sharedApplication].delegate = appDelegate();
 }
 
-void setFileChannel(FileChannel& files)
+void setHandOver(platform::HandOver& handOver)
 {
-    appDelegate().files = &files;
+    appDelegate().handOver = &handOver;
 }
 
 }  // namespace orvelle::host::macos

@@ -2,9 +2,10 @@
 
 namespace orvelle::host::macos {
 
-// Switches the update framework's automatic checks and downloads on and, when the last check is
-// older than the check interval (or there was none), looks for a new version in the background.
-// The feed address and interval come from Info.plist. Without a shared updater nothing happens.
+// Starts the update framework with automatic checks and downloads switched on. Its own schedule
+// makes the one check due at launch (when it has never looked, or its last look plus the check
+// interval lies before now) and the later ones; nothing else asks for a check. The feed address
+// and interval come from Info.plist. Without an updater nothing happens.
 void startUpdates();
 
 }  // namespace orvelle::host::macos

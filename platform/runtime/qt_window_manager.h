@@ -15,19 +15,14 @@ class QtWindowManager : public WindowManager {
 public:
     explicit QtWindowManager(std::function<QWidget*()> makeWindow);
 
-    QCoro::Task<> ensureInitialized() override;
     bool canShowWindows() const override;
-    void waitUntilReadyToShow(std::function<void()> callback) override;
-    void setTitleBarStyle(TitleBarStyle style, bool windowButtonVisible) override;
-    QCoro::Task<> setMinimumSize(QSize size) override;
-    QCoro::Task<> setSize(QSize size) override;
-    QCoro::Task<> center() override;
-    QCoro::Task<> show() override;
-    QCoro::Task<> focus() override;
-    QCoro::Task<> setPreventClose(bool prevent) override;
-    QCoro::Task<> setSkipTaskbar(bool skip) override;
     void setContent(QWidget* content) override;
-    QCoro::Task<> destroy() override;
+    void setMinimumSize(QSize size) override;
+    void resize(QSize size) override;
+    void center() override;
+    void show() override;
+    void raise() override;
+    void close() override;
 
 private:
     // The window, made on the first call; none once it is gone.

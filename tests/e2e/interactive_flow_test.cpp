@@ -4,10 +4,9 @@
 #include "link_fixture.h"
 #include "app/main.h"
 #include "app/start_up.h"
-#include "platform/runtime/method_channel.h"
+#include "platform/handover.h"
 #include "fakes/recording_window_manager.h"
 #include "links/link.h"
-#include "app/handover.h"
 #include "app/parser.h"
 #include "app/requests.h"
 #include "settings/settings.h"
@@ -81,17 +80,6 @@ TEST_F(InteractiveFlowTest, ACancelledPickerOpensNothingAndSaysSo)
     EXPECT_THAT(relinkedPaths(), IsEmpty());
 }
 
-// The host hands batches over as the system delivers them, one message each.
-QCoro::Task<> pushBatches(platform::MethodChannel* host, QList<QStringList> batches)
-{
-    for (const QStringList& batch : batches) {
-        QVariantMap arguments;
-        arguments.insert(QStringLiteral("urls"), batch);
-        auto call = host->invokeMethod(QStringLiteral("setCurrentFiles"), arguments);
-        co_await std::move(call);
-    }
-}
-
 TEST_F(InteractiveFlowTest, HandOversArrivingDuringStartUpAreEachHandledOnceInOrder)
 {
     const QString a = makeFile(QStringLiteral("users/user2/a.txt"));
@@ -101,38 +89,33 @@ TEST_F(InteractiveFlowTest, HandOversArrivingDuringStartUpAreEachHandledOnceInOr
     const QString linkB = awaitTask(link::createRemoteUri(b, false));
     const QString linkC = awaitTask(link::createRemoteUri(c, false));
 
-    auto messenger = std::make_shared<platform::BinaryMessenger>();
-    platform::PluginRegistry::instance().set<platform::BinaryMessenger>(messenger);
-    platform::MethodChannel host(QStringLiteral("orvelle/files"), *messenger, platform::BinaryMessenger::Side::host);
-    // The process was opened with a.txt: the host answers the start-up's question with it...
-    host.setMethodCallHandler([a](platform::MethodCall call) -> QCoro::Task<platform::MethodChannel::Result> {
-        const QStringList files{a};
-        if (call.method == QLatin1String("getCurrentFiles"))
-            co_return QVariant(files);
-        co_return platform::NotImplemented{};
-    });
-    // ...and, while start-up is still busy, delivers it once more as a message, followed by two
-    // new hand-overs.
+    // The process was opened with a.txt: the host holds it when start-up asks...
+    auto host = std::make_shared<platform::HandOver>();
+    host->handOver({a});
+    platform::PluginRegistry::instance().set<platform::HandOver>(host);
     auto windows = std::make_shared<platform::testing::RecordingWindowManager>();
-    const QList<QStringList> batches{{a}, {b}, {c}};
-    windows->duringStartUp = [&host, batches] { return pushBatches(&host, batches); };
     platform::PluginRegistry::instance().set<platform::WindowManager>(windows);
 
     StartUp startUp;
-    run({}, startUp);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return windows->steps.contains(QStringLiteral("destroy")); }, 20000))
+    QCoro::Task<> started = run({}, startUp);
+    // ...and, while start-up is still busy (it has taken the start files and follows the
+    // hand-overs, but has not handled its request), hands it over once more, followed by two new
+    // hand-overs, as the system delivers them.
+    ASSERT_THAT(clipboard->history(), IsEmpty());
+    for (const QStringList& batch : QList<QStringList>{{a}, {b}, {c}}) host->handOver(batch);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windows->steps.contains(QStringLiteral("close")); }, 20000))
         << windows->steps.join(QLatin1Char(' ')).toStdString();
+    awaitTask(std::move(started));
 
     EXPECT_EQ(clipboard->history(), (QStringList{linkA, linkB, linkC}));
     EXPECT_THAT(notificationTitles(),
                 ElementsAre(QStringLiteral("Web link created"), QStringLiteral("Web link created"),
                             QStringLiteral("Web link created")));
     // A headless process: the window was never shown, and it ends once nothing is waiting.
-    EXPECT_THAT(windows->steps, ElementsAre(QStringLiteral("ensureInitialized"), QStringLiteral("waitUntilReadyToShow"),
-                                            QStringLiteral("setTitleBarStyle"), QStringLiteral("destroy")));
+    EXPECT_THAT(windows->steps, ElementsAre(QStringLiteral("close")));
     EXPECT_TRUE(requests::idle());
     EXPECT_TRUE(isProcessEnding());
-    EXPECT_EQ(handover::hostFiles(), std::optional<QStringList>(QStringList{c}));
+    EXPECT_EQ(host->startFiles(), std::optional<QStringList>(QStringList{c}));
 }
 
 }  // namespace

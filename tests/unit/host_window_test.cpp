@@ -1,24 +1,21 @@
+#include "opened_urls.h"
+#include "platform/handover.h"
 #include "platform/notification_service.h"
-#include "platform/runtime/method_channel.h"
 #include "platform/runtime/plugin_registry.h"
 #include "platform/window_manager.h"
-#include "update_check.h"
-#include "wait_for.h"
 #include "window_host.h"
 
 #include <QCoreApplication>
+#include <QFileOpenEvent>
 #include <QLabel>
-#include <QTest>
 
 #include <gmock/gmock.h>
 
 namespace orvelle::host {
 namespace {
 
-using platform::BinaryMessenger;
-using platform::MethodCall;
-using platform::MethodChannel;
 using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 // Records the clicks other runs hand over.
 class ClickRecorder : public platform::NotificationService {
@@ -34,59 +31,35 @@ class HostWindowTest : public ::testing::Test {
 protected:
     void TearDown() override { platform::PluginRegistry::instance().clear(); }
 
-    // The core's end of the channel, recording every "setCurrentFiles" once it listens.
-    MethodChannel& core()
-    {
-        if (!core_)
-            core_ = std::make_unique<MethodChannel>(QStringLiteral("orvelle/files"),
-                                                    *platform::service<BinaryMessenger>(), BinaryMessenger::Side::core);
-        return *core_;
-    }
+    // Listens as the core does, from its start-up on: every hand-over, in order.
     void listen()
     {
-        core().setMethodCallHandler([this](MethodCall call) -> QCoro::Task<MethodChannel::Result> {
-            pushed.append(call.method + QLatin1Char(' ') +
-                          call.arguments.toMap().value(QStringLiteral("urls")).toStringList().join(QLatin1Char('|')));
-            co_return QVariant();
-        });
+        QObject::connect(platform::service<platform::HandOver>().get(), &platform::HandOver::filesHandedOver,
+                         &listener, [this](const QStringList& files) { pushed.append(files.join(QLatin1Char('|'))); });
     }
-    QVariant currentFilesAsked() { return testing::awaitTask(core().invokeMethod(QStringLiteral("getCurrentFiles"))); }
-    // Channel messages are delivered on the event loop, in the order they were sent: once the
-    // pushes expected are in, a round trip of the core's comes back only after anything else the
-    // host had sent before it.
-    void deliver(qsizetype expectedPushes)
-    {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return pushed.size() >= expectedPushes; })) << pushed.join(u',').toStdString();
-        currentFilesAsked();
-    }
+    std::optional<QStringList> startFiles() const { return platform::service<platform::HandOver>()->startFiles(); }
 
+    QObject listener;
     QStringList pushed;
     int windowsGone = 0;
-
-private:
-    std::unique_ptr<MethodChannel> core_;
 };
 
 TEST_F(HostWindowTest, HandOversAreKeptForTheCoreAndPushedOnceItListens)
 {
     WindowHost host(platform::PluginRegistry::instance(), [this] { ++windowsGone; });
-    EXPECT_FALSE(currentFilesAsked().isValid()) << "nothing handed over yet answers null";
+    ASSERT_EQ(platform::service<platform::HandOver>().get(), &host.handOver()) << "the core finds the host's one";
+    EXPECT_EQ(startFiles(), std::nullopt) << "nothing handed over yet";
 
-    // Before the core listens the push is lost, and the core asks instead.
-    host.files().openFiles({QStringLiteral("/a b.txt"), QStringLiteral("/c")});
-    EXPECT_EQ(currentFilesAsked().toStringList(), QStringList({QStringLiteral("/a b.txt"), QStringLiteral("/c")}));
+    // Before the core listens nobody hears the hand-over, and the core takes it as its start files.
+    host.handOver().handOver({QStringLiteral("/a b.txt"), QStringLiteral("/c")});
+    EXPECT_EQ(startFiles(), QStringList({QStringLiteral("/a b.txt"), QStringLiteral("/c")}));
 
     listen();
-    host.files().openFiles({QStringLiteral("/d")});
+    host.handOver().handOver({QStringLiteral("/d")});
     // An empty hand-over forwards nothing and keeps the last list.
-    host.files().openFiles({});
-    deliver(1);
-    EXPECT_THAT(pushed, ElementsAre(QStringLiteral("setCurrentFiles /d")));
-    EXPECT_EQ(currentFilesAsked().toStringList(), QStringList({QStringLiteral("/d")}));
-
-    // Anything else the core asks is not implemented by the host.
-    EXPECT_THROW(testing::awaitTask(core().invokeMethod(QStringLiteral("getOtherFiles"))),
-                 platform::MissingPluginException);
+    host.handOver().handOver({});
+    EXPECT_THAT(pushed, ElementsAre(QStringLiteral("/d")));
+    EXPECT_EQ(startFiles(), QStringList({QStringLiteral("/d")}));
 }
 
 TEST_F(HostWindowTest, TheWindowIsMadeWhenDrivenStaysHiddenUntilShownAndItsCloseEndsTheProcess)
@@ -100,12 +73,8 @@ TEST_F(HostWindowTest, TheWindowIsMadeWhenDrivenStaysHiddenUntilShownAndItsClose
     ASSERT_NE(host.window(), nullptr);
     EXPECT_EQ(host.window()->centralWidget(), content);
     EXPECT_TRUE(host.window()->isHidden());
-    testing::awaitTask(windows->show());
+    windows->show();
     EXPECT_TRUE(host.window()->isVisible());
-
-    // The window's part and the channel are one: what it is handed goes to the core.
-    host.window()->openFiles({QStringLiteral("/e")});
-    EXPECT_THAT(host.window()->currentFiles(), ::testing::Optional(QStringList({QStringLiteral("/e")})));
 
     EXPECT_EQ(windowsGone, 0);
     host.window()->close();
@@ -127,7 +96,7 @@ TEST_F(HostWindowTest, AnotherRunsRequestBecomesAHandOverAndItsClickANotificatio
         QStringList clicks;
     };
     const Case cases[] = {
-        {{{QStringLiteral("/missing.txt")}, std::nullopt, QString()}, {QStringLiteral("setCurrentFiles /missing.txt")}, {}},
+        {{{QStringLiteral("/missing.txt")}, std::nullopt, QString()}, {QStringLiteral("/missing.txt")}, {}},
         // A click-started run has no arguments of its own: only the click travels.
         {{{}, QStringLiteral("action=navigateSettings"), QStringLiteral("id_TIME5")}, {}, {QStringLiteral("action=navigateSettings")}},
         {{{}, std::nullopt, QString()}, {}, {}},
@@ -137,31 +106,54 @@ TEST_F(HostWindowTest, AnotherRunsRequestBecomesAHandOverAndItsClickANotificatio
         pushed.clear();
         clicks->clicks.clear();
         host.takeRequest(c.request);
-        deliver(c.pushed.size());
         EXPECT_EQ(pushed, c.pushed);
         EXPECT_EQ(clicks->clicks, c.clicks);
     }
 }
 
-TEST(UpdateCheckTest, ALaunchChecksWhenTheLastCheckIsOlderThanTheIntervalOrThereWasNone)
+TEST(OpenedUrlsTest, OnlyURLsWithAPathAreHandedOverAsTheirPathsInTheirOrder)
 {
-    using namespace std::chrono_literals;
-    const UpdateClock::time_point now = UpdateClock::now();
-    struct Case {
+    const struct {
         const char* name;
-        std::optional<UpdateClock::time_point> lastCheck;
-        std::chrono::seconds interval;
-        bool checks;
+        QList<QUrl> urls;
+        QStringList paths;
+    } cases[] = {
+        {"two documents", {QUrl(QStringLiteral("file:///Users/u/b.txt")), QUrl(QStringLiteral("file:///Users/u/a.txt"))},
+         {QStringLiteral("/Users/u/b.txt"), QStringLiteral("/Users/u/a.txt")}},
+        {"percent escapes", {QUrl(QStringLiteral("file:///Users/u/a%20b%25.txt"))}, {QStringLiteral("/Users/u/a b%.txt")}},
+        {"a folder", {QUrl(QStringLiteral("file:///Users/u/Folder/"))}, {QStringLiteral("/Users/u/Folder")}},
+        {"the root", {QUrl(QStringLiteral("file:///"))}, {QStringLiteral("/")}},
+        {"a link of our scheme has no path",
+         {QUrl(QStringLiteral("orvelle://link?p=L3RtcA")), QUrl(QStringLiteral("file:///Users/u/c.txt"))},
+         {QStringLiteral("/Users/u/c.txt")}},
+        {"a bare web address has none either", {QUrl(QStringLiteral("https://orvelle.app"))}, {}},
+        {"nothing", {}, {}},
     };
-    const Case cases[] = {
-        {"never checked", std::nullopt, 24h, true},
-        {"two days ago, daily", now - 48h, 24h, true},
-        {"an hour ago, daily", now - 1h, 24h, false},
-        {"exactly one interval ago", now - 24h, 24h, false},
-        {"a clock that went back", now + 1h, 24h, false},
-        {"a second over the interval", now - 24h - 1s, 24h, true},
-    };
-    for (const Case& c : cases) EXPECT_EQ(checksForUpdatesAtLaunch(c.lastCheck, c.interval, now), c.checks) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(pathsToHandOver(c.urls), c.paths) << c.name;
+}
+
+// Records the documents Qt's side of the application is told about.
+class FileOpenRecorder : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::FileOpen)
+            urls.append(static_cast<QFileOpenEvent*>(event)->url());
+        return false;
+    }
+    QList<QUrl> urls;
+};
+
+TEST(OpenedUrlsTest, EveryOpenedURLGoesOnToTheApplicationAsAFileOpenEvent)
+{
+    FileOpenRecorder recorder;
+    QCoreApplication::instance()->installEventFilter(&recorder);
+    const QList<QUrl> urls{QUrl(QStringLiteral("file:///Users/u/a.txt")), QUrl(QStringLiteral("orvelle://link?p=x"))};
+    passOnToApplication(urls);
+    EXPECT_THAT(recorder.urls, IsEmpty()) << "posted, not sent while the system waits for the delegate";
+    QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::FileOpen);
+    QCoreApplication::instance()->removeEventFilter(&recorder);
+    EXPECT_EQ(recorder.urls, urls);
 }
 
 }  // namespace

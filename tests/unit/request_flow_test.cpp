@@ -7,7 +7,9 @@
 #include "diagnostics/reporting.h"
 #include "drives/cloud_drive.h"
 #include "link_fixture.h"
-#include "platform/runtime/method_channel.h"
+#include "fakes/fake_app_links.h"
+#include "platform/handover.h"
+#include "platform/single_window.h"
 #include "platform/runtime/sleep.h"
 #include "fakes/recording_window_manager.h"
 #include "platform/window_manager.h"
@@ -21,9 +23,11 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
+#include <coroutine>
 #include <memory>
 
 #include <gmock/gmock.h>
@@ -460,9 +464,47 @@ TEST_F(ShellClickTest, AClickThatCameBeforeTheWindowIsServedOnceTheWindowIsFrame
     EXPECT_EQ(AppState::appAction, AppAction::none);
 }
 
-TEST_F(ModeHandlingTest, WhatIsDroppedOntoTheWindowIsHandledLikeAHandOver)
+TEST(RequestQueueTest, UnitsRunOneAfterAnotherAndHoldingDefersThem)
+{
+    Session session;
+    QStringList order;
+    auto unit = [&order](QString name) {
+        return [&order, name]() -> QCoro::Task<> {
+            order << name + " start";
+            co_await platform::sleepFor(std::chrono::milliseconds(5));
+            order << name + " end";
+        };
+    };
+    requests::hold();
+    requests::enqueue("a", unit("a"));
+    requests::enqueue("b", unit("b"));
+    EXPECT_TRUE(order.isEmpty());
+    EXPECT_FALSE(requests::idle());
+    requests::release();
+    awaitTask(requests::drained());
+    EXPECT_EQ(order, (QStringList{"a start", "a end", "b start", "b end"}));
+    EXPECT_TRUE(requests::idle());
+}
+
+// The core's end of the hand-over: the start files once, then each later hand-over as a request
+// of its own.
+class HandOverTest : public ModeHandlingTest {
+protected:
+    void SetUp() override
+    {
+        ModeHandlingTest::SetUp();
+        platform::PluginRegistry::instance().set<platform::HandOver>(host);
+        platform::PluginRegistry::instance().set<platform::AppLinks>(links);
+    }
+    std::shared_ptr<platform::HandOver> host = std::make_shared<platform::HandOver>();
+    std::shared_ptr<platform::testing::FakeAppLinks> links = std::make_shared<platform::testing::FakeAppLinks>();
+};
+
+TEST_F(HandOverTest, WhatIsDroppedOntoTheWindowIsHandedOverLikeWhatTheSystemHandsOver)
 {
     const QString file = makeFile("users/user2/dropped.txt");
+    // The window's run follows the hand-overs from its start-up on.
+    awaitTask(handover::startFiles());
     ui::MainWindowContent window;
     const auto drop = [&window](QMimeData& data) {
         // As the toolkit delivers a drop: the window takes the drag first, then what is dropped.
@@ -492,44 +534,87 @@ TEST_F(ModeHandlingTest, WhatIsDroppedOntoTheWindowIsHandledLikeAHandOver)
     EXPECT_EQ(notificationTexts().size(), 2);
 }
 
-TEST(RequestQueueTest, UnitsRunOneAfterAnotherAndHoldingDefersThem)
+TEST_F(HandOverTest, TheStartFilesAreTheOpeningLinkElseTheHostsLastHandOver)
 {
-    Session session;
-    QStringList order;
-    auto unit = [&order](QString name) {
-        return [&order, name]() -> QCoro::Task<> {
-            order << name + " start";
-            co_await platform::sleepFor(std::chrono::milliseconds(5));
-            order << name + " end";
-        };
+    const QString link = link::httpsPrefix() + "?p=L3RtcA%3D%3D";
+    const struct {
+        const char* name;
+        std::optional<QString> initialLink;
+        QList<QStringList> handedOver;
+        QStringList startFiles;
+    } cases[] = {
+        {"opened with nothing", std::nullopt, {}, {}},
+        {"opened with two documents", std::nullopt, {{"/b.txt", "/a.txt"}}, {"/b.txt", "/a.txt"}},
+        {"a second hand-over replaces the first", std::nullopt, {{"/a.txt"}, {"/c.txt"}, {}}, {"/c.txt"}},
+        {"opened by a link of our scheme", link, {{"/a.txt"}}, {link}},
     };
-    requests::hold();
-    requests::enqueue("a", unit("a"));
-    requests::enqueue("b", unit("b"));
-    EXPECT_TRUE(order.isEmpty());
-    EXPECT_FALSE(requests::idle());
-    requests::release();
-    awaitTask(requests::drained());
-    EXPECT_EQ(order, (QStringList{"a start", "a end", "b start", "b end"}));
-    EXPECT_TRUE(requests::idle());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host = std::make_shared<platform::HandOver>();
+        platform::PluginRegistry::instance().set<platform::HandOver>(host);
+        links->initial = c.initialLink;
+        for (const QStringList& files : c.handedOver) host->handOver(files);
+        EXPECT_EQ(awaitTask(handover::startFiles()), c.startFiles);
+    }
 }
 
-// Nothing one session kept reaches the next: a held queue with work waiting, the host's last
-// hand-over and the cloud drives found.
-TEST_F(ModeHandlingTest, ANewSessionStartsFromNothing)
+TEST_F(HandOverTest, LaterHandOversAreRequestsOfTheirOwnAndTheStartBatchIsHandledOnce)
 {
-    auto messenger = std::make_shared<platform::BinaryMessenger>();
-    platform::PluginRegistry::instance().set<platform::BinaryMessenger>(messenger);
+    const QString a = makeFile("users/user2/a.txt");
+    const QString b = makeFile("users/user2/b.txt");
+    const QString linkA = awaitTask(link::createRemoteUri(a, false));
+    const QString linkB = awaitTask(link::createRemoteUri(b, false));
+    host->handOver({a});
+    requests::hold();
+    ASSERT_EQ(awaitTask(handover::startFiles()), QStringList{a});
+
+    host->handOver({a});  // the start batch once more: start-up handles it
+    host->handOver({b});
+    host->handOver({});  // nothing handed over is no request
+    host->handOver({a});  // after another batch it is a request again
+    requests::release();
+    awaitTask(requests::drained());
+    EXPECT_EQ(clipboard->history(), (QStringList{linkB, linkA}));
+
+    // A link of our scheme is followed only once the window shows, and then is a request too.
+    links->deliver(linkB);
+    EXPECT_TRUE(requests::idle());
+    handover::followLinks();
+    links->deliver(linkB);
+    awaitTask(requests::drained());
+    ASSERT_EQ(historyStore->openedLinks().size(), 1);
+    EXPECT_EQ(historyStore->openedLinks()[0].dstPath, b);
+}
+
+TEST_F(HandOverTest, AnOpeningLinkLeavesTheHostsFilesToBeHandledWhenHandedOverAgain)
+{
+    const QString a = makeFile("users/user2/a.txt");
+    const QString linkA = awaitTask(link::createRemoteUri(a, false));
+    links->initial = link::httpsPrefix() + "?p=L3RtcA%3D%3D";
+    host->handOver({a});
+    requests::hold();
+    ASSERT_EQ(awaitTask(handover::startFiles()), QStringList{*links->initial});
+    host->handOver({a});
+    requests::release();
+    awaitTask(requests::drained());
+    EXPECT_EQ(clipboard->history(), QStringList{linkA});
+}
+
+// Nothing one session kept reaches the next: a held queue with work waiting, the hand-overs it
+// followed and the cloud drives found.
+TEST_F(HandOverTest, ANewSessionStartsFromNothing)
+{
+    const QString file = makeFile("users/user2/a.txt");
     bool ran = false;
     requests::hold();
     requests::enqueue("showAppWindow", [&ran]() -> QCoro::Task<> {
         ran = true;
         co_return;
     });
-    QVariantMap arguments;
-    arguments.insert("urls", QStringList{makeFile("users/user2/a.txt")});
-    awaitTask(handover::_methodCallHandler({"setCurrentFiles", arguments}));
-    ASSERT_TRUE(handover::hostFiles().has_value());
+    awaitTask(handover::startFiles());
+    host->handOver({file});
+    handover::followLinks();
+    ASSERT_FALSE(requests::idle());
     setDrives({{"Dropbox", {makeFolder("db")}}});
     ASSERT_FALSE(awaitTask(cloud_drive::getCloudDrivePaths()).isEmpty());
 
@@ -537,10 +622,13 @@ TEST_F(ModeHandlingTest, ANewSessionStartsFromNothing)
     session.emplace();
 
     ASSERT_TRUE(requests::idle());
+    // The new session has not asked for its start files yet: hand-overs and links are not its own.
+    host->handOver({file});
+    links->deliver(link::httpsPrefix() + "?p=L3RtcA%3D%3D");
+    EXPECT_TRUE(requests::idle());
     requests::enqueue("showAppWindow", []() -> QCoro::Task<> { co_return; });
     awaitTask(requests::drained());
     EXPECT_FALSE(ran);
-    EXPECT_FALSE(handover::hostFiles().has_value());
     EXPECT_TRUE(awaitTask(cloud_drive::getCloudDrivePaths()).isEmpty());
     EXPECT_TRUE(clipboard->history().isEmpty());
 }
@@ -559,11 +647,9 @@ protected:
         // A run's watchdog fires only in the test that asks for it.
         setWatchdogDurationForTests(std::chrono::hours(24));
         auto& registry = platform::PluginRegistry::instance();
-        registry.set<platform::BinaryMessenger>(messenger);
-        registry.set<platform::WindowManager>(window);
         // The host holds no files.
-        host.setMethodCallHandler(
-            [](platform::MethodCall) -> QCoro::Task<platform::MethodChannel::Result> { co_return QVariant(); });
+        registry.set<platform::HandOver>(std::make_shared<platform::HandOver>());
+        registry.set<platform::WindowManager>(window);
         Reporting::observeCapturesForTesting([this](const reporting::ExceptionRecord& record) {
             reported << record.value;
             if (std::exchange(failNextReport, false))
@@ -589,8 +675,6 @@ protected:
         return QCoreApplication::exec();
     }
 
-    std::shared_ptr<platform::BinaryMessenger> messenger = std::make_shared<platform::BinaryMessenger>();
-    platform::MethodChannel host{QStringLiteral("orvelle/files"), *messenger, platform::BinaryMessenger::Side::host};
     std::shared_ptr<FakeWindow> window = std::make_shared<FakeWindow>();
     QStringList reported;
     bool failNextReport = false;
@@ -599,7 +683,7 @@ protected:
 TEST_F(UnawaitedFailureTest, AFailingWindowReadyStepIsLoggedReportedAndEndsTheProcess)
 {
     const QString file = makeFile("users/user2/a.txt");
-    window->failingStep = "destroy";
+    window->failingStep = "close";
     StartUp startUp;
     QCoro::Task<> started = run({file}, startUp);
     EXPECT_EQ(eventLoopUntilProcessEnds(), 0);
@@ -607,22 +691,55 @@ TEST_F(UnawaitedFailureTest, AFailingWindowReadyStepIsLoggedReportedAndEndsThePr
 
     EXPECT_TRUE(isProcessEnding());
     EXPECT_EQ(clipboard->text(), AppState::createdLinkText);
-    EXPECT_EQ(window->steps, (QStringList{"ensureInitialized", "waitUntilReadyToShow", "setTitleBarStyle", "destroy"}));
+    EXPECT_EQ(window->steps, QStringList{"close"});
     EXPECT_THAT(logText().toStdString(),
                 HasSubstr("[E] Error during windowReady with the window is gone\nstackTrace: "));
     EXPECT_EQ(reported, QStringList{"the window is gone"});
 }
 
+// An open window of this session that keeps a run waiting for its answer until the test lets it
+// answer: it then takes the request.
+class SilentOpenWindow : public platform::SingleWindow {
+public:
+    QCoro::Task<bool> handToOpenWindow() override
+    {
+        co_await Answer{this};
+        co_return true;
+    }
+    bool asked() const { return static_cast<bool>(waiting_); }
+    void answer() { std::exchange(waiting_, {}).resume(); }
+
+private:
+    struct Answer {
+        SilentOpenWindow* window;
+        bool await_ready() const { return false; }
+        void await_suspend(std::coroutine_handle<> handle) { window->waiting_ = handle; }
+        void await_resume() const {}
+    };
+    std::coroutine_handle<> waiting_;
+};
+
 TEST_F(UnawaitedFailureTest, AFailingWatchdogStepIsLoggedReportedAndStillEndsTheProcess)
 {
     // A run whose window never comes, and whose watchdog cannot get its own report out.
-    window->becomesReady = false;
+    auto openWindow = std::make_shared<SilentOpenWindow>();
+    platform::PluginRegistry::instance().set<platform::SingleWindow>(openWindow);
     failNextReport = true;
     setWatchdogDurationForTests(std::chrono::milliseconds(0));
     StartUp startUp;
     QCoro::Task<> started = run({}, startUp);
     EXPECT_EQ(eventLoopUntilProcessEnds(), 0);
     awaitTask(std::move(started));
+    // Where the watchdog caught the start-up decides whether it got as far as the window-ready
+    // step. If it did, the step started on the loop's turn before this one and waits for the open
+    // window, whose answer lets it end.
+    bool turned = false;
+    QTimer::singleShot(0, QCoreApplication::instance(), [&turned] { turned = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&turned] { return turned; }));
+    if (openWindow->asked()) {
+        openWindow->answer();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->steps.contains("close"); }));
+    }
 
     EXPECT_TRUE(isProcessEnding());
     const std::string log = logText().toStdString();

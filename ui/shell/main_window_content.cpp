@@ -1,8 +1,8 @@
 #include "ui/shell/main_window_content.h"
 
-#include "app/handover.h"
 #include "orvelle/build_settings.h"
 #include "platform/appearance.h"
+#include "platform/handover.h"
 #include "platform/runtime/plugin_registry.h"
 #include "ui/l10n/window_texts.h"
 #include "storage/history_store.h"
@@ -121,7 +121,9 @@ void MainWindowContent::dropEvent(QDropEvent* event)
     if (request.isEmpty())
         return;
     event->acceptProposedAction();
-    handover::handOver(request);
+    // One more hand-over, on the road of the ones the system makes.
+    if (auto handOver = platform::PluginRegistry::instance().find<platform::HandOver>())
+        handOver->handOver(request);
 }
 
 }  // namespace orvelle::ui

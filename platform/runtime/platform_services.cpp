@@ -1,4 +1,4 @@
-#include "generated_plugin_registrant.h"
+#include "platform_services.h"
 
 #include "platform/platform_profile.h"
 #include "plugin_registry.h"
@@ -21,7 +21,7 @@
 
 namespace orvelle::platform {
 
-void RegisterGeneratedPlugins(PluginRegistry& registry)
+void registerPlatformServices(PluginRegistry& registry)
 {
     registry.set<PathService>(std::make_shared<StandardPathService>());
     registry.set<DeviceInfo>(std::make_shared<QtDeviceInfo>());
