@@ -5,6 +5,7 @@
 #include "platform/diagnostics.h"
 #include "platform/runtime/qprocess_runner.h"
 #include "fakes/recording_process_runner.h"
+#include "headless_compositor.h"
 #include "private_x_server.h"
 #include "scoped_variable.h"
 #include "wait_for.h"
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <list>
 #include <map>
+#include <ostream>
 
 namespace orvelle::platform {
 namespace {
@@ -31,6 +33,17 @@ using namespace std::chrono_literals;
 using orvelle::testing::awaitTask;
 using orvelle::testing::ScopedVariable;
 using Outcome = HelperClipboard::Result::Outcome;
+
+}  // namespace
+
+// For gtest's messages: the outcome by name.
+void PrintTo(HelperClipboard::Result::Outcome outcome, std::ostream* out)
+{
+    constexpr const char* kNames[] = {"Copied", "Unverified", "NoDisplayServer", "NoHelper", "Failed"};
+    *out << kNames[static_cast<int>(outcome)];
+}
+
+namespace {
 
 constexpr char kChildTextFile[] = "ORVELLE_HELPER_CLIPBOARD_TEXT_FILE";
 constexpr char kMarker[] = "ORVELLE_HELPER_CLIPBOARD_TEST";
@@ -226,6 +239,30 @@ TEST_F(HelperClipboardOnX11, WithoutXclipOrADisplayServerTheCopySaysWhyAndTheCli
         }
         EXPECT_EQ(paste(), "before") << c.name;
     }
+}
+
+// On Wayland, wl-copy takes the text through the compositor's data-control protocol, which
+// needs no window and no input event of ours.
+TEST(HelperClipboardOnWayland, WlCopyServesTheTextAndWlPasteReturnsItUnchanged)
+{
+    orvelle::testing::HeadlessCompositor compositor(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../scripts"));
+    const QString failure = compositor.start();
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    ScopedVariable wayland("WAYLAND_DISPLAY", compositor.waylandDisplay().toUtf8());
+    ScopedVariable display("DISPLAY");
+    display.unset();
+    ScopedVariable platform("QT_QPA_PLATFORM");
+    platform.unset();
+
+    const QString text = "/home/user2/plän.txt\thttps://orvelle.app/link?p=a%3D\n-o 🙂";
+    HelperClipboard clipboard(std::make_shared<QProcessRunner>());
+    const HelperClipboard::Result result = awaitTask(clipboard.copy(text));
+    EXPECT_EQ(result.outcome, Outcome::Copied) << result.message().toStdString();
+
+    QProcess paste;
+    paste.start("wl-paste", {"--no-newline"});
+    ASSERT_TRUE(paste.waitForFinished(10000));
+    EXPECT_EQ(QString::fromUtf8(paste.readAllStandardOutput()), text);
 }
 
 TEST(HelperClipboardTest, TheHelperFollowsTheDisplayServerQtWouldTalkTo)
