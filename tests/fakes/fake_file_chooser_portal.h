@@ -16,13 +16,14 @@ namespace orvelle::testing {
 class FakeFileChooserPortal : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.FileChooser")
+    Q_PROPERTY(uint version READ version)
 public:
     explicit FakeFileChooserPortal(QDBusConnection connection) : connection_(std::move(connection)) {}
 
     bool start()
     {
         return connection_.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), this,
-                                          QDBusConnection::ExportAllSlots) &&
+                                          QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties) &&
                connection_.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
     }
 
@@ -39,6 +40,8 @@ public:
     QStringList uris;
     // A stray answer first, for a request of another client, carrying this URI.
     QString strayUri;
+
+    uint version() const { return 4; }
 
     void respond(const QString& path, uint code, const QStringList& chosen)
     {

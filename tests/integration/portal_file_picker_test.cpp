@@ -54,6 +54,7 @@ protected:
 TEST_F(PortalFilePickerTest, AFileIsChosenWithTheTitleStartFolderAndExtensionFilter)
 {
     startPortal();
+    EXPECT_TRUE(awaitTask(picker().available()));
     portal->uris = {"file:///Volumes/Data/Team%20A/pl%C3%A4n.txt"};
     FilePickerRequest request;
     request.title = "Could not find Team A/plän.txt. Please select the file.";
@@ -169,6 +170,7 @@ TEST_F(PortalFilePickerTest, WithoutAFileChooserOnTheBusThePickerSaysSoRatherTha
     for (const Case& c : cases) {
         c.setUp();
         PortalFilePicker noChooser(c.bus, 5s, 10s);
+        EXPECT_FALSE(awaitTask(noChooser.available())) << c.name;
         EXPECT_THROW(awaitTask(noChooser.pickFolder(FolderPickerRequest{"Select", "/tmp"})), PortalUnavailableError)
             << c.name;
         EXPECT_THROW(awaitTask(noChooser.pickFile(FilePickerRequest{"Select", "/tmp", {"txt"}})),

@@ -1,7 +1,10 @@
 #include "portal_file_picker.h"
 
+#include "platform/linux/dbus/dbus_answer.h"
+#include "platform/linux/dbus/portal.h"
 #include "platform/linux/dbus/portal_request.h"
 
+#include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDir>
 #include <QFile>
@@ -127,6 +130,21 @@ QCoro::Task<std::optional<QString>> PortalFilePicker::pickFolder(FolderPickerReq
     addStartFolder(options, request.startFolder);
     auto choosing = open(request.title, std::move(options));
     co_return co_await choosing;
+}
+
+QCoro::Task<bool> PortalFilePicker::available()
+{
+    QDBusConnection bus = bus_();
+    if (!bus.isConnected())
+        co_return false;
+    // Every portal interface has a version; a portal without a file chooser backend does not
+    // have this one.
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        portal::kService, portal::kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    message << kFileChooserInterface << QStringLiteral("version");
+    auto answer = answerOf(bus.asyncCall(message, static_cast<int>(callTimeout_.count())));
+    const QDBusMessage reply = co_await answer;
+    co_return reply.type() == QDBusMessage::ReplyMessage;
 }
 
 QCoro::Task<std::optional<QString>> PortalFilePicker::open(QString title, QVariantMap options)

@@ -56,6 +56,10 @@ public:
     QCoro::Task<std::optional<QString>> pickFile(FilePickerRequest request) override;
     QCoro::Task<std::optional<QString>> pickFolder(FolderPickerRequest request) override;
 
+    // Whether a portal with a file chooser answers, asked without showing anything: a run can
+    // tell before it needs a picker whether it has to be a run that shows Qt's.
+    QCoro::Task<bool> available();
+
 private:
     QCoro::Task<std::optional<QString>> open(QString title, QVariantMap options);
 
