@@ -45,8 +45,8 @@ public:
 
     void respond(const QString& path, uint code, const QStringList& chosen)
     {
-        QDBusMessage signal =
-            QDBusMessage::createSignal(path, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
+        QDBusMessage signal = QDBusMessage::createSignal(path, QStringLiteral("org.freedesktop.portal.Request"),
+                                                         QStringLiteral("Response"));
         QVariantMap results;
         if (code == 0)
             results.insert(QStringLiteral("uris"), chosen);
@@ -61,7 +61,8 @@ public Q_SLOTS:
         QString sender = message.service();
         sender.remove(0, 1).replace(QLatin1Char('.'), QLatin1Char('_'));
         const QString requests = QStringLiteral("/org/freedesktop/portal/desktop/request/");
-        const QString path = requests + sender + QLatin1Char('/') + options.value(QStringLiteral("handle_token")).toString();
+        const QString path =
+            requests + sender + QLatin1Char('/') + options.value(QStringLiteral("handle_token")).toString();
         calls.append({parentWindow, title, options, path});
         QTimer::singleShot(0, this, [this, path, requests, code = response, chosen = uris, stray = strayUri] {
             if (!stray.isEmpty()) {

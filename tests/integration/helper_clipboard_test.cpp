@@ -2,10 +2,10 @@
 // their standard input, and pastes by other processes return it after the copying process has
 // ended. Against a real X server of the test's own and the real helpers.
 #include "platform/linux/clipboard/helper_clipboard.h"
-#include "platform/diagnostics.h"
-#include "platform/runtime/qprocess_runner.h"
 #include "fakes/recording_process_runner.h"
 #include "headless_compositor.h"
+#include "platform/diagnostics.h"
+#include "platform/runtime/qprocess_runner.h"
 #include "private_x_server.h"
 #include "scoped_variable.h"
 #include "wait_for.h"
@@ -14,8 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -134,10 +134,7 @@ protected:
     }
 
     // A copy in this process, with the clipboard's defaults and this test's X server.
-    HelperClipboard inProcess()
-    {
-        return HelperClipboard(std::make_shared<QProcessRunner>());
-    }
+    HelperClipboard inProcess() { return HelperClipboard(std::make_shared<QProcessRunner>()); }
 
     QTemporaryDir scratch;
     orvelle::testing::PrivateXServer x;
@@ -328,7 +325,10 @@ TEST(HelperClipboardTest, EachHelpersFailureIsReportedAndAPasteThatCannotLookSti
          [](RecordingProcessRunner& r) { r.queueExitCode(1); },
          Outcome::Failed,
          "wl-copy failed with status 1; xclip is not installed"},
-        {"neither installed", {}, [](RecordingProcessRunner&) {}, Outcome::NoHelper,
+        {"neither installed",
+         {},
+         [](RecordingProcessRunner&) {},
+         Outcome::NoHelper,
          "wl-copy is not installed; xclip is not installed"},
         {"the clipboard stays someone else's",
          {"wl-copy", "wl-paste"},
@@ -338,8 +338,11 @@ TEST(HelperClipboardTest, EachHelpersFailureIsReportedAndAPasteThatCannotLookSti
          },
          Outcome::Failed,
          "wl-copy did not take the clipboard in time; xclip is not installed"},
-        {"no paste program to look with", {"wl-copy"}, [](RecordingProcessRunner& r) { r.queueExitCode(0); },
-         Outcome::Unverified, ""},
+        {"no paste program to look with",
+         {"wl-copy"},
+         [](RecordingProcessRunner& r) { r.queueExitCode(0); },
+         Outcome::Unverified,
+         ""},
     };
     for (const Case& c : cases) {
         auto runner = std::make_shared<RecordingProcessRunner>();

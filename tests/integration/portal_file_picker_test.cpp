@@ -1,8 +1,8 @@
 // Relinking's picker through the desktop portal, against a fake FileChooser portal on a bus of
 // the test's own: what the portal is asked, and how each of its answers reaches the caller.
+#include "platform/linux/files/portal_file_picker.h"
 #include "fakes/fake_file_chooser_portal.h"
 #include "fakes/fake_portal_settings.h"
-#include "platform/linux/files/portal_file_picker.h"
 #include "private_bus.h"
 #include "wait_for.h"
 

@@ -87,8 +87,8 @@ QCoro::Task<ClipboardHandOver::Outcome> ClipboardHandOver::serveThrough(Clipboar
     if (copied.timedOut)
         co_return Outcome{Kind::Failed, helper.copyProgram + QStringLiteral(" did not finish in time")};
     if (!copied.succeeded()) {
-        co_return Outcome{Kind::Failed,
-                          helper.copyProgram + QStringLiteral(" failed with status ") + QString::number(copied.exitCode)};
+        co_return Outcome{Kind::Failed, helper.copyProgram + QStringLiteral(" failed with status ") +
+                                            QString::number(copied.exitCode)};
     }
 
     // The helper may go to the background before its claim on the clipboard has reached the

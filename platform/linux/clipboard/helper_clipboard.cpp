@@ -75,8 +75,9 @@ QCoro::Task<HelperClipboard::Result> HelperClipboard::copy(QString text)
     if (helpers.isEmpty()) {
         const QString platform = platformName();
         if (platform != QLatin1String("xcb") && platform != QLatin1String("wayland")) {
-            co_return Result{Outcome::NoDisplayServer,
-                             QStringLiteral("Qt is told to use the \"%1\" platform, which has no clipboard").arg(platform)};
+            co_return Result{
+                Outcome::NoDisplayServer,
+                QStringLiteral("Qt is told to use the \"%1\" platform, which has no clipboard").arg(platform)};
         }
         co_return Result{Outcome::NoDisplayServer,
                          QStringLiteral("there is no display server (neither WAYLAND_DISPLAY nor DISPLAY is set)")};
@@ -90,9 +91,8 @@ QCoro::Task<HelperClipboard::Result> HelperClipboard::copy(QString text)
         const ClipboardHandOver::Outcome served = co_await serving;
         if (served.serves()) {
             lastText_ = text;
-            co_return Result{served.kind == ClipboardHandOver::Outcome::Kind::Served ? Outcome::Copied
-                                                                                       : Outcome::Unverified,
-                             {}};
+            co_return Result{
+                served.kind == ClipboardHandOver::Outcome::Kind::Served ? Outcome::Copied : Outcome::Unverified, {}};
         }
         anyInstalled = anyInstalled || served.kind != ClipboardHandOver::Outcome::Kind::NotInstalled;
         failures.append(served.reason);

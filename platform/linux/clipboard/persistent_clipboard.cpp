@@ -65,7 +65,7 @@ PersistentClipboard::Options PersistentClipboard::defaultOptions()
 PersistentClipboard::PersistentClipboard(std::shared_ptr<ProcessRunner> runner, Options options)
     : options_(std::move(options)),
       helperHandOver_(std::move(runner), {options_.findProgram, options_.helperTimeout, options_.takeOverTimeout,
-                                options_.takeOverPollInterval, [this] { return ownsClipboard(); }})
+                                          options_.takeOverPollInterval, [this] { return ownsClipboard(); }})
 {
     handOverTimer_.setSingleShot(true);
     QObject::connect(&handOverTimer_, &QTimer::timeout, [this] { startHandOver(); });

@@ -81,7 +81,9 @@ QCoro::Task<RequestAnswer> request(QDBusConnection bus, QString interface, QStri
 
     if (reply.type() == QDBusMessage::ErrorMessage) {
         stopListening(requestPath);
-        co_return RequestAnswer{isNoAnswer(reply) ? Kind::NoPortal : Kind::CallFailed, 2, {},
+        co_return RequestAnswer{isNoAnswer(reply) ? Kind::NoPortal : Kind::CallFailed,
+                                2,
+                                {},
                                 reply.errorName() + QStringLiteral(": ") + reply.errorMessage()};
     }
 

@@ -180,7 +180,8 @@ QCoro::Task<std::optional<QString>> PortalFilePicker::open(QString title, QVaria
         co_return std::nullopt;
     const QUrl chosen(uris.first());
     if (!chosen.isLocalFile())
-        throw std::runtime_error("The desktop portal's file chooser chose no local file: " + uris.first().toStdString());
+        throw std::runtime_error("The desktop portal's file chooser chose no local file: " +
+                                 uris.first().toStdString());
     co_return QDir::cleanPath(chosen.toLocalFile());
 }
 
