@@ -5,6 +5,7 @@
 #include "platform/diagnostics.h"
 #include "platform/runtime/qprocess_runner.h"
 #include "fakes/recording_process_runner.h"
+#include "private_x_server.h"
 #include "wait_for.h"
 
 #include <QClipboard>
@@ -188,9 +189,9 @@ TEST_F(PersistentClipboardTest, OnWaylandWlCopyServesAndXclipStandsInWhenItFails
     EXPECT_TRUE(warnings.isEmpty());
 }
 
-TEST(PersistentClipboardJudgeTest, APasteSaysWhetherTheHelperServesTheText)
+TEST(ClipboardHandOverJudgeTest, APasteSaysWhetherTheHelperServesTheText)
 {
-    using HandOver = PersistentClipboard::HandOver;
+    using HandOver = ClipboardHandOver::Verdict;
     constexpr std::optional<bool> kUnknown = std::nullopt;
     struct Case {
         const char* name;
@@ -213,12 +214,12 @@ TEST(PersistentClipboardJudgeTest, APasteSaysWhetherTheHelperServesTheText)
         {"nothing readable at the end, still ours", false, false, true, true, HandOver::Unreadable},
     };
     for (const Case& c : cases) {
-        PersistentClipboard::Paste paste;
+        ClipboardHandOver::Paste paste;
         paste.read = c.read;
         paste.sameText = c.sameText;
         paste.ownsClipboard = c.owns;
         paste.late = c.late;
-        EXPECT_EQ(PersistentClipboard::judge(paste), c.expected) << c.name;
+        EXPECT_EQ(ClipboardHandOver::judge(paste), c.expected) << c.name;
     }
 }
 
@@ -337,33 +338,6 @@ TEST_F(PersistentClipboardTest, TheTextStaysInProcessWhenAManagerTakesItAtTheEnd
     EXPECT_TRUE(warnings.isEmpty());
 }
 
-// A real X server of the test's own, with no clipboard manager, so no other test's copies land
-// on the clipboard in between.
-class PrivateXServer {
-public:
-    ~PrivateXServer()
-    {
-        server_.terminate();
-        server_.waitForFinished(5000);
-    }
-
-    bool start()
-    {
-        // The server writes its display number to the given descriptor once it accepts clients.
-        server_.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "320x240x24"});
-        QByteArray line;
-        while (!line.contains('\n') && server_.waitForReadyRead(20000)) line += server_.readAllStandardOutput();
-        display_ = QStringLiteral(":") + QString::fromLatin1(line.trimmed());
-        return line.contains('\n');
-    }
-
-    const QString& display() const { return display_; }
-
-private:
-    QProcess server_;
-    QString display_;
-};
-
 class ClipboardAfterTheRunTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -448,7 +422,7 @@ protected:
 
 private:
     QTemporaryDir home_;
-    PrivateXServer x_;
+    orvelle::testing::PrivateXServer x_;
     QString marker_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/clipboard.h"
+#include "platform/linux/clipboard/clipboard_helper.h"
 #include "platform/process_runner.h"
 
 #include <QStringList>
@@ -27,14 +28,6 @@ namespace orvelle::platform {
 // the text stays with this process.
 class PersistentClipboard : public Clipboard {
 public:
-    // A program that serves the clipboard after we end, and the one that reads it back.
-    struct Helper {
-        QString copyProgram;
-        QStringList copyArguments;
-        QString pasteProgram;
-        QStringList pasteArguments;
-    };
-
     struct Options {
         // Qt's platform plug-in: "xcb", "wayland", "offscreen", ...
         std::function<QString()> platformName;
@@ -55,32 +48,7 @@ public:
         std::chrono::milliseconds handOverDelay = std::chrono::milliseconds(250);
     };
 
-    // What one paste, read back after the helper took the text, says about the hand-over.
-    struct Paste {
-        // The paste program ran and read the clipboard...
-        bool read = false;
-        // ...and got the copied text.
-        bool sameText = false;
-        // Whether this process still owns the clipboard; nothing where the platform cannot tell.
-        std::optional<bool> ownsClipboard;
-        // The helper has had all the time it gets.
-        bool late = false;
-    };
-    enum class HandOver {
-        // The helper serves the text: the run may end.
-        Served,
-        // Not yet; paste again.
-        Waiting,
-        // Someone else's text, or still ours, after all that time: the helper never took it.
-        NotTaken,
-        // No paste could read the clipboard: the helper's word is all there is.
-        Unreadable,
-    };
-    static HandOver judge(const Paste& paste);
-
     static Options defaultOptions();
-    static Helper xclip();
-    static Helper wlCopy();
 
     explicit PersistentClipboard(std::shared_ptr<ProcessRunner> runner, Options options = defaultOptions());
 
@@ -93,24 +61,22 @@ public:
 
     // The helpers that fit this desktop, best first, whether installed or not; empty without a
     // display server (the text then stays with this process).
-    QList<Helper> helpersToTry() const;
+    QList<ClipboardHelper> helpersToTry() const;
 
 private:
     struct PendingCopy {
-        QList<Helper> helpers;
+        QList<ClipboardHelper> helpers;
         QString text;
         quint64 number = 0;
     };
 
     void startHandOver();
-    QCoro::Task<> handOver(QList<Helper> helpers, QString text, quint64 copy);
-    // Empty when the helper serves the text; otherwise why not.
-    QCoro::Task<QString> serveThrough(Helper helper, QByteArray text);
+    QCoro::Task<> handOver(QList<ClipboardHelper> helpers, QString text, quint64 copy);
     void keepInProcess(const QString& text);
     std::optional<bool> ownsClipboard() const;
 
-    std::shared_ptr<ProcessRunner> runner_;
     Options options_;
+    ClipboardHandOver helperHandOver_;
     // Copies are numbered; the helper serves the latest one.
     std::optional<PendingCopy> pending_;
     QTimer handOverTimer_;

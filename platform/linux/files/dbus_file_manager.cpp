@@ -1,16 +1,12 @@
 #include "dbus_file_manager.h"
-#include "platform/linux/dbus/portal.h"
 
 #include "platform/linux/dbus/dbus_answer.h"
+#include "platform/linux/dbus/portal_request.h"
 
-#include <QCoro/QCoroSignal>
 #include <QDBusMessage>
-#include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDBusUnixFileDescriptor>
 #include <QFile>
-#include <QObject>
-#include <QRandomGenerator>
 #include <QThreadPool>
 #include <QUrl>
 #include <QVariantMap>
@@ -30,40 +26,13 @@ namespace {
 const QString kFileManagerService = QStringLiteral("org.freedesktop.FileManager1");
 const QString kFileManagerPath = QStringLiteral("/org/freedesktop/FileManager1");
 const QString kOpenUriInterface = QStringLiteral("org.freedesktop.portal.OpenURI");
-const QString kRequestInterface = QStringLiteral("org.freedesktop.portal.Request");
 
 int toDBusTimeout(std::chrono::milliseconds timeout)
 {
     return static_cast<int>(timeout.count());
 }
 
-// An error from the bus itself rather than from a service that answered: nobody is there.
-bool isNoAnswer(const QDBusMessage& reply)
-{
-    return reply.errorName().startsWith(QLatin1String("org.freedesktop.DBus.Error."));
-}
-
 }  // namespace
-
-// Receives the Request.Response signal of one portal call. The portal may answer before the
-// method call's own reply is in, so the answer is kept until it is asked for.
-class PortalResponse : public QObject {
-    Q_OBJECT
-public:
-    std::optional<uint> response;
-
-public Q_SLOTS:
-    void onResponse(uint code, const QVariantMap&)
-    {
-        if (response)
-            return;
-        response = code;
-        Q_EMIT answered(code);
-    }
-
-Q_SIGNALS:
-    void answered(uint code);
-};
 
 DBusFileManager::DBusFileManager() : bus_([] { return QDBusConnection::sessionBus(); }), timeout_(10s) {}
 
@@ -139,53 +108,20 @@ QCoro::Task<OpenWithChooser::Outcome> PortalOpenWithChooser::openFile(QString pa
     QDBusUnixFileDescriptor descriptor(fd);  // takes a copy
     ::close(fd);
 
-    const QString token = QStringLiteral("orvelle%1").arg(QRandomGenerator::global()->generate());
-    QString sender = bus.baseService();
-    sender.remove(0, 1).replace(QLatin1Char('.'), QLatin1Char('_'));
-    QString requestPath = portal::kPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
-
-    PortalResponse response;
-    // Subscribed before the call, as the portal may answer before its reply arrives.
-    bus.connect(portal::kService, requestPath, kRequestInterface, QStringLiteral("Response"), &response,
-                SLOT(onResponse(uint, QVariantMap)));
-
-    QDBusMessage message =
-        QDBusMessage::createMethodCall(portal::kService, portal::kPath, kOpenUriInterface, QStringLiteral("OpenFile"));
-    QVariantMap options{{QStringLiteral("ask"), true}, {QStringLiteral("handle_token"), token}};
-    message << QString() << QVariant::fromValue(descriptor) << options;
-    auto answer = answerOf(bus.asyncCall(message, toDBusTimeout(callTimeout_)));
-    const QDBusMessage reply = co_await answer;
-
-    auto disconnect = [&](const QString& objectPath) {
-        bus.disconnect(portal::kService, objectPath, kRequestInterface, QStringLiteral("Response"), &response,
-                       SLOT(onResponse(uint, QVariantMap)));
-    };
-
-    if (reply.type() == QDBusMessage::ErrorMessage) {
-        disconnect(requestPath);
-        co_return isNoAnswer(reply) ? Outcome::unavailable : Outcome::failed;
+    auto asking = portal::request(bus, kOpenUriInterface, QStringLiteral("OpenFile"),
+                                  {QString(), QVariant::fromValue(descriptor)}, {{QStringLiteral("ask"), true}},
+                                  callTimeout_, choiceTimeout_);
+    const portal::RequestAnswer answer = co_await asking;
+    switch (answer.kind) {
+        case portal::RequestAnswer::Kind::NoPortal:
+            co_return Outcome::unavailable;
+        case portal::RequestAnswer::Kind::CallFailed:
+        case portal::RequestAnswer::Kind::TimedOut:
+            co_return Outcome::failed;
+        case portal::RequestAnswer::Kind::Responded:
+            break;
     }
-
-    // Portals older than handle_token choose the request path themselves.
-    if (!reply.arguments().isEmpty()) {
-        const QString handle = qvariant_cast<QDBusObjectPath>(reply.arguments().first()).path();
-        if (!handle.isEmpty() && handle != requestPath && !response.response) {
-            disconnect(requestPath);
-            requestPath = handle;
-            bus.connect(portal::kService, requestPath, kRequestInterface, QStringLiteral("Response"), &response,
-                        SLOT(onResponse(uint, QVariantMap)));
-        }
-    }
-
-    if (!response.response) {
-        auto answered = qCoro(&response, &PortalResponse::answered, choiceTimeout_);
-        co_await answered;
-    }
-    disconnect(requestPath);
-
-    if (!response.response)
-        co_return Outcome::failed;
-    switch (*response.response) {
+    switch (answer.response) {
         case 0:
             co_return Outcome::opened;
         case 1:
@@ -196,5 +132,3 @@ QCoro::Task<OpenWithChooser::Outcome> PortalOpenWithChooser::openFile(QString pa
 }
 
 }  // namespace orvelle::platform
-
-#include "dbus_file_manager.moc"
