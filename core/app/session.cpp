@@ -15,12 +15,12 @@ Session* running = nullptr;
 
 Session::Session() : Session(Options{}) {}
 
-Session::Session(Options options)
+Session::Session(Options options) : options(std::move(options))
 {
     if (running)
         qFatal("A session is running already");
-    hostChannel.startDelay = options.hostStartDelay;
-    cloudDrives.paths = std::move(options.cloudDrivePaths);
+    hostChannel.startDelay = this->options.hostStartDelay;
+    cloudDrives.paths = this->options.cloudDrivePaths;
     running = this;
 }
 
@@ -38,6 +38,11 @@ Session& Session::current()
     if (!running)
         qFatal("No session is running");
     return *running;
+}
+
+AppState& appState()
+{
+    return Session::current().state;
 }
 
 }  // namespace orvelle
