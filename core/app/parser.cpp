@@ -50,7 +50,9 @@ bool flagValue(const QStringList& arguments, const QString& name)
     return value;
 }
 
-Options parseOptions(const QStringList& arguments)
+// updateUrl is the default of the "updateUrl" option, which is accepted and never read; the
+// looks at the arguments made before there is a session leave it out.
+Options parseOptions(const QStringList& arguments, const QString& updateUrl = QString())
 {
     const QStringList valueOptions = {"squirrel-install", "squirrel-updated", "squirrel-uninstall",
                                       "squirrel-obsolete"};
@@ -65,8 +67,7 @@ Options parseOptions(const QStringList& arguments)
         parser.addOption(QCommandLineOption(name));
         parser.addOption(QCommandLineOption(QStringLiteral("no-") + name));
     }
-    QCommandLineOption updateUrl(QStringLiteral("updateUrl"), QString(), QStringLiteral("url"), appState().updateUrl);
-    parser.addOption(updateUrl);
+    parser.addOption(QCommandLineOption(QStringLiteral("updateUrl"), QString(), QStringLiteral("url"), updateUrl));
 
     // The parser wants a program name in front; the request has none.
     if (!parser.parse(QStringList{QStringLiteral("orvelle")} + arguments))
@@ -228,7 +229,7 @@ QCoro::Task<> parseRequest(Request& request, QStringList arguments)
     if (arguments.contains(QStringLiteral("-ToastActivated")) && arguments.contains(QStringLiteral("-Embedding")))
         co_return;
 
-    const Options options = parseOptions(arguments);
+    const Options options = parseOptions(arguments, appState().updateUrl);
 
     if (options.forceCrash) {
         co_await platform::sleepFor(Session::current().options.forceCrashDelay);
