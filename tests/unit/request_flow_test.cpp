@@ -385,6 +385,41 @@ TEST_F(ModeHandlingTest, AnUnresolvedLinkLetsTheUserPick)
     EXPECT_EQ(notificationTexts(), QStringList{"Success | Remote link opened"});
 }
 
+// What a run started from a terminal prints there comes from the outcome: what was copied or
+// opened, nothing when nothing was.
+TEST_F(ModeHandlingTest, TheOutcomeCarriesWhatTheTerminalIsTold)
+{
+    const QString a = makeFile("users/user2/a.txt");
+    const QString b = makeFile("users/user2/b.txt");
+    settings::setOpenFilesWith("openInExplorer");
+    const QString link = awaitTask(link::createRemoteUri(a, false));
+    const auto outcomeOf = [this](QStringList arguments) {
+        parse(std::move(arguments));
+        return awaitTask(app::finishRequest(request));
+    };
+
+    RequestOutcome outcome = outcomeOf({a});
+    EXPECT_EQ(outcome.appMode, AppMode::createLink);
+    EXPECT_EQ(outcome.terminalText, clipboard->text());
+    EXPECT_FALSE(outcome.showWindow);
+
+    outcome = outcomeOf({a, b});
+    EXPECT_EQ(outcome.terminalText, clipboard->text());
+    EXPECT_EQ(outcome.terminalText->count('\n'), 1);
+
+    outcome = outcomeOf({link});
+    EXPECT_EQ(outcome.appMode, AppMode::resolveLinkSuccess);
+    EXPECT_EQ(outcome.terminalText, a);
+
+    // A link that names no file, and a request without work: nothing to say.
+    outcome = outcomeOf({link::httpsPrefix() + "?p=%%%"});
+    EXPECT_EQ(outcome.appMode, AppMode::resolveLinkFail);
+    EXPECT_FALSE(outcome.terminalText.has_value());
+    outcome = outcomeOf({});
+    EXPECT_TRUE(outcome.showWindow);
+    EXPECT_FALSE(outcome.terminalText.has_value());
+}
+
 TEST_F(ModeHandlingTest, TheWindowModeDiscoversTheDrives)
 {
     setDrives({{"Dropbox", {root() + "/db"}}});
