@@ -59,12 +59,14 @@ int main(int argc, char* argv[])
 
     QStringList arguments = QApplication::arguments();
 #if defined(Q_OS_LINUX)
-    arguments = orvelle::platform::takeNotificationLaunchArgument(std::move(arguments));
+    const orvelle::platform::NotificationLaunchArgument launch =
+        orvelle::platform::takeNotificationLaunchArgument(std::move(arguments));
+    arguments = launch.arguments;
 #endif
     // The core's entry takes the request's arguments, without the program's name.
     arguments.removeFirst();
 #if defined(Q_OS_LINUX)
-    host.joinSessionWindow(registry, {arguments, orvelle::platform::notificationLaunchPayload(), activationToken});
+    host.joinSessionWindow(registry, {arguments, launch.payload, activationToken});
 #endif
     QTimer::singleShot(0, &application, [arguments, &startUp] { orvelle::main(arguments, startUp); });
     // The core's event loop, without QApplication::exec's first step: that makes the whole

@@ -23,44 +23,43 @@ namespace orvelle::app {
 
 namespace {
 
-QCoro::Task<> createLinkWork()
+QCoro::Task<> createLinkWork(const Request& request, RequestOutcome& outcome)
 {
-    if (AppState::pathToUriList.size() < 2) {
+    if (request.pathToUriList.size() < 2) {
         // A several-path request of which only the first path exists leaves one entry and no
         // link text: that entry's link is the one to copy.
-        QString text = AppState::createdLinkText;
-        if (text.isEmpty() && AppState::pathToUriList.size() == 1)
-            text = AppState::pathToUriList.first().link;
+        QString text = request.createdLinkText;
+        if (text.isEmpty() && request.pathToUriList.size() == 1)
+            text = request.pathToUriList.first().link;
         if (text.isEmpty()) {
             // Nothing was made: copying an empty text and announcing success would mislead.
             co_await notifications::showFailedCreateLinkToast();
             co_return;
         }
         co_await link::copyRemoteUriToClipboard(text);
-        tellTerminal(text);
+        outcome.terminalText = text;
         co_await notifications::showSuccessCreateLinkToast();
     } else {
-        const QList<UriResult> list = AppState::pathToUriList;
+        const QList<UriResult>& list = request.pathToUriList;
         co_await link::copyAllRemoteUrisToClipboard(list);
-        tellTerminal(link::clipboardText(list, AppState::copyLocalPathOnMultiLink.value_or(true)));
-        co_await notifications::showSuccessCreateLinksToast(static_cast<int>(list.size()), AppState::failedPathCount);
+        outcome.terminalText = link::clipboardText(list, appState().copyLocalPathOnMultiLink.value_or(true));
+        co_await notifications::showSuccessCreateLinksToast(static_cast<int>(list.size()), request.failedPathCount);
     }
 }
 
-QCoro::Task<> resolveLinkSuccessWork()
+QCoro::Task<> resolveLinkSuccessWork(const Request& request, RequestOutcome& outcome)
 {
-    const link::OpenRemoteUriResult result =
-        co_await link::openRemoteUri(AppState::resolvedPath, AppState::openInParent);
+    const link::OpenRemoteUriResult result = co_await link::openRemoteUri(request.resolvedPath, request.openInParent);
     if (result.success)
-        tellTerminal(AppState::resolvedPath);
+        outcome.terminalText = request.resolvedPath;
     co_await link::notifyOpenResult(result);
 }
 
-QCoro::Task<> resolveLinkFailWork()
+QCoro::Task<> resolveLinkFailWork(const Request& request)
 {
-    if (AppState::resolvedPath.isEmpty())
+    if (request.resolvedPath.isEmpty())
         co_return;
-    co_await link::pickLocalPathForRemoteUri(AppState::resolvedPath, AppState::openInParent);
+    co_await link::pickLocalPathForRemoteUri(request.resolvedPath, request.openInParent);
 }
 
 // Runs one mode's work under its failure guard (log with the mode's prefix, report and wait),
@@ -73,37 +72,49 @@ QCoro::Task<> finishMode(QString operation, QCoro::Task<> work, bool notifyFailu
         co_await notifications::showFailedOpenLinkToast();
 }
 
-}  // namespace
-
-QCoro::Task<bool> showAppWindow()
+// The mode handling proper; the terminal hears of the outcome once it is complete.
+QCoro::Task<> finishByMode(const Request& request, RequestOutcome& outcome)
 {
-    // Arguments are named before the co_await: g++ 12 mishandles temporaries inside it.
+    // Arguments are named before the co_await: g++ 12 mishandles temporaries inside it. The
+    // operation keeps the name under which the mode's failures have always been logged.
     QString operation =
-        toString(AppState::appMode).section(QLatin1Char('.'), 1) + QStringLiteral(" handling in showAppWindow");
-    switch (AppState::appMode) {
+        toString(request.appMode).section(QLatin1Char('.'), 1) + QStringLiteral(" handling in showAppWindow");
+    switch (request.appMode) {
         case AppMode::createLink: {
-            QCoro::Task<> work = createLinkWork();
+            QCoro::Task<> work = createLinkWork(request, outcome);
             co_await finishMode(std::move(operation), std::move(work), false);
-            co_return false;
+            co_return;
         }
         case AppMode::resolveLinkSuccess: {
-            QCoro::Task<> work = resolveLinkSuccessWork();
+            QCoro::Task<> work = resolveLinkSuccessWork(request, outcome);
             co_await finishMode(std::move(operation), std::move(work), true);
-            co_return false;
+            co_return;
         }
         case AppMode::resolveLinkFail: {
-            QCoro::Task<> work = resolveLinkFailWork();
+            QCoro::Task<> work = resolveLinkFailWork(request);
             co_await finishMode(std::move(operation), std::move(work), true);
-            co_return false;
+            co_return;
         }
         case AppMode::launchUI:
-            AppState::cloudDrivePaths = co_await cloud_drive::getCloudDrivePaths();
-            AppState::windowShown = true;
-            co_return true;
+            appState().cloudDrivePaths = co_await cloud_drive::getCloudDrivePaths();
+            appState().windowShown = true;
+            outcome.showWindow = true;
+            co_return;
         case AppMode::installOrUpdate:
-            co_return false;
+            co_return;
     }
-    co_return false;
+}
+
+}  // namespace
+
+QCoro::Task<RequestOutcome> finishRequest(Request request)
+{
+    RequestOutcome outcome;
+    outcome.appMode = request.appMode;
+    co_await finishByMode(request, outcome);
+    if (outcome.terminalText)
+        tellTerminal(*outcome.terminalText);
+    co_return outcome;
 }
 
 namespace {
@@ -122,7 +133,7 @@ WindowContentMaker& contentMaker()
 void onNotificationClicked(const NotificationEvent& event)
 {
     if (event.payload == QLatin1String(notifications::kNavigateSettingsPayload)) {
-        AppState::appAction = AppAction::navigateSettings;
+        appState().appAction = AppAction::navigateSettings;
         logInfo(QStringLiteral("Notification click opens the settings"));
     }
     // Without a window yet, the request waits in the application state for the shell's first

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/app_state.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 
@@ -9,9 +11,10 @@ class WindowManager;
 
 namespace orvelle::app {
 
-// Finishes the current request by AppState::appMode: copies, opens or lets the user pick,
-// notifies, and answers whether the window is to be shown.
-QCoro::Task<bool> showAppWindow();
+// Finishes a request by its mode: copies, opens or lets the user pick, notifies, and says on the
+// terminal what it did. The outcome says whether the window is to be shown; for a request without
+// work (launchUI) it is, and the cloud drives the window lists are looked up first.
+QCoro::Task<RequestOutcome> finishRequest(Request request);
 
 // Makes the user interface ready to answer notification clicks; builds no widget, as most runs
 // are headless.

@@ -22,8 +22,8 @@ Session::HandOvers& state()
 
 QCoro::Task<> handleRequest(QStringList arguments)
 {
-    co_await parser::parseArgs(arguments);
-    co_await app::showAppWindow();
+    const Request request = co_await parser::readRequest(arguments);
+    co_await app::finishRequest(request);
 }
 
 // A link's failure is the stream's, in the stream's wording, and does not hold up the next one.

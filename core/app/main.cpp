@@ -70,10 +70,6 @@ QCoro::Task<> init()
 
 namespace {
 
-std::chrono::milliseconds watchdogDuration = 40s;
-
-bool processEnding = false;
-
 QCoro::Task<> watchdogFired()
 {
     const QString message = QStringLiteral("App not responding after 40 seconds, exiting");
@@ -84,9 +80,11 @@ QCoro::Task<> watchdogFired()
 
 void armWatchdog()
 {
-    QTimer::singleShot(watchdogDuration, QCoreApplication::instance(), [] {
+    Session& session = Session::current();
+    // Timed on the session's own object: the watchdog goes with the session it watches.
+    QTimer::singleShot(session.options.watchdogDuration, &session.ending.timers, [] {
         // Whatever goes wrong on the way, the watchdog still ends the run.
-        if (!AppState::windowShown && AppState::channel != QLatin1String("LOCAL"))
+        if (!appState().windowShown && appState().channel != QLatin1String("LOCAL"))
             failure::start(QStringLiteral("watchdog"), watchdogFired(), failure::Report::andWait,
                            [] { exitProcess(); });
     });
@@ -104,13 +102,13 @@ QCoro::Task<> finishWithoutWindow(std::shared_ptr<platform::WindowManager> windo
     exitProcess();
 }
 
-QCoro::Task<> windowReady()
+QCoro::Task<> windowReady(Request request)
 {
     auto windows = platform::service<platform::WindowManager>();
     // Batches the host pushed during start-up wait in the request queue and are handled after
     // this request, each once; parsing them here as well would overwrite this request.
     // A window of this session that is open already takes a run that would show one.
-    if (AppState::appMode == AppMode::launchUI && windows->canShowWindows()) {
+    if (request.appMode == AppMode::launchUI && windows->canShowWindows()) {
         bool handed = false;
         if (auto single = platform::PluginRegistry::instance().find<platform::SingleWindow>()) {
             QCoro::Task<bool> handing = single->handToOpenWindow();
@@ -123,14 +121,15 @@ QCoro::Task<> windowReady()
         }
     }
 
-    QCoro::Task<std::optional<bool>> finishing =
-        failure::guarded(QStringLiteral("showAppWindow"), app::showAppWindow());
-    const std::optional<bool> shown = co_await std::move(finishing);
-    if (!shown.has_value()) {
+    // The operation keeps the name under which its failures have always been logged.
+    QCoro::Task<std::optional<RequestOutcome>> finishing =
+        failure::guarded(QStringLiteral("showAppWindow"), app::finishRequest(std::move(request)));
+    const std::optional<RequestOutcome> outcome = co_await std::move(finishing);
+    if (!outcome) {
         exitProcess();
         co_return;
     }
-    if (!*shown) {
+    if (!outcome->showWindow) {
         co_await finishWithoutWindow(windows);
         co_return;
     }
@@ -155,19 +154,9 @@ QCoro::Task<> windowReady()
 
 }  // namespace
 
-void setWatchdogDurationForTests(std::chrono::milliseconds duration)
-{
-    watchdogDuration = duration;
-}
-
 bool isProcessEnding()
 {
-    return processEnding;
-}
-
-void resetProcessEndingForTests()
-{
-    processEnding = false;
+    return Session::current().ending.processEnding;
 }
 
 namespace {
@@ -178,7 +167,7 @@ QCoro::Task<QStringList> openForRequest(QStringList list, StartUp& startUp)
 {
     const QStringList handedOver = co_await handover::startFiles();
     list += handedOver;
-    startUp.requestKnown(parser::headlessWork(list), AppState::openFilesWith != FileOpenType::openInApp);
+    startUp.requestKnown(parser::headlessWork(list), appState().openFilesWith != FileOpenType::openInApp);
     co_await startUp.openStorageAndLog();
     co_return list;
 }
@@ -201,10 +190,10 @@ QCoro::Task<> run(QStringList arguments, StartUp& startUp)
     logInfo(QStringLiteral("Orvelle %1 started").arg(QString::fromUtf8(build::kVersion)));
     platform::diagnostics::setWarningSink([](const QString& message) { logWarning(message); });
 
-    co_await parser::parseArgs(list, true);
-    if (processEnding)
+    const Request parsed = co_await parser::readRequest(list, true);
+    if (isProcessEnding())
         co_return;
-    if (AppState::appMode == AppMode::installOrUpdate) {
+    if (parsed.appMode == AppMode::installOrUpdate) {
         exitProcess();
         co_return;
     }
@@ -212,21 +201,23 @@ QCoro::Task<> run(QStringList arguments, StartUp& startUp)
     app::startUserInterface();
 
     QCoro::Task<bool> notifying = failure::guarded(QStringLiteral("initNotifications"), notifications::initNotifications());
-    if (co_await std::move(notifying) && AppState::appMode != AppMode::launchUI)
+    if (co_await std::move(notifying) && parsed.appMode != AppMode::launchUI)
         notifications::prepareForHeadlessRun();
 
     // The window-ready step runs once this step is over, on the next turn of the event loop.
     // Nobody awaits it; a failure in it must still end the run.
-    QTimer::singleShot(0, QCoreApplication::instance(), [] {
-        failure::start(QStringLiteral("windowReady"), windowReady(), failure::Report::andWait, [] { exitProcess(); });
+    QTimer::singleShot(0, QCoreApplication::instance(), [parsed] {
+        failure::start(QStringLiteral("windowReady"), windowReady(parsed), failure::Report::andWait,
+                       [] { exitProcess(); });
     });
 }
 
 void exitProcess(int status)
 {
-    if (processEnding)
+    bool& ending = Session::current().ending.processEnding;
+    if (ending)
         return;
-    processEnding = true;
+    ending = true;
     settings::prefs().sync();
     // Reports still on their way get a moment; what is not through stays in the outbox.
     Reporting::flush(1s);

@@ -3,7 +3,6 @@
 #include <QCoro/QCoroTask>
 #include <QStringList>
 
-#include <chrono>
 
 namespace orvelle {
 
@@ -23,10 +22,5 @@ QCoro::Task<> run(QStringList arguments, StartUp& startUp);
 // a short bound, then the process ends, with status 0 but for a usage error on a terminal.
 void exitProcess(int status = 0);
 bool isProcessEnding();
-// Lets a test that drove one run to its end drive another.
-void resetProcessEndingForTests();
-
-// The 40-second watchdog, shortened by tests.
-void setWatchdogDurationForTests(std::chrono::milliseconds duration);
 
 }  // namespace orvelle

@@ -1,6 +1,7 @@
 #include "parser.h"
 
 #include "main.h"
+#include "session.h"
 #include "models/app_state.h"
 #include "orvelle/build_settings.h"
 #include "platform/runtime/sleep.h"
@@ -21,8 +22,6 @@ namespace orvelle::parser {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::chrono::milliseconds forceCrashDelay = 4s;
 
 const QString kFieldSeparator = QStringLiteral("<|>");
 const QString kFileScheme = QStringLiteral("file://");
@@ -51,7 +50,9 @@ bool flagValue(const QStringList& arguments, const QString& name)
     return value;
 }
 
-Options parseOptions(const QStringList& arguments)
+// updateUrl is the default of the "updateUrl" option, which is accepted and never read; the
+// looks at the arguments made before there is a session leave it out.
+Options parseOptions(const QStringList& arguments, const QString& updateUrl = QString())
 {
     const QStringList valueOptions = {"squirrel-install", "squirrel-updated", "squirrel-uninstall",
                                       "squirrel-obsolete"};
@@ -66,8 +67,7 @@ Options parseOptions(const QStringList& arguments)
         parser.addOption(QCommandLineOption(name));
         parser.addOption(QCommandLineOption(QStringLiteral("no-") + name));
     }
-    QCommandLineOption updateUrl(QStringLiteral("updateUrl"), QString(), QStringLiteral("url"), AppState::updateUrl);
-    parser.addOption(updateUrl);
+    parser.addOption(QCommandLineOption(QStringLiteral("updateUrl"), QString(), QStringLiteral("url"), updateUrl));
 
     // The parser wants a program name in front; the request has none.
     if (!parser.parse(QStringList{QStringLiteral("orvelle")} + arguments))
@@ -189,7 +189,7 @@ void refuseUnreadable(const QString& path)
 
 // A several-path request: the paths known to exist, and every further one that does; the rest
 // (failed of them already) count as failed.
-QCoro::Task<> parseSeveralPaths(QStringList paths, QStringList further, int failed)
+QCoro::Task<> parseSeveralPaths(Request& request, QStringList paths, QStringList further, int failed)
 {
     for (const QString& argument : further) {
         const QString path = withoutFileScheme(argument);
@@ -201,64 +201,55 @@ QCoro::Task<> parseSeveralPaths(QStringList paths, QStringList further, int fail
             ++failed;
         }
     }
-    AppState::failedPathCount = failed;
+    request.failedPathCount = failed;
     std::sort(paths.begin(), paths.end());
     if (!paths.isEmpty())
-        AppState::pathToUriList = co_await link::createRemoteUris(paths);
-    AppState::appMode = AppMode::createLink;
+        request.pathToUriList = co_await link::createRemoteUris(paths);
+    request.appMode = AppMode::createLink;
 }
 
-QCoro::Task<> parsePaths(QString target, QStringList positional)
+QCoro::Task<> parsePaths(Request& request, QString target, QStringList positional)
 {
     if (positional.size() == 1) {
         link::CreateOptions options;
         options.saveCreatedLink = true;
-        AppState::createdLinkText = co_await link::createRemoteUri(target, AppState::openInParent, options);
-        AppState::appMode = AppMode::createLink;
+        request.createdLinkText = co_await link::createRemoteUri(target, request.openInParent, options);
+        request.appMode = AppMode::createLink;
     } else {
         // Named, not temporaries: g++ 12 mishandles temporaries inside a co_await expression.
-        QCoro::Task<> making = parseSeveralPaths(QStringList{target}, positional.mid(1), 0);
+        QCoro::Task<> making = parseSeveralPaths(request, QStringList{target}, positional.mid(1), 0);
         co_await std::move(making);
     }
 }
 
-}  // namespace
-
-void setForceCrashDelay(std::chrono::milliseconds delay)
+// The parse itself; failures reach the caller. The request is filled in as the parse goes, so
+// that what a guarded step left stays when the step fails.
+QCoro::Task<> parseRequest(Request& request, QStringList arguments)
 {
-    forceCrashDelay = delay;
-}
-
-QCoro::Task<> _parseArgs(QStringList arguments)
-{
-    AppState::resetRequest();
-
-    if (arguments.contains(QStringLiteral("-ToastActivated")) && arguments.contains(QStringLiteral("-Embedding"))) {
-        AppState::appMode = AppMode::launchUI;
+    if (arguments.contains(QStringLiteral("-ToastActivated")) && arguments.contains(QStringLiteral("-Embedding")))
         co_return;
-    }
 
-    const Options options = parseOptions(arguments);
+    const Options options = parseOptions(arguments, appState().updateUrl);
 
     if (options.forceCrash) {
-        co_await platform::sleepFor(forceCrashDelay);
+        co_await platform::sleepFor(Session::current().options.forceCrashDelay);
         throw std::runtime_error("Forced crash for testing");
     }
 
     if (options.squirrelInstall) {
         logInfo(QStringLiteral("squirrel install called"));
         co_await runIntegrationsStep();
-        AppState::appMode = AppMode::installOrUpdate;
+        request.appMode = AppMode::installOrUpdate;
         co_return;
     }
     if (options.squirrelFirstrun) {
         logInfo(QStringLiteral("squirrel firstrun called"));
-        AppState::appMode = AppMode::launchUI;
+        request.appMode = AppMode::launchUI;
         co_return;
     }
     if (options.squirrelUpdated) {
         logInfo(QStringLiteral("squirrel updated called"));
-        AppState::appMode = AppMode::installOrUpdate;
+        request.appMode = AppMode::installOrUpdate;
         co_return;
     }
     if (options.squirrelUninstall) {
@@ -266,7 +257,7 @@ QCoro::Task<> _parseArgs(QStringList arguments)
         co_await runIntegrationsStep();
         co_await Reporting::captureUninstallApp();
         logInfo(QStringLiteral("squirrel remove integrations finished"));
-        AppState::appMode = AppMode::installOrUpdate;
+        request.appMode = AppMode::installOrUpdate;
         co_return;
     }
     if (options.updateIntegrations)
@@ -282,19 +273,19 @@ QCoro::Task<> _parseArgs(QStringList arguments)
     if (target.endsWith(QLatin1String(":\"")))
         target.chop(1);
     target = withoutFileScheme(target);
-    AppState::openInParent = fields.size() >= 2 && fields.at(1) == QLatin1String("inParent");
+    request.openInParent = fields.size() >= 2 && fields.at(1) == QLatin1String("inParent");
 
     if (link::isOrvelleUri(target)) {
         QCoro::Task<std::optional<link::LocalFromRemoteResult>> resolving = failure::guarded(
             QStringLiteral("createLocalPathFromRemoteUri"), link::createLocalPathFromRemoteUri(target));
         const std::optional<link::LocalFromRemoteResult> result = co_await std::move(resolving);
         if (result) {
-            AppState::resolvedPath = result->localPath;
-            AppState::openInParent = result->inParent;
-            AppState::appMode = result->found ? AppMode::resolveLinkSuccess : AppMode::resolveLinkFail;
+            request.resolvedPath = result->localPath;
+            request.openInParent = result->inParent;
+            request.appMode = result->found ? AppMode::resolveLinkSuccess : AppMode::resolveLinkFail;
         } else {
-            AppState::resolvedPath.clear();
-            AppState::appMode = AppMode::resolveLinkFail;
+            request.resolvedPath.clear();
+            request.appMode = AppMode::resolveLinkFail;
         }
         co_return;
     }
@@ -304,11 +295,11 @@ QCoro::Task<> _parseArgs(QStringList arguments)
         // taken for a request without work: the other paths still get theirs.
         if (isUnreadableName(target)) {
             refuseUnreadable(target);
-            QCoro::Task<> others = parseSeveralPaths(QStringList(), options.positional.mid(1), 1);
+            QCoro::Task<> others = parseSeveralPaths(request, QStringList(), options.positional.mid(1), 1);
             QCoro::Task<bool> making = failure::guarded(QStringLiteral("createRemoteUri(s)"), std::move(others));
             if (!co_await std::move(making)) {
-                AppState::pathToUriList.clear();
-                AppState::appMode = AppMode::createLink;
+                request.pathToUriList.clear();
+                request.appMode = AppMode::createLink;
             }
             co_return;
         }
@@ -319,19 +310,27 @@ QCoro::Task<> _parseArgs(QStringList arguments)
     }
 
     QCoro::Task<bool> making =
-        failure::guarded(QStringLiteral("createRemoteUri(s)"), parsePaths(target, options.positional));
+        failure::guarded(QStringLiteral("createRemoteUri(s)"), parsePaths(request, target, options.positional));
     if (!co_await std::move(making)) {
-        AppState::createdLinkText.clear();
-        AppState::pathToUriList.clear();
-        AppState::appMode = AppMode::createLink;
+        request.createdLinkText.clear();
+        request.pathToUriList.clear();
+        request.appMode = AppMode::createLink;
     }
 }
 
-QCoro::Task<> parseArgs(QStringList arguments, bool closeOnError)
+}  // namespace
+
+QCoro::Task<Request> readRequest(QStringList arguments, bool closeOnError)
 {
-    QCoro::Task<bool> parsing = failure::guarded(QStringLiteral("_parseArgs"), _parseArgs(arguments));
-    if (!co_await std::move(parsing) && closeOnError)
+    Request request;
+    // The operation keeps the name under which its failures have always been logged.
+    QCoro::Task<bool> parsing = failure::guarded(QStringLiteral("_parseArgs"), parseRequest(request, arguments));
+    if (co_await std::move(parsing))
+        co_return request;
+    if (closeOnError)
         exitProcess();
+    // A failed parse leaves no request behind: the window opens.
+    co_return Request();
 }
 
 }  // namespace orvelle::parser

@@ -1,19 +1,20 @@
 #pragma once
 
+#include "models/app_state.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
 
-#include <chrono>
-#include <functional>
 #include <optional>
 
 namespace orvelle::parser {
 
-// Reads one request's arguments (without the program name), does its first half of the work
-// and leaves the outcome in AppState's request fields. Never lets an error escape; with
-// closeOnError a failed parse ends the process.
-QCoro::Task<> parseArgs(QStringList arguments, bool closeOnError = false);
+// Reads one request from its arguments (without the program name) and does its first half of the
+// work: makes the links of the paths, or resolves the link. Never lets an error escape: a failed
+// parse is logged and reported and reads as a request for the window; with closeOnError it ends
+// the process.
+QCoro::Task<Request> readRequest(QStringList arguments, bool closeOnError = false);
 
 // The paths and links a request names: the work of a run that usually ends without a window.
 struct HeadlessWork {
@@ -34,11 +35,5 @@ struct TerminalAnswer {
     bool toStandardError = false;
 };
 std::optional<TerminalAnswer> terminalAnswer(const QStringList& arguments);
-
-// The parse itself; failures reach the caller.
-QCoro::Task<> _parseArgs(QStringList arguments);
-
-// The pause before "forceCrash" fails; tests shorten it.
-void setForceCrashDelay(std::chrono::milliseconds delay);
 
 }  // namespace orvelle::parser

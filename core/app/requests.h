@@ -8,8 +8,9 @@
 
 namespace orvelle::requests {
 
-// Every request (start-up, each host batch, each link) shares AppState's request fields, so
-// each is parsed and finished as one unit, one after another, in arrival order.
+// Every request (start-up, each host batch, each link) is parsed and finished as one unit, one
+// after another, in arrival order: each copies, opens, asks and notifies as a whole, and the user
+// sees the outcomes in the order the requests came.
 using Unit = std::function<QCoro::Task<>()>;
 
 // A unit's failure is handled under operation's name, reported as report says, and the next
@@ -17,7 +18,7 @@ using Unit = std::function<QCoro::Task<>()>;
 void enqueue(failure::Operation operation, Unit unit, failure::Report report = failure::Report::andWait);
 
 // Start-up holds the queue until its own request is finished, so that a batch arriving
-// meanwhile waits instead of overwriting the start-up request's fields.
+// meanwhile comes after it.
 void hold();
 void release();
 

@@ -14,12 +14,12 @@ Session* running = nullptr;
 
 Session::Session() : Session(Options{}) {}
 
-Session::Session(Options options)
+Session::Session(Options options) : options(std::move(options))
 {
     if (running)
         qFatal("A session is running already");
-    handOvers.startDelay = options.hostStartDelay;
-    cloudDrives.paths = std::move(options.cloudDrivePaths);
+    handOvers.startDelay = this->options.hostStartDelay;
+    cloudDrives.paths = this->options.cloudDrivePaths;
     running = this;
 }
 
@@ -36,6 +36,11 @@ Session& Session::current()
     if (!running)
         qFatal("No session is running");
     return *running;
+}
+
+AppState& appState()
+{
+    return Session::current().state;
 }
 
 }  // namespace orvelle

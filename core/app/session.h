@@ -1,7 +1,9 @@
 #pragma once
 
 #include "diagnostics/failure.h"
+#include "l10n/catalogue.h"
 #include "models/app_state.h"
+#include "notifications/notifications.h"
 #include "requests.h"
 
 #include <QCoro/QCoroTask>
@@ -11,6 +13,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -31,10 +34,11 @@ signals:
 
 }  // namespace requests
 
-// What one run of the core keeps between its steps: the request queue, the hand-overs, the
-// window that notification clicks go to and the cloud drives found. The entry makes one for the
-// process; a test makes its own and starts from nothing. Constructing a session makes it the
-// current one until it is destroyed; there is one at a time.
+// What one run of the core keeps between its steps: the application state, the request queue,
+// the hand-overs, the notifications posted, the window that notification clicks go to, the
+// cloud drives found and whether the process is ending. The entry makes one for the process; a
+// test makes its own, with the options it needs, and starts from nothing. Constructing a session
+// makes it the current one until it is destroyed; there is one at a time.
 class Session {
 public:
     struct Options {
@@ -43,6 +47,10 @@ public:
         std::chrono::milliseconds hostStartDelay{100};
         // Taken as this machine's cloud drives instead of looking for them.
         std::optional<CloudDrivePathMap> cloudDrivePaths;
+        // How long a run may go without showing its window before the watchdog ends it.
+        std::chrono::milliseconds watchdogDuration{std::chrono::seconds(40)};
+        // The pause before the "forceCrash" option fails, long enough to see the run going.
+        std::chrono::milliseconds forceCrashDelay{std::chrono::seconds(4)};
     };
 
     Session();
@@ -53,6 +61,10 @@ public:
 
     // The running session; the core reaches none of this state without one.
     static Session& current();
+
+    const Options options;
+
+    AppState state;
 
     struct RequestQueue {
         struct Waiting {
@@ -84,6 +96,19 @@ public:
     };
     NotificationClicks clicks;
 
+    struct Notifications {
+        // Identifiers only need to differ within one process; nothing persists them.
+        int nextId = 0;
+        std::function<void(const NotificationEvent&)> callback;
+        // A launch click is one click: a second registration must not replay it.
+        bool launchClickDelivered = false;
+        // The texts of notifications and pickers, installed in the language of the moment; they
+        // go with the session.
+        std::unique_ptr<l10n::Catalogue> texts;
+        std::unique_ptr<l10n::Catalogue> pickerLabels;
+    };
+    Notifications notifications;
+
     struct CloudDrives {
         // The first non-empty discovery.
         std::optional<CloudDrivePathMap> paths;
@@ -91,6 +116,14 @@ public:
         std::optional<QCoro::Task<CloudDrivePathMap>> discoveryAhead;
     };
     CloudDrives cloudDrives;
+
+    struct Ending {
+        // Set by the first exitProcess: later ones, and the steps still on their way, do nothing.
+        bool processEnding = false;
+        // Parent of the watchdog's timer, which goes with the session.
+        QObject timers;
+    };
+    Ending ending;
 };
 
 }  // namespace orvelle

@@ -233,7 +233,7 @@ bool flush(std::chrono::milliseconds timeout)
     return LogWriter::instance().flush(timeout);
 }
 
-bool closeForTests(std::chrono::milliseconds timeout)
+bool closeLog(std::chrono::milliseconds timeout)
 {
     return LogWriter::instance().close(timeout);
 }

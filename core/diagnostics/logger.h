@@ -21,9 +21,10 @@ QString getLogFilePath();
 // For the end of the process; returns whether everything was written.
 bool flush(std::chrono::milliseconds timeout);
 
-// For tests, which share one process: back to the state of a process that has not opened its
-// log yet, once what was logged so far is written.
-bool closeForTests(std::chrono::milliseconds timeout);
+// Writes what was logged so far, within the timeout, and closes the log: back to the state of a
+// process that has not opened it yet, so that the next initLogging opens it anew (each test of a
+// shared process opens its own). Returns whether everything was written.
+bool closeLog(std::chrono::milliseconds timeout);
 
 }  // namespace orvelle::logger
 

@@ -58,7 +58,7 @@ QCoro::Task<> Reporting::init(AppRunner appRunner)
 QCoro::Task<> Reporting::init(AppRunner appRunner, reporting::ClientOptions options)
 {
     // A developer build never starts the client; its errors still reach the log.
-    if (AppState::channel != QLatin1String("LOCAL"))
+    if (appState().channel != QLatin1String("LOCAL"))
         co_await startClient(std::move(options));
 
     std::exception_ptr escaped;
@@ -150,7 +150,7 @@ QCoro::Task<QString> Reporting::captureCaught(reporting::ExceptionRecord record)
     co_return eventId;
 }
 
-QCoro::Task<QString> Reporting::_captureMessage(QString message, std::function<void(reporting::Scope&)> withScope)
+QCoro::Task<QString> Reporting::captureMessage(QString message, std::function<void(reporting::Scope&)> withScope)
 {
     if (!isActive())
         co_return emptyEventId();
@@ -164,7 +164,7 @@ QCoro::Task<> Reporting::captureUninstallApp()
     QPointer<reporting::ErrorClient> client = client_;
     QString message = kUninstalledApp;
     std::function<void(reporting::Scope&)> noScope;
-    const QString eventId = co_await _captureMessage(std::move(message), std::move(noScope));
+    const QString eventId = co_await captureMessage(std::move(message), std::move(noScope));
     // The installer ends the process right after this.
     if (client)
         co_await client->waitForDelivery(eventId, kReportWait);
@@ -209,7 +209,7 @@ QCoro::Task<reporting::Delivery> Reporting::sendIssueReport(QString text, bool w
         };
     }
     QString message = text;
-    const QString eventId = co_await _captureMessage(std::move(message), std::move(withScope));
+    const QString eventId = co_await captureMessage(std::move(message), std::move(withScope));
     if (!client)
         co_return reporting::Delivery::dropped;
     const reporting::Delivery outcome = co_await client->waitForDelivery(eventId, kIssueReportWait);
@@ -256,7 +256,7 @@ QCoro::Task<IssueReportOutcome> Reporting::reportIssue(QString contactEmail, QSt
 
 std::optional<reporting::Event> Reporting::beforeSend(reporting::Event event, const reporting::Hint&)
 {
-    if (!AppState::anonymTelemetry.value_or(false)) {
+    if (!appState().anonymTelemetry.value_or(false)) {
         const QString text = event.message.value_or(QString());
         if (!text.contains(kIssueReportMarker)) {
             if (text.contains(kUninstalledApp))

@@ -47,7 +47,9 @@ public:
     // An error known only by its text.
     static QCoro::Task<QString> captureException(QString error, std::optional<StackTrace> stackTrace = std::nullopt);
 
-    static QCoro::Task<QString> _captureMessage(QString message, std::function<void(reporting::Scope&)> withScope = {});
+    // A message at level info, with what withScope adds to it (an attachment, say); answers the
+    // event's id, the empty one while reporting is inactive.
+    static QCoro::Task<QString> captureMessage(QString message, std::function<void(reporting::Scope&)> withScope = {});
     static QCoro::Task<> captureUninstallApp();
     static QCoro::Task<std::optional<QString>> getDeviceId();
 

@@ -36,6 +36,15 @@ QCoro::Task<CloudDrivePathMap> discover()
     co_return co_await discovery;
 }
 
+// One discovery by this platform's rules; any failure gives an empty map.
+QCoro::Task<CloudDrivePathMap> loadCloudDrivePaths()
+{
+    auto discovery = failure::guarded(QStringLiteral("getCloudDrivePaths"), discover());
+    const std::optional<CloudDrivePathMap> found = co_await std::move(discovery);
+    CloudDrivePathMap paths = found.value_or(CloudDrivePathMap{});
+    co_return paths;
+}
+
 }  // namespace
 
 QCoro::Task<CloudDrivePathMap> getCloudDrivePaths()
@@ -47,7 +56,7 @@ QCoro::Task<CloudDrivePathMap> getCloudDrivePaths()
         co_return paths;
     }
     std::optional<QCoro::Task<CloudDrivePathMap>>& ahead = cache().discoveryAhead;
-    QCoro::Task<CloudDrivePathMap> discovery = ahead ? std::move(*ahead) : _loadCloudDrivePaths();
+    QCoro::Task<CloudDrivePathMap> discovery = ahead ? std::move(*ahead) : loadCloudDrivePaths();
     ahead.reset();
     CloudDrivePathMap found = co_await discovery;
     if (!found.isEmpty())
@@ -58,15 +67,7 @@ QCoro::Task<CloudDrivePathMap> getCloudDrivePaths()
 void discoverAhead()
 {
     if (!cache().discoveryAhead && !cached())
-        cache().discoveryAhead.emplace(_loadCloudDrivePaths());
-}
-
-QCoro::Task<CloudDrivePathMap> _loadCloudDrivePaths()
-{
-    auto discovery = failure::guarded(QStringLiteral("getCloudDrivePaths"), discover());
-    const std::optional<CloudDrivePathMap> found = co_await std::move(discovery);
-    CloudDrivePathMap paths = found.value_or(CloudDrivePathMap{});
-    co_return paths;
+        cache().discoveryAhead.emplace(loadCloudDrivePaths());
 }
 
 QString mapKeyToName(const QString& key)

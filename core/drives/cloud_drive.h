@@ -17,9 +17,6 @@ QCoro::Task<CloudDrivePathMap> getCloudDrivePaths();
 // getCloudDrivePaths takes its result instead of looking again.
 void discoverAhead();
 
-// One discovery by this platform's rules; any failure gives an empty map.
-QCoro::Task<CloudDrivePathMap> _loadCloudDrivePaths();
-
 // The discovery by each desktop's rules.
 QCoro::Task<CloudDrivePathMap> getMacCloudDrivePaths();
 QCoro::Task<CloudDrivePathMap> getLinuxCloudDrivePaths();

@@ -1,5 +1,6 @@
 #include "l10n/catalogue.h"
 
+#include "app/session.h"
 #include "orvelle/build_settings.h"
 #include "settings/settings.h"
 
@@ -58,17 +59,23 @@ bool Catalogue::use(const QString& language)
 
 namespace {
 
+// Loaded on first use, as a run that shows no notification never needs it.
 Catalogue& notificationCatalogue()
 {
-    static Catalogue catalogue(QStringLiteral("orvelle_notifications"));
-    return catalogue;
+    std::unique_ptr<Catalogue>& catalogue = Session::current().notifications.texts;
+    if (!catalogue)
+        catalogue = std::make_unique<Catalogue>(QStringLiteral("orvelle_notifications"));
+    return *catalogue;
 }
 
 // Qt's own translations of its standard labels, from Qt's installation.
 Catalogue& pickerLabels()
 {
-    static Catalogue catalogue(QStringLiteral("qtbase"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
-    return catalogue;
+    std::unique_ptr<Catalogue>& catalogue = Session::current().notifications.pickerLabels;
+    if (!catalogue)
+        catalogue = std::make_unique<Catalogue>(QStringLiteral("qtbase"),
+                                                QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    return *catalogue;
 }
 
 }  // namespace
@@ -91,12 +98,6 @@ void usePickerTexts()
 QString notificationTextsLanguage()
 {
     return notificationCatalogue().language();
-}
-
-void _resetNotificationTextsForTests()
-{
-    notificationCatalogue().use(QString());
-    pickerLabels().use(QString());
 }
 
 }  // namespace orvelle::l10n

@@ -47,7 +47,5 @@ void useNotificationTexts();
 void usePickerTexts();
 // The language the notification texts were last installed for; empty for English or none yet.
 QString notificationTextsLanguage();
-// Uninstalls the notification texts, as at process start.
-void _resetNotificationTextsForTests();
 
 }  // namespace orvelle::l10n

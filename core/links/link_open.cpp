@@ -288,7 +288,7 @@ QCoro::Task<> copyRemoteUriToClipboard(QString text)
 
 QCoro::Task<> copyAllRemoteUrisToClipboard(QList<UriResult> list)
 {
-    QString text = clipboardText(list, AppState::copyLocalPathOnMultiLink.value_or(true));
+    QString text = clipboardText(list, appState().copyLocalPathOnMultiLink.value_or(true));
     co_await copyRemoteUriToClipboard(text);
 }
 

@@ -54,38 +54,11 @@ QString name(FileOpenType value)
 
 }  // namespace FileOpenTypeExt
 
-void AppState::resetRequest()
+AppState::AppState()
+    : channel(QString::fromUtf8(build::kChannel)),
+      macUpdateUrl(updater::composeUpdateUrl(channel)),
+      updateUrl(macUpdateUrl)
 {
-    appMode = AppMode::launchUI;
-    pathToUriList.clear();
-    openInParent = false;
-    createdLinkText.clear();
-    failedPathCount = 0;
-    resolvedPath.clear();
 }
-
-void AppState::reset()
-{
-    resetRequest();
-    appAction = AppAction::none;
-    channel = QString::fromUtf8(build::kChannel);
-    macUpdateUrl = updater::composeUpdateUrl(channel);
-    updateUrl = macUpdateUrl;
-    cloudDrivePaths.clear();
-    openFilesWith = FileOpenType::openInApp;
-    windowShown = false;
-    showNotificationOnCreate.reset();
-    allowFileOpenInDownloadDirectory.reset();
-    showNotificationOnOpen.reset();
-    addNameToLink.reset();
-    copyLocalPathOnMultiLink.reset();
-    anonymTelemetry.reset();
-    locale.reset();
-}
-
-namespace {
-// The build facts are fixed for the process; fill them before anyone reads the state.
-const bool stateInitialised = (AppState::reset(), true);
-}  // namespace
 
 }  // namespace orvelle

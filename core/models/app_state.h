@@ -48,33 +48,54 @@ struct UriResult {
 // Drive key ("gdrive", "Dropbox") to this machine's local roots of that drive.
 using CloudDrivePathMap = QMap<QString, QStringList>;
 
-// The process-wide application state: one set per process, living as long as it.
+// The application state: what lives as long as the process (the build facts, the copies of the
+// settings the window reads, the cloud drives the window shows, whether it was shown). The running
+// Session owns the one set; appState() reaches it.
 struct AppState {
-    static inline AppMode appMode = AppMode::launchUI;
-    static inline AppAction appAction = AppAction::none;
-    static inline QString channel;
-    static inline QString macUpdateUrl;
-    static inline QString updateUrl;
-    static inline CloudDrivePathMap cloudDrivePaths;
-    static inline FileOpenType openFilesWith = FileOpenType::openInApp;
-    static inline QList<UriResult> pathToUriList;
-    static inline bool windowShown = false;
-    static inline bool openInParent = false;
-    static inline QString createdLinkText;
-    static inline int failedPathCount = 0;
-    static inline QString resolvedPath;
-    static inline std::optional<bool> showNotificationOnCreate;
-    static inline std::optional<bool> allowFileOpenInDownloadDirectory;
-    static inline std::optional<bool> showNotificationOnOpen;
-    static inline std::optional<bool> addNameToLink;
-    static inline std::optional<bool> copyLocalPathOnMultiLink;
-    static inline std::optional<bool> anonymTelemetry;
-    static inline std::optional<Locale> locale;
+    AppState();
 
-    // Sets the six request fields back to their initial values; every parse starts with it.
-    static void resetRequest();
-    // Every field back to its initial value, as at process start.
-    static void reset();
+    AppAction appAction = AppAction::none;
+    QString channel;
+    QString macUpdateUrl;
+    QString updateUrl;
+    CloudDrivePathMap cloudDrivePaths;
+    FileOpenType openFilesWith = FileOpenType::openInApp;
+    bool windowShown = false;
+    std::optional<bool> showNotificationOnCreate;
+    std::optional<bool> allowFileOpenInDownloadDirectory;
+    std::optional<bool> showNotificationOnOpen;
+    std::optional<bool> addNameToLink;
+    std::optional<bool> copyLocalPathOnMultiLink;
+    std::optional<bool> anonymTelemetry;
+    std::optional<Locale> locale;
+};
+
+// The running session's application state; there is none without a session.
+AppState& appState();
+
+// One request as the parse reads it from its arguments, with the first half of its work done:
+// the mode it selects and what the mode handling needs to finish it. Each parse makes a new one,
+// so a request never sees what an earlier one left.
+struct Request {
+    AppMode appMode = AppMode::launchUI;
+    // A several-path request: each path found and its link, sorted by path.
+    QList<UriResult> pathToUriList;
+    bool openInParent = false;
+    // A one-path request: its link; empty when none could be made.
+    QString createdLinkText;
+    // A several-path request: the paths that got no link.
+    int failedPathCount = 0;
+    // A link request: the local path the link stands for, found or not.
+    QString resolvedPath;
+};
+
+// What finishing a request came to.
+struct RequestOutcome {
+    AppMode appMode = AppMode::launchUI;
+    // The window is to be shown and the process keeps running.
+    bool showWindow = false;
+    // What a run started from a terminal says there: the link or links copied, the path opened.
+    std::optional<QString> terminalText;
 };
 
 }  // namespace orvelle

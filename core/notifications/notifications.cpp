@@ -1,5 +1,6 @@
 #include "notifications.h"
 
+#include "app/session.h"
 #include "diagnostics/logger.h"
 #include "l10n/catalogue.h"
 #include "platform/notification_service.h"
@@ -31,11 +32,10 @@ constexpr const char* kExecutableTitle = QT_TRANSLATE_NOOP("Notifications", "Exe
 constexpr const char* kExecutableBody = QT_TRANSLATE_NOOP(
     "Notifications", "%1 cannot be opened directly. Click to change this behavior in the Orvelle settings");
 
-// Identifiers only need to differ within one process; nothing persists them.
-int nextNotificationId = 0;
-NotificationCallback notificationCallback;
-// A launch click is one click: a second registration must not replay it.
-bool launchClickDelivered = false;
+Session::Notifications& posted()
+{
+    return Session::current().notifications;
+}
 
 std::shared_ptr<platform::NotificationService> notificationService()
 {
@@ -59,8 +59,8 @@ void onNotificationClicked(const std::optional<QString>& payload)
 {
     if (!payload)
         return;
-    if (notificationCallback)
-        notificationCallback(NotificationEvent{*payload});
+    if (const NotificationCallback& callback = posted().callback)
+        callback(NotificationEvent{*payload});
 }
 
 }  // namespace
@@ -83,11 +83,11 @@ QCoro::Task<> initNotifications()
 QCoro::Task<> registerNotificationCallback(NotificationCallback callback)
 {
     const platform::NotificationLaunch launch = co_await notificationService()->launchDetails();
-    if (launch.launchedByClick && launch.payload && !launchClickDelivered) {
-        launchClickDelivered = true;
+    if (launch.launchedByClick && launch.payload && !posted().launchClickDelivered) {
+        posted().launchClickDelivered = true;
         callback(NotificationEvent{*launch.payload});
     }
-    notificationCallback = std::move(callback);
+    posted().callback = std::move(callback);
 }
 
 QCoro::Task<> showNotification(QString title, QString body, std::optional<QString> payload)
@@ -105,7 +105,7 @@ QCoro::Task<> showNotification(QString title, QString body, std::optional<QStrin
 QCoro::Task<> postNotification(QString title, QString body, std::optional<QString> payload)
 {
     // Taken before the first wait, so that notifications started back to back differ.
-    const int id = nextNotificationId++;
+    const int id = posted().nextId++;
     co_await notificationService()->show(id, std::move(title), std::move(body), std::move(payload));
 }
 
@@ -165,12 +165,5 @@ QCoro::Task<> showExecutableFileExtensionOpenInAppToast(QString fileName)
                                QString::fromLatin1(kNavigateSettingsPayload));
 }
 
-void _resetForTests()
-{
-    nextNotificationId = 0;
-    notificationCallback = nullptr;
-    launchClickDelivered = false;
-    l10n::_resetNotificationTextsForTests();
-}
 
 }  // namespace orvelle::notifications

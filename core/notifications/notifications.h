@@ -53,9 +53,5 @@ QCoro::Task<> showExecutableFileExtensionOpenInAppToast(QString fileName);
 // The file name as the blocked-extension notification shows it.
 QString shortenedFileName(const QString& fileName);
 
-// Forgets the callback, the launch click, the identifier counter and the loaded texts, as at
-// process start.
-void _resetForTests();
-
 }  // namespace notifications
 }  // namespace orvelle

@@ -6,9 +6,9 @@ namespace orvelle {
 
 void SettingsStateNotifier::updateOpenFilesWith(FileOpenType value)
 {
-    if (AppState::openFilesWith == value)
+    if (appState().openFilesWith == value)
         return;
-    AppState::openFilesWith = value;
+    appState().openFilesWith = value;
     settings::setOpenFilesWith(FileOpenTypeExt::name(value));
     emit changed();
 }
@@ -24,32 +24,32 @@ void SettingsStateNotifier::updateBool(std::optional<bool>& copy, bool value, bo
 
 void SettingsStateNotifier::updateAllowFileOpenInDownloadDirectory(bool value)
 {
-    updateBool(AppState::allowFileOpenInDownloadDirectory, value, &settings::setAllowFileOpenInDownloadDirectory);
+    updateBool(appState().allowFileOpenInDownloadDirectory, value, &settings::setAllowFileOpenInDownloadDirectory);
 }
 
 void SettingsStateNotifier::updateShowNotificationOnCreate(bool value)
 {
-    updateBool(AppState::showNotificationOnCreate, value, &settings::setShowNotificationOnCreate);
+    updateBool(appState().showNotificationOnCreate, value, &settings::setShowNotificationOnCreate);
 }
 
 void SettingsStateNotifier::updateShowNotificationOnOpen(bool value)
 {
-    updateBool(AppState::showNotificationOnOpen, value, &settings::setShowNotificationOnOpen);
+    updateBool(appState().showNotificationOnOpen, value, &settings::setShowNotificationOnOpen);
 }
 
 void SettingsStateNotifier::updateAddNameToLink(bool value)
 {
-    updateBool(AppState::addNameToLink, value, &settings::setAddNameToLink);
+    updateBool(appState().addNameToLink, value, &settings::setAddNameToLink);
 }
 
 void SettingsStateNotifier::updateCopyLocalPathOnMultiLink(bool value)
 {
-    updateBool(AppState::copyLocalPathOnMultiLink, value, &settings::setCopyLocalPathOnMultiLink);
+    updateBool(appState().copyLocalPathOnMultiLink, value, &settings::setCopyLocalPathOnMultiLink);
 }
 
 void SettingsStateNotifier::updateAnonymTelemetry(bool value)
 {
-    updateBool(AppState::anonymTelemetry, value, &settings::setAnonymTelemetry);
+    updateBool(appState().anonymTelemetry, value, &settings::setAnonymTelemetry);
 }
 
 }  // namespace orvelle

@@ -104,13 +104,13 @@ bool getCopyLocalPathOnMultiLink() { return getBool(kCopyLocalPathOnMultiLink, t
 bool setCopyLocalPathOnMultiLink(bool value) { return setBool(kCopyLocalPathOnMultiLink, value); }
 bool getAnonymTelemetry() { return getBool(kAnonymTelemetry, false); }
 bool setAnonymTelemetry(bool value) { return setBool(kAnonymTelemetry, value); }
-QString _getLocaleLanguage() { return getString(kLocaleLanguage); }
-QString _getLocaleCountry() { return getString(kLocaleCountry); }
+QString getLocaleLanguage() { return getString(kLocaleLanguage); }
+QString getLocaleCountry() { return getString(kLocaleCountry); }
 
 Locale getLocale()
 {
-    const QString language = _getLocaleLanguage();
-    const QString country = _getLocaleCountry();
+    const QString language = getLocaleLanguage();
+    const QString country = getLocaleCountry();
     if (!language.isEmpty())
         return {language, country};
 
@@ -124,14 +124,14 @@ namespace orvelle {
 
 void loadSettings()
 {
-    AppState::openFilesWith = FileOpenTypeExt::fromString(settings::getOpenFilesWith());
-    AppState::allowFileOpenInDownloadDirectory = settings::getAllowFileOpenInDownloadDirectory();
-    AppState::showNotificationOnCreate = settings::getShowNotificationOnCreate();
-    AppState::showNotificationOnOpen = settings::getShowNotificationOnOpen();
-    AppState::addNameToLink = settings::getAddNameToLink();
-    AppState::locale = settings::getLocale();
-    AppState::copyLocalPathOnMultiLink = settings::getCopyLocalPathOnMultiLink();
-    AppState::anonymTelemetry = settings::getAnonymTelemetry();
+    appState().openFilesWith = FileOpenTypeExt::fromString(settings::getOpenFilesWith());
+    appState().allowFileOpenInDownloadDirectory = settings::getAllowFileOpenInDownloadDirectory();
+    appState().showNotificationOnCreate = settings::getShowNotificationOnCreate();
+    appState().showNotificationOnOpen = settings::getShowNotificationOnOpen();
+    appState().addNameToLink = settings::getAddNameToLink();
+    appState().locale = settings::getLocale();
+    appState().copyLocalPathOnMultiLink = settings::getCopyLocalPathOnMultiLink();
+    appState().anonymTelemetry = settings::getAnonymTelemetry();
 }
 
 }  // namespace orvelle

@@ -51,8 +51,8 @@ bool getCopyLocalPathOnMultiLink();
 bool setCopyLocalPathOnMultiLink(bool value);
 bool getAnonymTelemetry();
 bool setAnonymTelemetry(bool value);
-QString _getLocaleLanguage();
-QString _getLocaleCountry();
+QString getLocaleLanguage();
+QString getLocaleCountry();
 
 // The stored language override, else the operating system's locale.
 Locale getLocale();

@@ -43,10 +43,10 @@ TEST_F(InteractiveFlowTest, ALinkThatDoesNotResolveAsksForTheFileOpensTheAnswerA
     const QString moved = makeFile(QStringLiteral("users/user2/Archive/plan.txt"));
     picker->queueAnswer(moved);
 
-    awaitTask(parser::parseArgs({link}));
-    EXPECT_EQ(AppState::appMode, AppMode::resolveLinkFail);
-    EXPECT_EQ(AppState::resolvedPath, original);
-    EXPECT_FALSE(awaitTask(app::showAppWindow()));
+    Request request = awaitTask(parser::readRequest({link}));
+    EXPECT_EQ(request.appMode, AppMode::resolveLinkFail);
+    EXPECT_EQ(request.resolvedPath, original);
+    EXPECT_FALSE(awaitTask(app::finishRequest(request)).showWindow);
 
     ASSERT_EQ(picker->fileRequests().size(), 1);
     EXPECT_EQ(picker->fileRequests().first().title,
@@ -57,9 +57,9 @@ TEST_F(InteractiveFlowTest, ALinkThatDoesNotResolveAsksForTheFileOpensTheAnswerA
                 ElementsAre(home + QStringLiteral("/Projects -> ") + home + QStringLiteral("/Archive")));
 
     // The next click on the same link goes to the new place without asking.
-    awaitTask(parser::parseArgs({link}));
-    EXPECT_EQ(AppState::appMode, AppMode::resolveLinkSuccess);
-    EXPECT_EQ(AppState::resolvedPath, moved);
+    request = awaitTask(parser::readRequest({link}));
+    EXPECT_EQ(request.appMode, AppMode::resolveLinkSuccess);
+    EXPECT_EQ(request.resolvedPath, moved);
     EXPECT_EQ(picker->fileRequests().size(), 1);
 }
 
@@ -69,9 +69,9 @@ TEST_F(InteractiveFlowTest, ACancelledPickerOpensNothingAndSaysSo)
     const QString link = awaitTask(link::createRemoteUri(original, false));
     ASSERT_TRUE(QFile::remove(original));
 
-    awaitTask(parser::parseArgs({link}));
-    ASSERT_EQ(AppState::appMode, AppMode::resolveLinkFail);
-    EXPECT_FALSE(awaitTask(app::showAppWindow()));  // no scripted answer: the user cancels
+    const Request request = awaitTask(parser::readRequest({link}));
+    ASSERT_EQ(request.appMode, AppMode::resolveLinkFail);
+    EXPECT_FALSE(awaitTask(app::finishRequest(request)).showWindow);  // no scripted answer: the user cancels
 
     EXPECT_EQ(picker->fileRequests().size(), 1);
     EXPECT_THAT(fileManager->shownItems, IsEmpty());

@@ -2,6 +2,7 @@
 // by the next headless run of the binary, and the notification of a blocked file leads to the
 // page with the extension list.
 #include "orvelle_process.h"
+#include "app/session.h"
 #include "models/app_state.h"
 #include "platform/platform_profile.h"
 #include "platform/runtime/plugin_registry.h"
@@ -35,7 +36,7 @@ protected:
     {
         settings::closeStore();
         historyStore.reset();
-        AppState::reset();
+        session_.reset();
         platform::PluginRegistry::instance().clear();
         OrvelleProcessTest::TearDown();
     }
@@ -48,7 +49,9 @@ protected:
         registry.set<platform::PlatformProfile>(
             std::make_shared<platform::PlatformProfile>(platform::PlatformProfile::current()));
         settings::useStoreFile(home() + QStringLiteral("/.config/Orvelle/Orvelle.conf"));
-        AppState::reset();
+        // A fresh state, as the window process starts with.
+        session_.reset();
+        session_.emplace();
         loadSettings();
         testing::awaitTask(HistoryStore::create());
     }
@@ -67,6 +70,9 @@ protected:
         closeTheUsersStores();
         return links.isEmpty() ? QString() : links.first().createdLink.value_or(QString());
     }
+
+    // The state a window process would hold, from when the stores are opened.
+    std::optional<Session> session_;
 
     QString linkMadeByARun(const QString& path)
     {
@@ -103,7 +109,7 @@ TEST_F(SettingsFlowTest, TheOpenNotificationSwitchedOffOnThePageSilencesTheNextR
         ASSERT_TRUE(openNotification->isChecked());
         QTest::mouseClick(openNotification, Qt::LeftButton);
         EXPECT_FALSE(openNotification->isChecked());
-        EXPECT_EQ(AppState::showNotificationOnOpen, false);
+        EXPECT_EQ(appState().showNotificationOnOpen, false);
     }
     closeTheUsersStores();
 

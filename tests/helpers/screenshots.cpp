@@ -1,6 +1,7 @@
 // Renders every screen of the window in each language and theme into PNG files, against a
 // store filled the way a long-time user's is: long paths, entries with missing values, full
 // lists. Usage: orvelle_screenshots <output folder>
+#include "app/session.h"
 #include "models/app_state.h"
 #include "platform/platform_profile.h"
 #include "platform/runtime/plugin_registry.h"
@@ -170,18 +171,20 @@ int main(int argc, char* argv[])
         fill(store);
     }
 
+    // What the window reads of the process: its locale, the cloud drives, the settings copies.
+    Session session;
     const char* screens[] = {"created", "opened", "relinked", "cloud", "settings", "changelog", "about"};
     int written = 0;
     for (const char* language : {"en", "de", "es"}) {
         for (const auto appearance : {platform::Appearance::light, platform::Appearance::dark}) {
             const QString theme = appearance == platform::Appearance::light ? QStringLiteral("light") : QStringLiteral("dark");
-            AppState::locale = Locale{QString::fromLatin1(language), {}};
+            appState().locale = Locale{QString::fromLatin1(language), {}};
             for (const QString& folder : {filled.path(), empty.path()}) {
                 const bool isEmpty = folder == empty.path();
                 historyStore.reset(new HistoryStore(ObjectDatabase::open(folder)));
-                AppState::cloudDrivePaths.clear();
+                appState().cloudDrivePaths.clear();
                 if (!isEmpty)
-                    AppState::cloudDrivePaths = {
+                    appState().cloudDrivePaths = {
                         {QStringLiteral("gdrive"),
                          {kHome + QStringLiteral("/Google Drive/My Drive"), kHome + QStringLiteral("/Google Drive/Shared drives")}},
                         {QStringLiteral("Dropbox"), {kHome + QStringLiteral("/Dropbox")}},
@@ -219,14 +222,14 @@ int main(int argc, char* argv[])
                 }
                 // The settings in another open mode, without the extension list, and the list's
                 // add dialog over the page.
-                AppState::openFilesWith = FileOpenType::openInExplorer;
+                appState().openFilesWith = FileOpenType::openInExplorer;
                 window.root()->select(ui::kCreatedLinksIndex);
                 window.root()->select(ui::kSettingsIndex);
                 const QString prefix =
                     QStringLiteral("%1/%2-%3-%4-settings").arg(output, language, theme).arg(ui::kSettingsIndex);
                 if (!save(window, prefix + QStringLiteral("-file-manager.png")))
                     return 1;
-                AppState::openFilesWith = FileOpenType::openInApp;
+                appState().openFilesWith = FileOpenType::openInApp;
                 window.root()->select(ui::kCreatedLinksIndex);
                 window.root()->select(ui::kSettingsIndex);
                 auto* page = qobject_cast<ui::SettingsScreen*>(window.root()->screen());

@@ -219,7 +219,6 @@ TEST_F(LinuxNotificationsTest, AHeadlessToastReachesTheServerInTheUsersLanguage)
     platform::PluginRegistry::instance().set<platform::NotificationService>(
         std::make_shared<LinuxNotificationService>(options(false)));
     settings::setString(settings::kLocaleLanguage, QStringLiteral("de"));
-    orvelle::notifications::_resetForTests();
 
     QCoro::waitFor(orvelle::notifications::showExecutableFileExtensionOpenInAppToast(QStringLiteral("setup.exe")));
     const auto notification = lastNotification();
@@ -251,14 +250,20 @@ TEST(NotificationLaunchTest, TheClickPayloadArgumentIsTakenOutOfTheArgumentsAndA
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
-        platform::setNotificationLaunchPayloadForTests(std::nullopt);
-        EXPECT_EQ(platform::takeNotificationLaunchArgument(c.arguments), c.remaining);
-        LinuxNotificationService service(LinuxNotificationService::Options{});
+        const platform::NotificationLaunchArgument taken = platform::takeNotificationLaunchArgument(c.arguments);
+        EXPECT_EQ(taken.arguments, c.remaining);
+        LinuxNotificationService::Options options;
+        options.launchPayload = taken.payload;
+        LinuxNotificationService service(options);
         const platform::NotificationLaunch launch = QCoro::waitFor(service.launchDetails());
         EXPECT_EQ(launch.launchedByClick, c.payload.has_value());
         EXPECT_EQ(launch.payload, c.payload);
     }
-    platform::setNotificationLaunchPayloadForTests(std::nullopt);
+    // The installed application's service reads the click from the process's own arguments: the
+    // tests were started by none.
+    const platform::NotificationLaunch own =
+        QCoro::waitFor(LinuxNotificationService(LinuxNotificationService::defaultOptions()).launchDetails());
+    EXPECT_FALSE(own.launchedByClick);
 }
 
 }  // namespace

@@ -35,8 +35,6 @@ protected:
         registry.set<platform::OpenWithChooser>(chooser);
         registry.set<platform::NotificationService>(notifications);
         qputenv("USER", "user2");
-        AppState::reset();
-        orvelle::notifications::_resetForTests();
         awaitTask(orvelle::notifications::initNotifications());
         awaitTask(HistoryStore::create());
         setDrives({});

@@ -3,14 +3,12 @@
 #include "platform/platform_profile.h"
 #include "fakes/fake_file_picker.h"
 #include "fakes/recording_process_runner.h"
-#include "app/session.h"
 #include "diagnostics/logger.h"
 #include "test_environment.h"
 
 #include <QCoro/QCoroTask>
 
 #include <chrono>
-#include <optional>
 
 namespace orvelle::testing {
 
@@ -25,14 +23,7 @@ protected:
         picker = std::make_shared<platform::testing::FakeFilePicker>();
         platform::PluginRegistry::instance().set<platform::ProcessRunner>(runner);
         platform::PluginRegistry::instance().set<platform::FilePicker>(picker);
-        session.emplace();
         QCoro::waitFor(logger::initLogging());
-    }
-
-    void TearDown() override
-    {
-        session.reset();
-        TestEnvironment::TearDown();
     }
 
     void useProfile(platform::OsFamily os, int osMajorVersion = 14, QString systemRoot = {})
@@ -64,8 +55,6 @@ protected:
 
     std::shared_ptr<platform::testing::RecordingProcessRunner> runner;
     std::shared_ptr<platform::testing::FakeFilePicker> picker;
-    // What the core keeps between requests, fresh for each test.
-    std::optional<Session> session;
 };
 
 }  // namespace orvelle::testing

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/session.h"
 #include "platform/platform_profile.h"
 #include "platform/runtime/plugin_registry.h"
 #include "fakes/fake_path_service.h"
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include "qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -18,13 +21,14 @@
 namespace orvelle::testing {
 
 // A private home, support folder and settings store per test: nothing the user owns is touched.
+// Each test runs in a session of its own, so no state of an earlier test reaches it.
 class TestEnvironment : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
         // Every test starts as a process does, with its log not open yet.
-        ASSERT_TRUE(logger::closeForTests(std::chrono::seconds(10)));
+        ASSERT_TRUE(logger::closeLog(std::chrono::seconds(10)));
         platform::PluginRegistry::instance().clear();
         paths_ = std::make_shared<platform::testing::FakePathService>(dir_.path());
         platform::PluginRegistry::instance().set<platform::PathService>(paths_);
@@ -34,14 +38,26 @@ protected:
         settings::useStoreFile(dir_.filePath(QStringLiteral("settings.ini")));
         settings::setSystemLocaleNameSource([] { return QStringLiteral("en_US"); });
         QDir().mkpath(paths_->homeFolder());
+        session.emplace(sessionOptions());
     }
 
     void TearDown() override
     {
+        session.reset();
         // Nothing logged later lands in this test's folder, which goes with it.
-        EXPECT_TRUE(logger::closeForTests(std::chrono::seconds(10)));
+        EXPECT_TRUE(logger::closeLog(std::chrono::seconds(10)));
         settings::closeStore();
         platform::PluginRegistry::instance().clear();
+    }
+
+    // What the test's session is made with.
+    virtual Session::Options sessionOptions() const { return {}; }
+
+    // Ends the test's session and starts a fresh one, as a new process would have it.
+    void restartSession(Session::Options options)
+    {
+        session.reset();
+        session.emplace(std::move(options));
     }
 
     QString root() const { return dir_.path(); }
@@ -61,6 +77,9 @@ protected:
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
+
+    // What the core keeps between requests, fresh for each test.
+    std::optional<Session> session;
 
 private:
     QTemporaryDir dir_;

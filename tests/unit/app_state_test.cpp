@@ -9,14 +9,7 @@
 namespace orvelle {
 namespace {
 
-class AppStateTest : public testing::TestEnvironment {
-protected:
-    void SetUp() override
-    {
-        TestEnvironment::SetUp();
-        AppState::reset();
-    }
-};
+using AppStateTest = testing::TestEnvironment;
 
 TEST_F(AppStateTest, FileOpenTypeFromStoredTextIsExact)
 {
@@ -48,18 +41,18 @@ TEST_F(AppStateTest, TextFormsNameTheEnumerationAndTheValue)
 
 TEST_F(AppStateTest, InitialValuesBeforeLoadingSettings)
 {
-    EXPECT_EQ(AppState::appMode, AppMode::launchUI);
-    EXPECT_EQ(AppState::appAction, AppAction::none);
-    EXPECT_EQ(AppState::channel, QString::fromUtf8(build::kChannel));
-    EXPECT_EQ(AppState::macUpdateUrl, QString::fromUtf8(build::kUpdateFeedBase) + "Orvelle/" +
-                                          AppState::channel + "/appcast.xml");
-    EXPECT_EQ(AppState::updateUrl, AppState::macUpdateUrl);
-    EXPECT_EQ(AppState::openFilesWith, FileOpenType::openInApp);
-    EXPECT_FALSE(AppState::windowShown);
-    EXPECT_EQ(AppState::failedPathCount, 0);
-    EXPECT_FALSE(AppState::showNotificationOnCreate.has_value());
-    EXPECT_FALSE(AppState::anonymTelemetry.has_value());
-    EXPECT_FALSE(AppState::locale.has_value());
+    EXPECT_EQ(Request().appMode, AppMode::launchUI);
+    EXPECT_EQ(appState().appAction, AppAction::none);
+    EXPECT_EQ(appState().channel, QString::fromUtf8(build::kChannel));
+    EXPECT_EQ(appState().macUpdateUrl, QString::fromUtf8(build::kUpdateFeedBase) + "Orvelle/" +
+                                          appState().channel + "/appcast.xml");
+    EXPECT_EQ(appState().updateUrl, appState().macUpdateUrl);
+    EXPECT_EQ(appState().openFilesWith, FileOpenType::openInApp);
+    EXPECT_FALSE(appState().windowShown);
+    EXPECT_EQ(Request().failedPathCount, 0);
+    EXPECT_FALSE(appState().showNotificationOnCreate.has_value());
+    EXPECT_FALSE(appState().anonymTelemetry.has_value());
+    EXPECT_FALSE(appState().locale.has_value());
 }
 
 TEST_F(AppStateTest, UpdateFeedCarriesTheChannel)
@@ -71,22 +64,22 @@ TEST_F(AppStateTest, UpdateFeedCarriesTheChannel)
 TEST_F(AppStateTest, LoadSettingsCopiesTheStore)
 {
     loadSettings();
-    EXPECT_EQ(AppState::openFilesWith, FileOpenType::openInApp);
-    EXPECT_EQ(AppState::showNotificationOnCreate, true);
-    EXPECT_EQ(AppState::allowFileOpenInDownloadDirectory, false);
-    EXPECT_EQ(AppState::copyLocalPathOnMultiLink, true);
-    EXPECT_EQ(AppState::anonymTelemetry, false);
-    EXPECT_EQ(AppState::locale, (Locale{"en", "US"}));
+    EXPECT_EQ(appState().openFilesWith, FileOpenType::openInApp);
+    EXPECT_EQ(appState().showNotificationOnCreate, true);
+    EXPECT_EQ(appState().allowFileOpenInDownloadDirectory, false);
+    EXPECT_EQ(appState().copyLocalPathOnMultiLink, true);
+    EXPECT_EQ(appState().anonymTelemetry, false);
+    EXPECT_EQ(appState().locale, (Locale{"en", "US"}));
 
     settings::setOpenFilesWith("openWithDialog");
     settings::setShowNotificationOnOpen(false);
     settings::setAnonymTelemetry(true);
     settings::prefs().setValue("localeLanguage", "es");
     loadSettings();
-    EXPECT_EQ(AppState::openFilesWith, FileOpenType::openWithDialog);
-    EXPECT_EQ(AppState::showNotificationOnOpen, false);
-    EXPECT_EQ(AppState::anonymTelemetry, true);
-    EXPECT_EQ(AppState::locale, (Locale{"es", ""}));
+    EXPECT_EQ(appState().openFilesWith, FileOpenType::openWithDialog);
+    EXPECT_EQ(appState().showNotificationOnOpen, false);
+    EXPECT_EQ(appState().anonymTelemetry, true);
+    EXPECT_EQ(appState().locale, (Locale{"es", ""}));
 }
 
 TEST_F(AppStateTest, LoadSettingsPropagatesAStoreFailure)
@@ -95,24 +88,22 @@ TEST_F(AppStateTest, LoadSettingsPropagatesAStoreFailure)
     EXPECT_THROW(loadSettings(), settings::SettingsTypeError);
 }
 
-TEST_F(AppStateTest, ResetRequestClearsOnlyTheRequestFields)
+// The state lives as long as its session: the next one, as in a new process, starts afresh.
+TEST_F(AppStateTest, ANewSessionStartsFromTheInitialState)
 {
-    AppState::appMode = AppMode::createLink;
-    AppState::pathToUriList = {{"/a", "l1"}, {"/b", "l2"}, {"/c", "l3"}};
-    AppState::openInParent = true;
-    AppState::createdLinkText = "link";
-    AppState::failedPathCount = 2;
-    AppState::resolvedPath = "/x";
-    AppState::windowShown = true;
+    loadSettings();
+    appState().appAction = AppAction::navigateSettings;
+    appState().cloudDrivePaths = {{"Dropbox", {"/db"}}};
+    appState().openFilesWith = FileOpenType::openWithDialog;
+    appState().windowShown = true;
 
-    AppState::resetRequest();
-    EXPECT_EQ(AppState::appMode, AppMode::launchUI);
-    EXPECT_TRUE(AppState::pathToUriList.isEmpty());
-    EXPECT_FALSE(AppState::openInParent);
-    EXPECT_TRUE(AppState::createdLinkText.isEmpty());
-    EXPECT_EQ(AppState::failedPathCount, 0);
-    EXPECT_TRUE(AppState::resolvedPath.isEmpty());
-    EXPECT_TRUE(AppState::windowShown);
+    restartSession({});
+    EXPECT_EQ(appState().appAction, AppAction::none);
+    EXPECT_TRUE(appState().cloudDrivePaths.isEmpty());
+    EXPECT_EQ(appState().openFilesWith, FileOpenType::openInApp);
+    EXPECT_FALSE(appState().windowShown);
+    EXPECT_FALSE(appState().showNotificationOnCreate.has_value());
+    EXPECT_FALSE(appState().locale.has_value());
 }
 
 }  // namespace

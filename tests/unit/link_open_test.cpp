@@ -309,7 +309,7 @@ TEST_F(RelinkTest, ClipboardLinesCarryPathsWhenAsked)
     EXPECT_EQ(clipboardText(list, false), "L1\nL2");
     EXPECT_EQ(clipboardText({{"/a", "L1"}}, true), "/a\tL1");
 
-    AppState::copyLocalPathOnMultiLink = false;
+    appState().copyLocalPathOnMultiLink = false;
     awaitTask(copyAllRemoteUrisToClipboard(list));
     EXPECT_EQ(clipboard->text(), "L1\nL2");
 }

@@ -28,15 +28,8 @@ protected:
     void SetUp() override
     {
         TestEnvironment::SetUp();
-        orvelle::notifications::_resetForTests();
         service_ = std::make_shared<FakeNotificationService>();
         platform::PluginRegistry::instance().set<platform::NotificationService>(service_);
-    }
-
-    void TearDown() override
-    {
-        orvelle::notifications::_resetForTests();
-        TestEnvironment::TearDown();
     }
 
     static void useLanguage(const char* language)
@@ -314,7 +307,7 @@ TEST_F(ToastTest, ALaunchWithoutClickOrWithoutPayloadDeliversNothing)
 {
     const platform::NotificationLaunch launches[] = {{false, std::nullopt}, {true, std::nullopt}};
     for (const auto& launch : launches) {
-        orvelle::notifications::_resetForTests();
+        restartSession({});
         service_->launch = launch;
         int calls = 0;
         QCoro::waitFor(orvelle::notifications::registerNotificationCallback([&](const NotificationEvent&) { ++calls; }));

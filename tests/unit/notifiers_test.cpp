@@ -16,14 +16,7 @@ protected:
     void SetUp() override
     {
         TestEnvironment::SetUp();
-        AppState::reset();
         loadSettings();
-    }
-
-    void TearDown() override
-    {
-        AppState::reset();
-        TestEnvironment::TearDown();
     }
 
     // What a later run would read: the store's file, through a store of its own.
@@ -50,7 +43,9 @@ protected:
 struct BoolSetting {
     const char* key;
     void (SettingsStateNotifier::*update)(bool);
-    std::optional<bool>* copy;
+    std::optional<bool> AppState::*copy;
+
+    std::optional<bool>& value() const { return appState().*copy; }
 };
 
 const BoolSetting kBoolSettings[] = {
@@ -71,21 +66,21 @@ TEST_F(NotifiersTest, AChangedBoolSettingSetsItsCopyAndItsKeyAndNotifiesOnce)
     for (const BoolSetting& s : kBoolSettings) {
         SCOPED_TRACE(s.key);
         settings::prefs().clear();
-        AppState::reset();
+        restartSession({});
         loadSettings();
-        const bool changed = !s.copy->value();
+        const bool changed = !s.value().value();
         std::optional<bool> untouched[std::size(kBoolSettings)];
-        for (std::size_t i = 0; i < std::size(kBoolSettings); ++i) untouched[i] = *kBoolSettings[i].copy;
+        for (std::size_t i = 0; i < std::size(kBoolSettings); ++i) untouched[i] = kBoolSettings[i].value();
 
         SettingsStateNotifier notifier;
         Listener<std::optional<bool>> listener;
         QObject::connect(&notifier, &SettingsStateNotifier::changed, [&] {
             ++listener.calls;
-            listener.seen.append(*s.copy);
+            listener.seen.append(s.value());
         });
         (notifier.*s.update)(changed);
 
-        EXPECT_EQ(*s.copy, changed);
+        EXPECT_EQ(s.value(), changed);
         EXPECT_EQ(listener.calls, 1);
         // The listener already reads the new value.
         EXPECT_EQ(listener.seen, QList<std::optional<bool>>{changed});
@@ -93,14 +88,14 @@ TEST_F(NotifiersTest, AChangedBoolSettingSetsItsCopyAndItsKeyAndNotifiesOnce)
         EXPECT_EQ(persisted(s.key).toString(), changed ? QStringLiteral("true") : QStringLiteral("false"));
         for (std::size_t i = 0; i < std::size(kBoolSettings); ++i) {
             if (kBoolSettings[i].copy != s.copy) {
-                EXPECT_EQ(*kBoolSettings[i].copy, untouched[i]) << kBoolSettings[i].key;
+                EXPECT_EQ(kBoolSettings[i].value(), untouched[i]) << kBoolSettings[i].key;
             }
         }
-        EXPECT_EQ(AppState::openFilesWith, FileOpenType::openInApp);
+        EXPECT_EQ(appState().openFilesWith, FileOpenType::openInApp);
 
         // And back: the old value is a change too.
         (notifier.*s.update)(!changed);
-        EXPECT_EQ(*s.copy, !changed);
+        EXPECT_EQ(s.value(), !changed);
         EXPECT_EQ(listener.calls, 2);
         EXPECT_EQ(persisted(s.key).toString(), changed ? QStringLiteral("false") : QStringLiteral("true"));
     }
@@ -112,14 +107,14 @@ TEST_F(NotifiersTest, AnUpdateWithTheValueHeldNeitherWritesNorNotifies)
         for (const bool held : {false, true}) {
             SCOPED_TRACE(std::string(s.key) + (held ? " true" : " false"));
             settings::prefs().clear();
-            *s.copy = held;
+            s.value() = held;
             SettingsStateNotifier notifier;
             int calls = 0;
             QObject::connect(&notifier, &SettingsStateNotifier::changed, [&] { ++calls; });
 
             (notifier.*s.update)(held);
 
-            EXPECT_EQ(*s.copy, held);
+            EXPECT_EQ(s.value(), held);
             EXPECT_EQ(calls, 0);
             EXPECT_EQ(persistedKeys(), QStringList());
         }
@@ -132,9 +127,9 @@ TEST_F(NotifiersTest, AnUpdateWithTheValueHeldNeitherWritesNorNotifies)
     for (const FileOpenType held :
          {FileOpenType::openInApp, FileOpenType::openInExplorer, FileOpenType::openWithDialog}) {
         SCOPED_TRACE(toString(held).toStdString());
-        AppState::openFilesWith = held;
+        appState().openFilesWith = held;
         notifier.updateOpenFilesWith(held);
-        EXPECT_EQ(AppState::openFilesWith, held);
+        EXPECT_EQ(appState().openFilesWith, held);
     }
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(persistedKeys(), QStringList());
@@ -155,24 +150,24 @@ TEST_F(NotifiersTest, OpenFilesWithIsStoredAsTheBareValueName)
     Listener<FileOpenType> listener;
     QObject::connect(&notifier, &SettingsStateNotifier::changed, [&] {
         ++listener.calls;
-        listener.seen.append(AppState::openFilesWith);
+        listener.seen.append(appState().openFilesWith);
     });
     int expectedCalls = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         notifier.updateOpenFilesWith(c.value);
         ++expectedCalls;
-        EXPECT_EQ(AppState::openFilesWith, c.value);
+        EXPECT_EQ(appState().openFilesWith, c.value);
         EXPECT_EQ(listener.calls, expectedCalls);
         EXPECT_EQ(listener.seen.value(expectedCalls - 1), c.value);
         EXPECT_EQ(persisted(settings::kOpenFilesWith).toString(), QString::fromLatin1(c.stored));
         EXPECT_EQ(persistedKeys(), QStringList{QString::fromLatin1(settings::kOpenFilesWith)});
     }
     // What the next start loads is what was chosen last.
-    AppState::reset();
+    restartSession({});
     settings::useStoreFile(settings::prefs().fileName());
     loadSettings();
-    EXPECT_EQ(AppState::openFilesWith, FileOpenType::openWithDialog);
+    EXPECT_EQ(appState().openFilesWith, FileOpenType::openWithDialog);
 }
 
 TEST_F(NotifiersTest, ConsentCountsForTheVeryNextReport)

@@ -34,9 +34,8 @@ protected:
     void SetUp() override
     {
         TestEnvironment::SetUp();
-        AppState::reset();
-        AppState::channel = QStringLiteral("RELEASE");
-        AppState::anonymTelemetry = false;
+        appState().channel = QStringLiteral("RELEASE");
+        appState().anonymTelemetry = false;
         device_ = std::make_shared<platform::testing::FakeDeviceInfo>(kDeviceId);
         platform::PluginRegistry::instance().set<platform::DeviceInfo>(device_);
         ASSERT_TRUE(receiver_.listen());
@@ -45,7 +44,6 @@ protected:
     void TearDown() override
     {
         Reporting::resetForTesting();
-        AppState::reset();
         TestEnvironment::TearDown();
     }
 
@@ -119,7 +117,7 @@ TEST_F(ReportingTest, withoutConsentAnErrorIsDroppedAndTheNextOneAfterSwitchingO
     EXPECT_TRUE(outboxFiles().isEmpty());
 
     // The switch on the settings screen takes effect for the very next event.
-    AppState::anonymTelemetry = true;
+    appState().anonymTelemetry = true;
     const QString sent = capture(QStringLiteral("second failure"));
     EXPECT_EQ(settled(sent), Delivery::sent);
     ASSERT_EQ(receiver_.requests().size(), 1);
@@ -151,7 +149,7 @@ TEST_F(ReportingTest, withoutConsentAnErrorIsDroppedAndTheNextOneAfterSwitchingO
 TEST_F(ReportingTest, theFailureConventionLogsThenReportsWithItsTrace)
 {
     QCoro::waitFor(logger::initLogging());
-    AppState::anonymTelemetry = true;
+    appState().anonymTelemetry = true;
     start();
 
     std::exception_ptr error;
@@ -175,7 +173,7 @@ TEST_F(ReportingTest, theFailureConventionLogsThenReportsWithItsTrace)
 
 TEST_F(ReportingTest, aStreamErrorIsReportedWithoutHoldingUpItsCatcher)
 {
-    AppState::anonymTelemetry = true;
+    appState().anonymTelemetry = true;
     start();
     QCoro::waitFor(failure::handle(QStringLiteral("uriLinkStream"),
                                    std::make_exception_ptr(std::runtime_error("bad link")), StackTrace::capture(),
@@ -192,7 +190,7 @@ TEST_F(ReportingTest, aStreamErrorIsReportedWithoutHoldingUpItsCatcher)
 TEST_F(ReportingTest, theGuardAnswersTheValueOrNothingAndReportsAsAsked)
 {
     QCoro::waitFor(logger::initLogging());
-    AppState::anonymTelemetry = true;
+    appState().anonymTelemetry = true;
     start();
     QStringList reported;
     Reporting::observeCapturesForTesting(
@@ -407,7 +405,7 @@ TEST_F(ReportingTest, theFilterDecidesByConsentAndTheMessageText)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message.value_or(QStringLiteral("<no message>")).toStdString() + (c.consent ? " consent" : ""));
-        AppState::anonymTelemetry = c.consent;
+        appState().anonymTelemetry = c.consent;
         reporting::Event event;
         event.message = c.message;
         event.user = reporting::User{QStringLiteral("someone-else")};
@@ -424,7 +422,7 @@ TEST_F(ReportingTest, theFilterDecidesByConsentAndTheMessageText)
 TEST_F(ReportingTest, anUnreadableDeviceIdSendsEventsWithoutUserIdValue)
 {
     device_->setFailing(true);
-    AppState::anonymTelemetry = true;
+    appState().anonymTelemetry = true;
     start();
     EXPECT_EQ(QCoro::waitFor(Reporting::getDeviceId()), std::nullopt);
     EXPECT_EQ(settled(capture(QStringLiteral("x"))), Delivery::sent);
@@ -442,13 +440,13 @@ TEST_F(ReportingTest, theDeviceIdIsReadOnceAtStartAndHeld)
 
 TEST_F(ReportingTest, aLocalBuildRunsTheAppWithoutReporting)
 {
-    AppState::channel = QStringLiteral("LOCAL");
-    AppState::anonymTelemetry = true;
+    appState().channel = QStringLiteral("LOCAL");
+    appState().anonymTelemetry = true;
     writeFile(supportFolder() + QStringLiteral("/log/log_0.log"), "x\n");
     start();
     EXPECT_FALSE(Reporting::isActive());
     EXPECT_EQ(capture(QStringLiteral("x")), QStringLiteral("00000000000000000000000000000000"));
-    EXPECT_EQ(QCoro::waitFor(Reporting::_captureMessage(QStringLiteral("m"))), Reporting::emptyEventId());
+    EXPECT_EQ(QCoro::waitFor(Reporting::captureMessage(QStringLiteral("m"))), Reporting::emptyEventId());
     EXPECT_EQ(QCoro::waitFor(Reporting::reportIssue(QStringLiteral("a@b.c"), QStringLiteral("t"))),
               IssueReportOutcome::notSent);
     QCoro::waitFor(Reporting::captureUninstallApp());
@@ -471,7 +469,7 @@ TEST_F(ReportingTest, aMalformedEndpointLeavesReportingInactive)
 TEST_F(ReportingTest, theEndpointsAnswerDecidesWhetherAReportIsKept)
 {
     QCoro::waitFor(logger::initLogging());
-    AppState::anonymTelemetry = true;
+    appState().anonymTelemetry = true;
     int status = 200;
     receiver_.answer = [&status](const testing::ReceivedRequest&) { return testing::Reply{status, {}}; };
     start();
@@ -505,7 +503,7 @@ TEST_F(ReportingTest, theEndpointsAnswerDecidesWhetherAReportIsKept)
 
 TEST_F(ReportingTest, anErrorKnownOnlyByItsTextIsReportedWithTheCurrentStack)
 {
-    AppState::anonymTelemetry = true;
+    appState().anonymTelemetry = true;
     start();
     const QString eventId =
         QCoro::waitFor(Reporting::captureException(QStringLiteral("App not responding after 40 seconds, exiting")));
@@ -522,7 +520,7 @@ TEST_F(ReportingTest, anErrorKnownOnlyByItsTextIsReportedWithTheCurrentStack)
 
 TEST_F(ReportingTest, aRateLimitHoldsBackFurtherEventsInTheOutbox)
 {
-    AppState::anonymTelemetry = true;
+    appState().anonymTelemetry = true;
     receiver_.answer = [](const testing::ReceivedRequest&) { return testing::Reply{429, {{"Retry-After", "60"}}}; };
     start();
     const QString first = capture(QStringLiteral("first"));
@@ -539,7 +537,7 @@ TEST_F(ReportingTest, aRateLimitHoldsBackFurtherEventsInTheOutbox)
 
 TEST_F(ReportingTest, anUnreachableEndpointKeepsTheReportForTheNextStart)
 {
-    AppState::anonymTelemetry = true;
+    appState().anonymTelemetry = true;
     start(unreachableDsn());
     const QString eventId = capture(QStringLiteral("while offline"));
     EXPECT_EQ(settled(eventId), Delivery::kept);
@@ -562,7 +560,7 @@ TEST_F(ReportingTest, aKeptReportIsFilteredAgainWhenALaterStartSendsIt)
     const QString issueReport = QStringLiteral("Issue Report from: ann@example.com\n\nmessage:\nwhile offline");
     for (const bool consentLater : {false, true}) {
         SCOPED_TRACE(consentLater ? "consent kept" : "consent withdrawn");
-        AppState::anonymTelemetry = true;
+        appState().anonymTelemetry = true;
         start(offline);
         const QString error = capture(QStringLiteral("failed while offline"));
         EXPECT_EQ(settled(error), Delivery::kept);
@@ -573,7 +571,7 @@ TEST_F(ReportingTest, aKeptReportIsFilteredAgainWhenALaterStartSendsIt)
         const QStringList kept = outboxFiles();
         ASSERT_EQ(kept.size(), 3);
 
-        AppState::anonymTelemetry = consentLater;
+        appState().anonymTelemetry = consentLater;
         Reporting::resetForTesting();
         const qsizetype before = receiver_.requests().size();
         start();
@@ -604,7 +602,7 @@ TEST_F(ReportingTest, consentWithdrawnOnTheSettingsPageStopsErrorReportsThatAreS
 
     {
         SCOPED_TRACE("waiting behind the one on its way");
-        AppState::anonymTelemetry = true;
+        appState().anonymTelemetry = true;
         start();
         failed.value = QStringLiteral("first while consenting");
         const QString first = Reporting::client()->captureException(failed);
@@ -653,7 +651,7 @@ TEST_F(ReportingTest, aKeptEnvelopeThatCannotBeReadBackCountsAsAnEventWithoutMes
 {
     for (const bool consent : {false, true}) {
         SCOPED_TRACE(consent ? "consent" : "no consent");
-        AppState::anonymTelemetry = consent;
+        appState().anonymTelemetry = consent;
         const QString eventId = QString(32, QLatin1Char(consent ? 'b' : 'a'));
         writeFile(
             outboxFolder() + QStringLiteral("/%1-%2.envelope").arg(QDateTime::currentMSecsSinceEpoch()).arg(eventId),
@@ -669,7 +667,7 @@ TEST_F(ReportingTest, aKeptEnvelopeThatCannotBeReadBackCountsAsAnEventWithoutMes
 
 TEST_F(ReportingTest, aStalledEndpointDoesNotHoldUpTheRunAndTheReportWaitsInTheOutbox)
 {
-    AppState::anonymTelemetry = true;
+    appState().anonymTelemetry = true;
     receiver_.silent = true;
     start();
     // Returns after its short bound although no answer ever comes.
@@ -681,7 +679,7 @@ TEST_F(ReportingTest, aStalledEndpointDoesNotHoldUpTheRunAndTheReportWaitsInTheO
 
 TEST_F(ReportingTest, anErrorEscapingTheAppRunnerIsReportedAsUnhandled)
 {
-    AppState::anonymTelemetry = true;
+    appState().anonymTelemetry = true;
     reporting::ClientOptions options = Reporting::clientOptions();
     options.dsn = receiver_.dsn();
     QCoro::waitFor(Reporting::init(
@@ -700,7 +698,7 @@ TEST_F(ReportingTest, anErrorEscapingTheAppRunnerIsReportedAsUnhandled)
 
 TEST_F(ReportingTest, anErrorEscapingAGuardedCoroutineIsReported)
 {
-    AppState::anonymTelemetry = true;
+    appState().anonymTelemetry = true;
     start();
     failure::start("handler", []() -> QCoro::Task<> {
         co_await platform::sleepFor(std::chrono::milliseconds(1));
@@ -722,7 +720,7 @@ using ReportingDeathTest = ReportingTest;
 
 TEST_F(ReportingDeathTest, anExceptionEscapingTheEventLoopIsReportedBeforeTheProcessGoesDown)
 {
-    AppState::anonymTelemetry = true;
+    appState().anonymTelemetry = true;
     start();
     // As in the application's main(): whatever escapes the event loop reaches std::terminate.
     EXPECT_DEATH(

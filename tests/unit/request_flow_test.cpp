@@ -40,8 +40,18 @@ using ::testing::HasSubstr;
 
 class ParserTest : public testing::LinkTest {
 protected:
-    void parse(QStringList arguments) { awaitTask(parser::parseArgs(std::move(arguments))); }
+    // A forced crash fails at once.
+    Session::Options sessionOptions() const override
+    {
+        Session::Options options;
+        options.forceCrashDelay = std::chrono::milliseconds(0);
+        return options;
+    }
+
+    void parse(QStringList arguments) { request = awaitTask(parser::readRequest(std::move(arguments))); }
     static QString payloadOf(const QString& link) { return link::decodePayload(link::parseQuery(link).value("p")); }
+    // The request the last parse read.
+    Request request;
 };
 
 TEST_F(ParserTest, RequestsWithoutWorkOpenTheWindow)
@@ -56,10 +66,9 @@ TEST_F(ParserTest, RequestsWithoutWorkOpenTheWindow)
     };
     for (const QStringList& arguments : cases) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
-        AppState::createdLinkText = "left over";
         parse(arguments);
-        EXPECT_EQ(AppState::appMode, AppMode::launchUI);
-        EXPECT_TRUE(AppState::createdLinkText.isEmpty());
+        EXPECT_EQ(request.appMode, AppMode::launchUI);
+        EXPECT_TRUE(request.createdLinkText.isEmpty());
     }
     EXPECT_THAT(logText().toStdString(), HasSubstr("[I] squirrel firstrun called"));
     EXPECT_TRUE(historyStore->createdLinks().isEmpty());
@@ -75,7 +84,7 @@ TEST_F(ParserTest, InstallerHooksEndTheRequest)
     for (const auto& [arguments, line] : cases) {
         SCOPED_TRACE(line);
         parse(arguments);
-        EXPECT_EQ(AppState::appMode, AppMode::installOrUpdate);
+        EXPECT_EQ(request.appMode, AppMode::installOrUpdate);
         EXPECT_THAT(logText().toStdString(), HasSubstr(line));
     }
 }
@@ -140,8 +149,8 @@ TEST_F(ParserTest, OnePathMakesOneStoredLink)
 {
     const QString file = makeFile("users/user2/Docs/b.txt");
     parse({"--update-integrations", "file://" + file});
-    EXPECT_EQ(AppState::appMode, AppMode::createLink);
-    EXPECT_EQ(payloadOf(AppState::createdLinkText), "{user}/Docs/b.txt");
+    EXPECT_EQ(request.appMode, AppMode::createLink);
+    EXPECT_EQ(payloadOf(request.createdLinkText), "{user}/Docs/b.txt");
     ASSERT_EQ(historyStore->createdLinks().size(), 1);
     EXPECT_EQ(historyStore->createdLinks()[0].srcPath, file);
     EXPECT_THAT(logText().toStdString(), HasSubstr("[I] update integrations called"));
@@ -160,9 +169,9 @@ TEST_F(ParserTest, TheTargetsFieldsAndCleaning)
     for (const auto& [target, inParent, payload] : cases) {
         SCOPED_TRACE(target.toStdString());
         parse({target});
-        EXPECT_EQ(AppState::appMode, AppMode::createLink);
-        EXPECT_EQ(AppState::openInParent, inParent);
-        EXPECT_EQ(payloadOf(AppState::createdLinkText), payload);
+        EXPECT_EQ(request.appMode, AppMode::createLink);
+        EXPECT_EQ(request.openInParent, inParent);
+        EXPECT_EQ(payloadOf(request.createdLinkText), payload);
     }
 }
 
@@ -171,45 +180,44 @@ TEST_F(ParserTest, SeveralPathsAreSortedCountedAndNotStored)
     const QString b = makeFile("users/user2/b.txt");
     const QString a = makeFile("users/user2/a.txt");
     parse({b, root() + "/missing.txt", "file://" + a, "--update-integrations"});
-    EXPECT_EQ(AppState::appMode, AppMode::createLink);
-    ASSERT_EQ(AppState::pathToUriList.size(), 2);
-    EXPECT_EQ(AppState::pathToUriList[0].path, a);
-    EXPECT_EQ(AppState::pathToUriList[1].path, b);
-    EXPECT_EQ(AppState::failedPathCount, 1);
+    EXPECT_EQ(request.appMode, AppMode::createLink);
+    ASSERT_EQ(request.pathToUriList.size(), 2);
+    EXPECT_EQ(request.pathToUriList[0].path, a);
+    EXPECT_EQ(request.pathToUriList[1].path, b);
+    EXPECT_EQ(request.failedPathCount, 1);
     EXPECT_TRUE(historyStore->createdLinks().isEmpty());
 
     // The next request in the same process starts afresh.
     parse({a});
-    EXPECT_TRUE(AppState::pathToUriList.isEmpty());
-    EXPECT_EQ(AppState::failedPathCount, 0);
+    EXPECT_TRUE(request.pathToUriList.isEmpty());
+    EXPECT_EQ(request.failedPathCount, 0);
 }
 
 TEST_F(ParserTest, LinksAreResolved)
 {
     const QString file = makeFile("users/user2/d.txt");
     parse({link::buildLink({{"p", link::encodePayload("{user}/d.txt?inp=1")}})});
-    EXPECT_EQ(AppState::appMode, AppMode::resolveLinkSuccess);
-    EXPECT_EQ(AppState::resolvedPath, file);
-    EXPECT_TRUE(AppState::openInParent);
+    EXPECT_EQ(request.appMode, AppMode::resolveLinkSuccess);
+    EXPECT_EQ(request.resolvedPath, file);
+    EXPECT_TRUE(request.openInParent);
 
     parse({link::buildLink({{"p", link::encodePayload("{user}/gone.txt?inp=1")}})});
-    EXPECT_EQ(AppState::appMode, AppMode::resolveLinkFail);
-    EXPECT_EQ(AppState::resolvedPath, home + "/gone.txt");
-    EXPECT_TRUE(AppState::openInParent);
+    EXPECT_EQ(request.appMode, AppMode::resolveLinkFail);
+    EXPECT_EQ(request.resolvedPath, home + "/gone.txt");
+    EXPECT_TRUE(request.openInParent);
 
     parse({link::httpsPrefix() + "?f=name"});
-    EXPECT_EQ(AppState::appMode, AppMode::resolveLinkFail);
-    EXPECT_EQ(AppState::resolvedPath, "");
+    EXPECT_EQ(request.appMode, AppMode::resolveLinkFail);
+    EXPECT_EQ(request.resolvedPath, "");
 }
 
 TEST_F(ParserTest, ParseFailuresAreLoggedAndLeaveTheWindowMode)
 {
-    parser::setForceCrashDelay(std::chrono::milliseconds(0));
-    const QStringList failing[] = {{"--bogus", makeFile("users/user2/e.txt")}, {"--forceCrash"}, {"--no-forceCrash"}};
+        const QStringList failing[] = {{"--bogus", makeFile("users/user2/e.txt")}, {"--forceCrash"}, {"--no-forceCrash"}};
     for (const QStringList& arguments : failing) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
         parse(arguments);
-        EXPECT_EQ(AppState::appMode, AppMode::launchUI);
+        EXPECT_EQ(request.appMode, AppMode::launchUI);
     }
     const std::string log = logText().toStdString();
     EXPECT_THAT(log, HasSubstr("[E] Error during _parseArgs with Unknown option 'bogus'."));
@@ -222,8 +230,8 @@ TEST_F(ParserTest, AMissingUserNameFailsLinkCreationWhole)
     const QString a = makeFile("users/user2/a.txt");
     qputenv("USER", "");
     parse({a});
-    EXPECT_EQ(AppState::appMode, AppMode::createLink);
-    EXPECT_TRUE(AppState::createdLinkText.isEmpty());
+    EXPECT_EQ(request.appMode, AppMode::createLink);
+    EXPECT_TRUE(request.createdLinkText.isEmpty());
     EXPECT_THAT(logText().toStdString(),
                 HasSubstr("[E] Error during createRemoteUri(s) with Failed to get username from env"));
 }
@@ -233,7 +241,7 @@ protected:
     bool finish(QStringList arguments)
     {
         parse(std::move(arguments));
-        return awaitTask(app::showAppWindow());
+        return awaitTask(app::finishRequest(request)).showWindow;
     }
     QStringList notificationTexts() const
     {
@@ -249,16 +257,16 @@ TEST_F(ModeHandlingTest, CreatedLinksAreCopiedAndAnnounced)
     const QString b = makeFile("users/user2/b.txt");
     const QString c = makeFile("users/user2/c.txt");
     EXPECT_FALSE(finish({a}));
-    EXPECT_EQ(clipboard->text(), AppState::createdLinkText);
+    EXPECT_EQ(clipboard->text(), request.createdLinkText);
 
-    AppState::copyLocalPathOnMultiLink = true;
+    appState().copyLocalPathOnMultiLink = true;
     EXPECT_FALSE(finish({a, b, c}));
     EXPECT_EQ(clipboard->text().count('\n'), 2);
     EXPECT_TRUE(clipboard->text().startsWith(a + "\t" + link::httpsPrefix()));
 
     // Only the first of several paths exists: its link, announced as one.
     EXPECT_FALSE(finish({a, root() + "/gone.txt"}));
-    EXPECT_EQ(clipboard->text(), AppState::pathToUriList[0].link);
+    EXPECT_EQ(clipboard->text(), request.pathToUriList[0].link);
 
     EXPECT_EQ(notificationTexts(), (QStringList{"Web link created | Link copied to clipboard",
                                                 "Web links created | 3 Links copied to clipboard.",
@@ -287,8 +295,8 @@ TEST_F(ModeHandlingTest, AHistoryThatTakesNoWritesCostsNeitherTheLinkNorTheOpeni
     historyStore->database().run("PRAGMA query_only = ON");
 
     EXPECT_FALSE(finish({file}));
-    EXPECT_THAT(AppState::createdLinkText.toStdString(), ::testing::StartsWith(link::httpsPrefix().toStdString()));
-    EXPECT_EQ(clipboard->text(), AppState::createdLinkText);
+    EXPECT_THAT(request.createdLinkText.toStdString(), ::testing::StartsWith(link::httpsPrefix().toStdString()));
+    EXPECT_EQ(clipboard->text(), request.createdLinkText);
 
     settings::setOpenFilesWith("openInExplorer");
     EXPECT_FALSE(finish({fileLink}));
@@ -338,11 +346,11 @@ TEST_F(ModeHandlingTest, ANameThatIsNotUtf8IsRefusedAndTheOtherPathsGetTheirLink
         awaitTask(clipboard->setText("before"));
         // Never the window: the path was given.
         EXPECT_FALSE(finish(c.arguments));
-        EXPECT_EQ(AppState::appMode, AppMode::createLink);
+        EXPECT_EQ(request.appMode, AppMode::createLink);
         QStringList linked;
-        for (const UriResult& result : AppState::pathToUriList) linked << result.path;
+        for (const UriResult& result : request.pathToUriList) linked << result.path;
         EXPECT_EQ(linked, c.links);
-        EXPECT_TRUE(AppState::createdLinkText.isEmpty());
+        EXPECT_TRUE(request.createdLinkText.isEmpty());
         EXPECT_EQ(notificationTexts(), QStringList{c.notification});
         EXPECT_FALSE(clipboard->text().contains(unreadable));
         if (c.links.isEmpty()) {
@@ -381,12 +389,47 @@ TEST_F(ModeHandlingTest, AnUnresolvedLinkLetsTheUserPick)
     EXPECT_EQ(notificationTexts(), QStringList{"Success | Remote link opened"});
 }
 
+// What a run started from a terminal prints there comes from the outcome: what was copied or
+// opened, nothing when nothing was.
+TEST_F(ModeHandlingTest, TheOutcomeCarriesWhatTheTerminalIsTold)
+{
+    const QString a = makeFile("users/user2/a.txt");
+    const QString b = makeFile("users/user2/b.txt");
+    settings::setOpenFilesWith("openInExplorer");
+    const QString link = awaitTask(link::createRemoteUri(a, false));
+    const auto outcomeOf = [this](QStringList arguments) {
+        parse(std::move(arguments));
+        return awaitTask(app::finishRequest(request));
+    };
+
+    RequestOutcome outcome = outcomeOf({a});
+    EXPECT_EQ(outcome.appMode, AppMode::createLink);
+    EXPECT_EQ(outcome.terminalText, clipboard->text());
+    EXPECT_FALSE(outcome.showWindow);
+
+    outcome = outcomeOf({a, b});
+    EXPECT_EQ(outcome.terminalText, clipboard->text());
+    EXPECT_EQ(outcome.terminalText->count('\n'), 1);
+
+    outcome = outcomeOf({link});
+    EXPECT_EQ(outcome.appMode, AppMode::resolveLinkSuccess);
+    EXPECT_EQ(outcome.terminalText, a);
+
+    // A link that names no file, and a request without work: nothing to say.
+    outcome = outcomeOf({link::httpsPrefix() + "?p=%%%"});
+    EXPECT_EQ(outcome.appMode, AppMode::resolveLinkFail);
+    EXPECT_FALSE(outcome.terminalText.has_value());
+    outcome = outcomeOf({});
+    EXPECT_TRUE(outcome.showWindow);
+    EXPECT_FALSE(outcome.terminalText.has_value());
+}
+
 TEST_F(ModeHandlingTest, TheWindowModeDiscoversTheDrives)
 {
     setDrives({{"Dropbox", {root() + "/db"}}});
     EXPECT_TRUE(finish({}));
-    EXPECT_TRUE(AppState::windowShown);
-    EXPECT_EQ(AppState::cloudDrivePaths.keys(), QStringList{"Dropbox"});
+    EXPECT_TRUE(appState().windowShown);
+    EXPECT_EQ(appState().cloudDrivePaths.keys(), QStringList{"Dropbox"});
     EXPECT_TRUE(notifications->shown.isEmpty());
 }
 
@@ -426,7 +469,7 @@ TEST_F(ShellClickTest, ABlockedExtensionClickThatLaunchedTheRunOpensTheSettingsO
     app::frameWindow(windows);
     ASSERT_NE(shell(), nullptr);
     EXPECT_EQ(shell()->selectedIndex(), ui::kSettingsIndex);
-    EXPECT_EQ(AppState::appAction, AppAction::none);
+    EXPECT_EQ(appState().appAction, AppAction::none);
 
     // The user's later choice stands through later builds.
     shell()->select(ui::kRelinkedPathsIndex);
@@ -446,7 +489,7 @@ TEST_F(ShellClickTest, OnlyTheSettingsPayloadMovesTheOpenWindow)
     EXPECT_EQ(shell()->selectedIndex(), ui::kCreatedLinksIndex);
     notifications->clickWithPayload(QString(orvelle::notifications::kNavigateSettingsPayload));
     EXPECT_EQ(shell()->selectedIndex(), ui::kSettingsIndex);
-    EXPECT_EQ(AppState::appAction, AppAction::none);
+    EXPECT_EQ(appState().appAction, AppAction::none);
 }
 
 TEST_F(ShellClickTest, AClickThatCameBeforeTheWindowIsServedOnceTheWindowIsFramed)
@@ -454,14 +497,14 @@ TEST_F(ShellClickTest, AClickThatCameBeforeTheWindowIsServedOnceTheWindowIsFrame
     notifications->launch.launchedByClick = true;
     notifications->launch.payload = QString(orvelle::notifications::kNavigateSettingsPayload);
     app::startUserInterface();
-    EXPECT_EQ(AppState::appAction, AppAction::navigateSettings);
+    EXPECT_EQ(appState().appAction, AppAction::navigateSettings);
 
     app::frameWindow(windows);
     app::frameWindow(windows);
     EXPECT_EQ(windows.steps, QStringList{"setContent"});
     ASSERT_NE(shell(), nullptr);
     EXPECT_EQ(shell()->selectedIndex(), ui::kSettingsIndex);
-    EXPECT_EQ(AppState::appAction, AppAction::none);
+    EXPECT_EQ(appState().appAction, AppAction::none);
 }
 
 TEST(RequestQueueTest, UnitsRunOneAfterAnotherAndHoldingDefersThem)
@@ -642,10 +685,7 @@ protected:
     void SetUp() override
     {
         LinkTest::SetUp();
-        resetProcessEndingForTests();
-        AppState::channel = QStringLiteral("RELEASE");
-        // A run's watchdog fires only in the test that asks for it.
-        setWatchdogDurationForTests(std::chrono::hours(24));
+        appState().channel = QStringLiteral("RELEASE");
         auto& registry = platform::PluginRegistry::instance();
         // The host holds no files.
         registry.set<platform::HandOver>(std::make_shared<platform::HandOver>());
@@ -660,8 +700,16 @@ protected:
     void TearDown() override
     {
         Reporting::resetForTesting();
-        setWatchdogDurationForTests(std::chrono::seconds(40));
         LinkTest::TearDown();
+    }
+
+    // A run's watchdog fires only in the test that asks for it; no cloud drive is looked for.
+    Session::Options sessionOptions() const override
+    {
+        Session::Options options;
+        options.watchdogDuration = std::chrono::hours(24);
+        options.cloudDrivePaths = CloudDrivePathMap();
+        return options;
     }
 
     // Runs the event loop as the host does, until the core ends the process, and answers the
@@ -690,7 +738,8 @@ TEST_F(UnawaitedFailureTest, AFailingWindowReadyStepIsLoggedReportedAndEndsThePr
     awaitTask(std::move(started));
 
     EXPECT_TRUE(isProcessEnding());
-    EXPECT_EQ(clipboard->text(), AppState::createdLinkText);
+    ASSERT_EQ(historyStore->createdLinks().size(), 1);
+    EXPECT_EQ(clipboard->text(), historyStore->createdLinks()[0].createdLink);
     EXPECT_EQ(window->steps, QStringList{"close"});
     EXPECT_THAT(logText().toStdString(),
                 HasSubstr("[E] Error during windowReady with the window is gone\nstackTrace: "));
@@ -725,7 +774,10 @@ TEST_F(UnawaitedFailureTest, AFailingWatchdogStepIsLoggedReportedAndStillEndsThe
     auto openWindow = std::make_shared<SilentOpenWindow>();
     platform::PluginRegistry::instance().set<platform::SingleWindow>(openWindow);
     failNextReport = true;
-    setWatchdogDurationForTests(std::chrono::milliseconds(0));
+    Session::Options options = sessionOptions();
+    options.watchdogDuration = std::chrono::milliseconds(0);
+    restartSession(options);
+    appState().channel = QStringLiteral("RELEASE");
     StartUp startUp;
     QCoro::Task<> started = run({}, startUp);
     EXPECT_EQ(eventLoopUntilProcessEnds(), 0);

@@ -19,8 +19,8 @@ TEST_F(SettingsTest, FreshStoreReadsTheDefaults)
     EXPECT_FALSE(settings::getAddNameToLink());
     EXPECT_TRUE(settings::getCopyLocalPathOnMultiLink());
     EXPECT_FALSE(settings::getAnonymTelemetry());
-    EXPECT_EQ(settings::_getLocaleLanguage(), QString());
-    EXPECT_EQ(settings::_getLocaleCountry(), QString());
+    EXPECT_EQ(settings::getLocaleLanguage(), QString());
+    EXPECT_EQ(settings::getLocaleCountry(), QString());
 }
 
 TEST_F(SettingsTest, ValuesSurviveAReopenedStoreUnderTheirExactKeys)

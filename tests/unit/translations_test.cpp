@@ -20,7 +20,6 @@ protected:
     void TearDown() override
     {
         l10n::installWindowTexts(QStringLiteral("en"));
-        AppState::reset();
         testing::TestEnvironment::TearDown();
     }
 
@@ -62,7 +61,7 @@ TEST_F(TranslationsTest, TheWindowSpeaksTheRunsLanguageOrElseEnglish)
         settings::setSystemLocaleNameSource([systemName] { return systemName; });
         loadSettings();
 
-        const Locale resolved = l10n::resolveLocale(AppState::locale);
+        const Locale resolved = l10n::resolveLocale(appState().locale);
         // The supported locales carry no country, so none survives resolution.
         EXPECT_EQ(resolved, (Locale{QString::fromLatin1(c.expectedLanguage), {}}));
         EXPECT_EQ(l10n::installWindowTexts(resolved.languageCode), QByteArray(c.expectedLanguage) != "en");
@@ -76,7 +75,7 @@ TEST_F(TranslationsTest, LanguageStaysAsReadAtStartWhenTheSystemChangesIt)
     settings::setSystemLocaleNameSource([] { return QStringLiteral("de_DE"); });
     loadSettings();
     settings::setSystemLocaleNameSource([] { return QStringLiteral("es_ES"); });
-    EXPECT_EQ(l10n::resolveLocale(AppState::locale).languageCode, QStringLiteral("de"));
+    EXPECT_EQ(l10n::resolveLocale(appState().locale).languageCode, QStringLiteral("de"));
 }
 
 TEST_F(TranslationsTest, EveryTranslatedLanguageHasBothCataloguesCompiledIn)
@@ -136,7 +135,6 @@ TEST_F(TranslationsTest, TheTwoCataloguesAnswerOnlyForTheirOwnTexts)
         EXPECT_EQ(l10n::notificationTextsLanguage(), QString());
         EXPECT_EQ(notificationText(), QStringLiteral("Success"));
     }
-    l10n::_resetNotificationTextsForTests();
 }
 
 }  // namespace

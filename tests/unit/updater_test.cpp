@@ -1,4 +1,5 @@
 #include "diagnostics/updater.h"
+#include "app/session.h"
 #include "models/app_state.h"
 #include "orvelle/build_settings.h"
 
@@ -15,10 +16,11 @@ TEST(UpdaterTest, theFeedAddressFollowsTheChannel)
               base + QStringLiteral("Orvelle/RELEASE/appcast.xml"));
     EXPECT_EQ(updater::composeUpdateUrl(QStringLiteral("LOCAL")), base + QStringLiteral("Orvelle/LOCAL/appcast.xml"));
 
-    AppState::reset();
-    EXPECT_EQ(AppState::channel, QString::fromUtf8(build::kChannel));
-    EXPECT_EQ(AppState::macUpdateUrl, updater::composeUpdateUrl(AppState::channel));
-    EXPECT_EQ(AppState::updateUrl, AppState::macUpdateUrl);
+    // The state a session starts with.
+    Session session;
+    EXPECT_EQ(appState().channel, QString::fromUtf8(build::kChannel));
+    EXPECT_EQ(appState().macUpdateUrl, updater::composeUpdateUrl(appState().channel));
+    EXPECT_EQ(appState().updateUrl, appState().macUpdateUrl);
 }
 
 }  // namespace

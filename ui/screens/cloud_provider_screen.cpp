@@ -56,7 +56,7 @@ CloudProviderScreen::CloudProviderScreen(QWidget* parent) : QWidget(parent)
     explanation->setWordWrap(true);
     explanation->setContentsMargins(kExplanationInset, 0, kExplanationInset, 0);
 
-    const QList<CloudProvider> providers = cloudProviders(AppState::cloudDrivePaths);
+    const QList<CloudProvider> providers = cloudProviders(appState().cloudDrivePaths);
     if (providers.isEmpty()) {
         layout->addWidget(explanation);
         layout->addWidget(new EmptyState(tr("No cloud providers detected"),

@@ -185,7 +185,7 @@ void SettingsScreen::addSwitchCard(const char* key, IconId id, const QString& ti
 
     struct Copy {
         const char* key;
-        std::optional<bool>* copy;
+        std::optional<bool> AppState::*copy;
         bool whenUnset;
     };
     // What a key reads as before anything was stored.
@@ -215,7 +215,7 @@ SwitchButton* SettingsScreen::switchFor(const char* key) const
 
 void SettingsScreen::rebuild()
 {
-    const FileOpenType openWith = AppState::openFilesWith;
+    const FileOpenType openWith = appState().openFilesWith;
     const int index = openFilesWith_->findData(static_cast<int>(openWith));
     if (openFilesWith_->currentIndex() != index) {
         const QSignalBlocker quiet(openFilesWith_);
@@ -223,8 +223,8 @@ void SettingsScreen::rebuild()
     }
     showOpenInAppPart(openWith == FileOpenType::openInApp);
     if (protection_)
-        protection_->setChecked(valueOf(AppState::allowFileOpenInDownloadDirectory, false));
-    for (const SwitchRow& row : std::as_const(switches_)) row.button->setChecked(valueOf(*row.copy, row.whenUnset));
+        protection_->setChecked(valueOf(appState().allowFileOpenInDownloadDirectory, false));
+    for (const SwitchRow& row : std::as_const(switches_)) row.button->setChecked(valueOf(appState().*row.copy, row.whenUnset));
 }
 
 void SettingsScreen::showOpenInAppPart(bool shown)

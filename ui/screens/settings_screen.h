@@ -64,7 +64,8 @@ private:
     struct SwitchRow {
         const char* key;
         SwitchButton* button;
-        std::optional<bool>* copy;
+        // The application state's copy of the setting.
+        std::optional<bool> AppState::*copy;
         bool whenUnset;
     };
     QList<SwitchRow> switches_;

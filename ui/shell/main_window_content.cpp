@@ -64,7 +64,7 @@ QStringList dropRequest(const QMimeData& data)
 }
 
 MainWindowContent::MainWindowContent(QWidget* parent)
-    : app::WindowContent(parent), language_(l10n::resolveLocale(AppState::locale).languageCode)
+    : app::WindowContent(parent), language_(l10n::resolveLocale(appState().locale).languageCode)
 {
     setObjectName(QStringLiteral("orvelleApp"));
     // Before the first widget: each takes its texts when it is made. The language stays as read at

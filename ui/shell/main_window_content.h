@@ -17,7 +17,7 @@ QStringList dropRequest(const QMimeData& data);
 // The top of the window: theme, language and texts for everything below, the notifiers the
 // screens reach, and the navigation shell. Files, folders and links dropped onto it are handled
 // like a hand-over from the system. Made, it has installed the window's texts for the run's locale
-// (AppState::locale), in place of those of an earlier window.
+// (appState().locale), in place of those of an earlier window.
 class MainWindowContent : public app::WindowContent {
     Q_OBJECT
 

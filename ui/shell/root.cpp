@@ -111,8 +111,8 @@ QAbstractButton* Root::entry(int index) const
 
 void Root::rebuild()
 {
-    const bool settingsRequested = AppState::appAction == AppAction::navigateSettings;
-    selected_ = selectionForBuild(selected_, AppState::appAction);
+    const bool settingsRequested = appState().appAction == AppAction::navigateSettings;
+    selected_ = selectionForBuild(selected_, appState().appAction);
     showSelection();
     // Tells support which window a notification click ended up in.
     if (settingsRequested && selected_ == kSettingsIndex)

@@ -227,6 +227,7 @@ LinuxNotificationService::Options LinuxNotificationService::defaultOptions()
     options.keeperProgram = installedKeeperProgram();
     options.launchProgram = QCoreApplication::applicationFilePath();
     options.processStays = anyWindowVisible;
+    options.launchPayload = takeNotificationLaunchArgument(QCoreApplication::arguments()).payload;
     return options;
 }
 
@@ -301,7 +302,7 @@ void LinuxNotificationService::takeForwardedClick(std::optional<QString> payload
 QCoro::Task<NotificationLaunch> LinuxNotificationService::launchDetails()
 {
     NotificationLaunch launch;
-    launch.payload = notificationLaunchPayload();
+    launch.payload = options_.launchPayload;
     launch.launchedByClick = launch.payload.has_value();
     co_return launch;
 }

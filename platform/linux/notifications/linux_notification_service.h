@@ -45,6 +45,8 @@ public:
         std::function<QDBusConnection()> connection = [] { return QDBusConnection::sessionBus(); };
         // Whether this process outlives its notifications; by default, whether it shows a window.
         std::function<bool()> processStays;
+        // The payload of the notification whose click started this process; none when no click did.
+        std::optional<QString> launchPayload;
     };
 
     explicit LinuxNotificationService(Options options);
@@ -59,7 +61,8 @@ public:
     void dropShortRunPreparation() override;
     void takeForwardedClick(std::optional<QString> payload) override;
 
-    // The options of the installed application: the keeper beside it keeps, it is launched.
+    // The options of the installed application: the keeper beside it keeps, it is launched, and a
+    // click that started it is read from its arguments.
     static Options defaultOptions();
 
 private:

@@ -3,8 +3,6 @@
 namespace orvelle::platform {
 namespace {
 
-std::optional<QString> launchPayload;
-
 std::string utf8(const QString& text)
 {
     return text.toStdString();
@@ -47,25 +45,17 @@ std::optional<KeeperRequest> KeeperRequest::decode(const QByteArray& bytes)
     return request;
 }
 
-QStringList takeNotificationLaunchArgument(QStringList arguments)
+NotificationLaunchArgument takeNotificationLaunchArgument(QStringList arguments)
 {
+    NotificationLaunchArgument taken;
     // Only where the keeper puts it: right after the program name.
     const QString prefix = QString::fromLatin1(kNotificationPayloadArgumentPrefix);
     if (arguments.size() >= 2 && arguments.at(1).startsWith(prefix)) {
-        launchPayload = arguments.at(1).mid(prefix.size());
+        taken.payload = arguments.at(1).mid(prefix.size());
         arguments.removeAt(1);
     }
-    return arguments;
-}
-
-std::optional<QString> notificationLaunchPayload()
-{
-    return launchPayload;
-}
-
-void setNotificationLaunchPayloadForTests(std::optional<QString> payload)
-{
-    launchPayload = std::move(payload);
+    taken.arguments = std::move(arguments);
+    return taken;
 }
 
 }  // namespace orvelle::platform

@@ -31,12 +31,13 @@ struct KeeperRequest {
     static std::optional<KeeperRequest> decode(const QByteArray& bytes);
 };
 
-// Removes the payload argument of a click-started run from the arguments (the core never sees
-// it) and remembers the payload for the launch query.
-QStringList takeNotificationLaunchArgument(QStringList arguments);
-
-// The payload remembered by takeNotificationLaunchArgument, if this run was started by a click.
-std::optional<QString> notificationLaunchPayload();
-void setNotificationLaunchPayloadForTests(std::optional<QString> payload);
+// The process's arguments (with the program name) split into the payload argument a keeper puts
+// in front when a click starts Orvelle, and the rest, which the core sees.
+struct NotificationLaunchArgument {
+    QStringList arguments;
+    // The clicked notification's payload; none for a run a click did not start.
+    std::optional<QString> payload;
+};
+NotificationLaunchArgument takeNotificationLaunchArgument(QStringList arguments);
 
 }  // namespace orvelle::platform

@@ -1,5 +1,6 @@
 // The about and changelog screens as the window shows them: real pages, documents and licence
 // list from the library's resources, web addresses through a recording opener.
+#include "app/session.h"
 #include "ui/screens/about_screen.h"
 #include "orvelle/build_settings.h"
 #include "platform/runtime/plugin_registry.h"
@@ -62,6 +63,8 @@ protected:
         };
     }
 
+    // The shell around the page reads the window's requests from the session's state.
+    Session session;
     std::shared_ptr<platform::testing::FakeUrlOpener> opener = std::make_shared<platform::testing::FakeUrlOpener>();
 };
 

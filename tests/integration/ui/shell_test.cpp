@@ -1,4 +1,5 @@
 #include "fakes/fake_portal_settings.h"
+#include "app/session.h"
 #include "app/window_content.h"
 #include "models/app_state.h"
 #include "platform/linux/appearance/portal_appearance.h"
@@ -58,7 +59,13 @@ const struct {
       "Configuración", "Ayuda", "Registro de cambios", "Acerca de", "hecho por Tollan"}},
 };
 
-TEST(ShellTest, ThePaneListsItsEntriesInOrderInTheLanguageOfTheInstalledTexts)
+// The shell reads the window's requests from the session's state.
+class ShellTest : public ::testing::Test {
+protected:
+    Session session;
+};
+
+TEST_F(ShellTest, ThePaneListsItsEntriesInOrderInTheLanguageOfTheInstalledTexts)
 {
     for (const auto& [language, entries] : kPaneCases) {
         SCOPED_TRACE(language);
@@ -69,7 +76,7 @@ TEST(ShellTest, ThePaneListsItsEntriesInOrderInTheLanguageOfTheInstalledTexts)
     l10n::installWindowTexts(QStringLiteral("en"));
 }
 
-TEST(ShellTest, PickingAnEntryShowsItsScreenAndEndsTheOneBefore)
+TEST_F(ShellTest, PickingAnEntryShowsItsScreenAndEndsTheOneBefore)
 {
     QList<int> made;
     Root root([&made](int index) {
@@ -93,7 +100,7 @@ TEST(ShellTest, PickingAnEntryShowsItsScreenAndEndsTheOneBefore)
     EXPECT_EQ(made, (QList<int>{kCreatedLinksIndex, kAboutIndex}));
 }
 
-TEST(ShellTest, APendingSettingsRequestIsServedByOneBuildOnly)
+TEST_F(ShellTest, APendingSettingsRequestIsServedByOneBuildOnly)
 {
     const struct {
         int selected;
@@ -113,7 +120,7 @@ TEST(ShellTest, APendingSettingsRequestIsServedByOneBuildOnly)
     }
 }
 
-TEST(ShellTest, ADropAsksForLocalPathsAndLinksOnly)
+TEST_F(ShellTest, ADropAsksForLocalPathsAndLinksOnly)
 {
     const struct {
         const char* name;
@@ -141,7 +148,7 @@ TEST(ShellTest, ADropAsksForLocalPathsAndLinksOnly)
     }
 }
 
-TEST(ShellTest, StandardLabelsComeFromQtsOwnTranslations)
+TEST_F(ShellTest, StandardLabelsComeFromQtsOwnTranslations)
 {
     const struct {
         const char* language;
@@ -164,8 +171,7 @@ protected:
     {
         palette_ = QApplication::palette();
         style_ = QApplication::style()->name();
-        AppState::locale = Locale{"de", {}};
-        AppState::appAction = AppAction::none;
+        appState().locale = Locale{"de", {}};
         auto& registry = platform::PluginRegistry::instance();
         registry.set<platform::PlatformProfile>(
             std::make_shared<platform::PlatformProfile>(platform::PlatformProfile{OsFamily::linuxDesktop, 6, {}}));
@@ -177,7 +183,6 @@ protected:
     {
         historyStore.reset();
         platform::PluginRegistry::instance().clear();
-        AppState::locale.reset();
         l10n::installWindowTexts(QStringLiteral("en"));
         QApplication::setStyle(style_);
         QApplication::setPalette(palette_);
@@ -192,6 +197,8 @@ protected:
         return nullptr;
     }
 
+    // The window reads its locale from the session's state, fresh for each test.
+    Session session_;
     std::shared_ptr<platform::testing::FakeUrlOpener> opener = std::make_shared<platform::testing::FakeUrlOpener>();
     QTemporaryDir database_;
     QPalette palette_;
@@ -241,7 +248,7 @@ TEST_F(MainWindowContentTest, ALaterWindowWithAnotherLocaleReplacesTheEarliersTe
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale.languageCode.toStdString());
-        AppState::locale = c.locale;
+        appState().locale = c.locale;
         MainWindowContent app;
         EXPECT_EQ(paneTexts(*app.root()), kPaneCases[c.pane].entries);
         QDialogButtonBox buttons(QDialogButtonBox::Cancel);
@@ -301,7 +308,7 @@ TEST_F(MainWindowContentTest, TheHostsMakerLoadsTheWindowFromItsLibrary)
 #ifdef ORVELLE_BINARY
 // A headless run must not pay for the window: the program itself needs neither the window's
 // library nor the SVG engine its icons use.
-TEST(ShellTest, TheProgramLoadsTheWindowOnlyWhenItShowsIt)
+TEST_F(ShellTest, TheProgramLoadsTheWindowOnlyWhenItShowsIt)
 {
     QProcess readelf;
     readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), QStringLiteral(ORVELLE_BINARY)});

@@ -1,4 +1,5 @@
 // The cloud providers page against the map the window was opened with.
+#include "app/session.h"
 #include "ui/screens/cloud_provider_screen.h"
 #include "ui/widgets/expandable_box.h"
 #include "ui/widgets/fading_label.h"
@@ -16,7 +17,8 @@ namespace {
 
 class CloudProviderScreenTest : public ::testing::Test {
 protected:
-    void TearDown() override { AppState::cloudDrivePaths.clear(); }
+    // The page reads the cloud drives from the session's state.
+    Session session;
 
     static QStringList names(const QList<CloudProvider>& providers)
     {
@@ -63,7 +65,7 @@ TEST_F(CloudProviderScreenTest, ProvidersAreOrderedByTheirShownNamesCodeUnitByCo
 
 TEST_F(CloudProviderScreenTest, EachBoxOpensToItsRootFoldersInTheOrderTheyWereFound)
 {
-    AppState::cloudDrivePaths = {{"gdrive", {"/home/u/Google Drive/My Drive", "/media/u/Second/My Drive"}},
+    appState().cloudDrivePaths = {{"gdrive", {"/home/u/Google Drive/My Drive", "/media/u/Second/My Drive"}},
                                  {"Dropbox", {"/home/u/Dropbox"}}};
     CloudProviderScreen screen;
     screen.resize(600, 500);
@@ -106,7 +108,7 @@ TEST_F(CloudProviderScreenTest, WithoutDrivesThePageExplainsAndSaysNoneWasDetect
 TEST_F(CloudProviderScreenTest, ALongListScrollsWithItsExplanation)
 {
     for (int i = 0; i < 30; ++i)
-        AppState::cloudDrivePaths.insert(QStringLiteral("Drive %1").arg(i, 2, 10, QLatin1Char('0')), {"/d"});
+        appState().cloudDrivePaths.insert(QStringLiteral("Drive %1").arg(i, 2, 10, QLatin1Char('0')), {"/d"});
     CloudProviderScreen screen;
     screen.resize(600, 400);
     screen.show();

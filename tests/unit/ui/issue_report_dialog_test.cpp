@@ -413,9 +413,8 @@ protected:
     void SetUp() override
     {
         TestEnvironment::SetUp();
-        AppState::reset();
-        AppState::channel = QStringLiteral("RELEASE");
-        AppState::anonymTelemetry = false;
+        appState().channel = QStringLiteral("RELEASE");
+        appState().anonymTelemetry = false;
         platform::PluginRegistry::instance().set<platform::DeviceInfo>(
             std::make_shared<platform::testing::FakeDeviceInfo>(QStringLiteral("0f1e2d3c4b5a69788796a5b4c3d2e1f0")));
         ASSERT_TRUE(receiver.listen());
@@ -424,7 +423,6 @@ protected:
     void TearDown() override
     {
         Reporting::resetForTesting();
-        AppState::reset();
         TestEnvironment::TearDown();
     }
 

@@ -1,5 +1,6 @@
 // The pages of the window in each language, read through the real catalogues the way a window of
 // a German or Spanish user builds them.
+#include "app/session.h"
 #include "models/app_state.h"
 #include "platform/platform_profile.h"
 #include "platform/runtime/plugin_registry.h"
@@ -30,16 +31,12 @@ protected:
             std::make_shared<platform::PlatformProfile>(platform::PlatformProfile{platform::OsFamily::linuxDesktop, 6, {}}));
         ASSERT_TRUE(database_.isValid());
         historyStore.reset(new HistoryStore(ObjectDatabase::open(database_.path())));
-        savedOpenMode_ = AppState::openFilesWith;
-        AppState::openFilesWith = FileOpenType::openInApp;
     }
     void TearDown() override
     {
         historyStore.reset();
         platform::PluginRegistry::instance().clear();
         l10n::installWindowTexts(QStringLiteral("en"));
-        AppState::locale.reset();
-        AppState::openFilesWith = savedOpenMode_;
     }
 
     static QStringList labels(const QWidget& page)
@@ -50,8 +47,10 @@ protected:
         return texts;
     }
 
+    // The pages read the locale and the settings copies from the session's state, fresh for
+    // each test.
+    Session session_;
     QTemporaryDir database_;
-    FileOpenType savedOpenMode_{};
 };
 
 TEST_F(PageLanguagesTest, TheNewPagesSpeakTheRunsLanguage)
@@ -75,7 +74,7 @@ TEST_F(PageLanguagesTest, TheNewPagesSpeakTheRunsLanguage)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
-        AppState::locale = Locale{QString::fromLatin1(c.language), {}};
+        appState().locale = Locale{QString::fromLatin1(c.language), {}};
         MainWindowContent app;
 
         app.root()->select(kSettingsIndex);

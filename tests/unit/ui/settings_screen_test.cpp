@@ -171,7 +171,6 @@ TEST_F(SettingsScreenTest, ThePageShowsWhatTheProcessHoldsWithTheStoredDefaultsF
     settings::prefs().setValue(settings::kOpenFilesWith, QStringLiteral("openWithDialog"));
     settings::prefs().setValue(settings::kShowNotificationOnOpen, false);
     settings::prefs().setValue(settings::kAddNameToLink, true);
-    AppState::reset();
     loadSettings();
     const auto screen = makeScreen();
     EXPECT_EQ(screen->openFilesWithBox()->currentIndex(), 2);
@@ -205,7 +204,7 @@ TEST_F(SettingsScreenTest, EachSwitchChangesItsSettingForThisRunAndTheNext)
 {
     const struct {
         const char* key;
-        std::optional<bool>* copy;
+        std::optional<bool> AppState::*copy;
     } rows[] = {
         {settings::kAllowFileOpenInDownloadDirectory, &AppState::allowFileOpenInDownloadDirectory},
         {settings::kShowNotificationOnCreate, &AppState::showNotificationOnCreate},
@@ -219,18 +218,18 @@ TEST_F(SettingsScreenTest, EachSwitchChangesItsSettingForThisRunAndTheNext)
         SCOPED_TRACE(row.key);
         SwitchButton* button = screen->switchFor(row.key);
         ASSERT_NE(button, nullptr);
-        const bool before = row.copy->value();
+        const bool before = (appState().*row.copy).value();
         EXPECT_EQ(button->isChecked(), before);
 
         QTest::mouseClick(button, Qt::LeftButton);
-        EXPECT_EQ(*row.copy, !before);
+        EXPECT_EQ(appState().*row.copy, !before);
         EXPECT_EQ(button->isChecked(), !before);
         EXPECT_EQ(persisted(row.key).toBool(), !before);
 
         // The keyboard does the same: the switch takes the focus by Tab and Space flips it back.
         EXPECT_EQ(button->focusPolicy(), Qt::StrongFocus);
         QTest::keyClick(button, Qt::Key_Space);
-        EXPECT_EQ(*row.copy, before);
+        EXPECT_EQ(appState().*row.copy, before);
         EXPECT_EQ(persisted(row.key).toBool(), before);
     }
 }
@@ -268,7 +267,7 @@ TEST_F(SettingsScreenTest, TheExtensionListAndTheProtectionSwitchComeAndGoWithTh
           std::tuple{2, FileOpenType::openWithDialog, "openWithDialog"}}) {
         SCOPED_TRACE(name);
         choose(box, index);
-        EXPECT_EQ(AppState::openFilesWith, mode);
+        EXPECT_EQ(appState().openFilesWith, mode);
         EXPECT_EQ(persisted(settings::kOpenFilesWith).toString(), QString::fromLatin1(name));
         // Gone at once, and with it its subscription to the store.
         EXPECT_TRUE(list.isNull());
@@ -278,7 +277,7 @@ TEST_F(SettingsScreenTest, TheExtensionListAndTheProtectionSwitchComeAndGoWithTh
     }
 
     choose(box, 0);
-    EXPECT_EQ(AppState::openFilesWith, FileOpenType::openInApp);
+    EXPECT_EQ(appState().openFilesWith, FileOpenType::openInApp);
     EXPECT_EQ(persisted(settings::kOpenFilesWith).toString(), QStringLiteral("openInApp"));
     list = screen->extensionList();
     ASSERT_TRUE(list);
