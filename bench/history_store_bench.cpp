@@ -1,6 +1,6 @@
 // The two storage paths a user waits on: saving a link into a full history (look up the text,
 // put, count, drop the oldest, in one transaction on disk) and a change reaching a listening screen.
-#include "platform/runtime/plugin_registry.h"
+#include "platform/runtime/service_registry.h"
 #include "fakes/fake_path_service.h"
 #include "storage/history_store.h"
 
@@ -96,7 +96,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     gRoot = dir.path();
-    platform::PluginRegistry::instance().set<platform::PathService>(
+    platform::ServiceRegistry::instance().set<platform::PathService>(
         std::make_shared<platform::testing::FakePathService>(gRoot));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

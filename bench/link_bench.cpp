@@ -2,7 +2,7 @@
 // resolving a link that was made on this machine (its path exists here: one probe, then the
 // opened-link history entry).
 #include "platform/platform_profile.h"
-#include "platform/runtime/plugin_registry.h"
+#include "platform/runtime/service_registry.h"
 #include "fakes/fake_path_service.h"
 #include "storage/history_store.h"
 #include "links/link.h"
@@ -90,7 +90,7 @@ int main(int argc, char** argv)
     gRoot = dir.path();
     auto paths = std::make_shared<platform::testing::FakePathService>(gRoot);
     paths->setHomeFolderOfUser(QStringLiteral("someone"), gRoot + QStringLiteral("/home"));
-    auto& registry = platform::PluginRegistry::instance();
+    auto& registry = platform::ServiceRegistry::instance();
     registry.set<platform::PathService>(paths);
     registry.set<platform::PlatformProfile>(std::make_shared<platform::PlatformProfile>(
         platform::PlatformProfile{platform::OsFamily::linuxDesktop, 6, {}}));

@@ -1,6 +1,6 @@
 // The caller's side of logging must stay far below a microsecond while the writer thread is busy
 // with the disk, and a burst must land whole and in order however many rotations it causes.
-#include "platform/runtime/plugin_registry.h"
+#include "platform/runtime/service_registry.h"
 #include "fakes/fake_path_service.h"
 #include "diagnostics/log_files.h"
 #include "diagnostics/logger.h"
@@ -90,7 +90,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    platform::PluginRegistry::instance().set<platform::PathService>(
+    platform::ServiceRegistry::instance().set<platform::PathService>(
         std::make_shared<platform::testing::FakePathService>(dir.path()));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

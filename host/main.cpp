@@ -2,7 +2,7 @@
 #include "app/start_up.h"
 #include "platform/runtime/display_choice.h"
 #include "platform/runtime/platform_services.h"
-#include "platform/runtime/plugin_registry.h"
+#include "platform/runtime/service_registry.h"
 #include "platform/runtime/standard_path_service.h"
 #include "app/window_content.h"
 #include "window_host.h"
@@ -47,7 +47,7 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setDesktopFileName(QStringLiteral("orvelle"));
 
-    auto& registry = orvelle::platform::PluginRegistry::instance();
+    auto& registry = orvelle::platform::ServiceRegistry::instance();
     orvelle::platform::registerPlatformServices(registry);
     orvelle::host::WindowHost host(registry);
 #if defined(Q_OS_MACOS)
@@ -82,6 +82,6 @@ int main(int argc, char* argv[])
     // A window made by a run that ended before destroying it (the installer hooks, a failed
     // parse) goes before the services that drive it.
     host.closeWindow();
-    orvelle::platform::PluginRegistry::instance().clear();
+    orvelle::platform::ServiceRegistry::instance().clear();
     return status;
 }

@@ -1,7 +1,7 @@
 #include "window_host.h"
 
 #include "platform/notification_service.h"
-#include "platform/runtime/plugin_registry.h"
+#include "platform/runtime/service_registry.h"
 #include "platform/runtime/qt_window_manager.h"
 
 #if defined(Q_OS_LINUX)
@@ -12,7 +12,7 @@
 
 namespace orvelle::host {
 
-WindowHost::WindowHost(platform::PluginRegistry& registry, std::function<void()> windowGone)
+WindowHost::WindowHost(platform::ServiceRegistry& registry, std::function<void()> windowGone)
     : handOver_(std::make_shared<platform::HandOver>()),
       windowGone_(windowGone ? std::move(windowGone) : [] { QApplication::exit(0); })
 {
@@ -49,7 +49,7 @@ MainWindow* WindowHost::makeWindow()
     return window_;
 }
 
-void WindowHost::joinSessionWindow(platform::PluginRegistry& registry, platform::WindowRequest request)
+void WindowHost::joinSessionWindow(platform::ServiceRegistry& registry, platform::WindowRequest request)
 {
 #if defined(Q_OS_LINUX)
     std::optional<platform::RendezvousOptions> options = platform::SessionWindow::forThisSession(std::move(request));
@@ -70,7 +70,7 @@ void WindowHost::takeRequest(const platform::WindowRequest& request)
 {
     handOver_->handOver(request.arguments);
     if (request.notificationPayload) {
-        if (auto notifications = platform::PluginRegistry::instance().find<platform::NotificationService>())
+        if (auto notifications = platform::ServiceRegistry::instance().find<platform::NotificationService>())
             notifications->takeForwardedClick(request.notificationPayload);
     }
 #if defined(Q_OS_LINUX)

@@ -10,7 +10,7 @@
 #include <memory>
 
 namespace orvelle::platform {
-class PluginRegistry;
+class ServiceRegistry;
 }  // namespace orvelle::platform
 
 namespace orvelle::host {
@@ -21,7 +21,7 @@ class WindowHost {
 public:
     // Registers the hand-over and the window manager. windowGone runs when the window is gone, by
     // default the end of the process.
-    explicit WindowHost(platform::PluginRegistry& registry, std::function<void()> windowGone = {});
+    explicit WindowHost(platform::ServiceRegistry& registry, std::function<void()> windowGone = {});
     ~WindowHost();
     WindowHost(const WindowHost&) = delete;
     WindowHost& operator=(const WindowHost&) = delete;
@@ -34,7 +34,7 @@ public:
 
     // Registers the session's one window for the core, with this run's request should it go to a
     // window already open. Without a private place to meet in the session every run opens its own.
-    void joinSessionWindow(platform::PluginRegistry& registry, platform::WindowRequest request);
+    void joinSessionWindow(platform::ServiceRegistry& registry, platform::WindowRequest request);
 
     // A later run's request reached this process: its arguments become a hand-over, which the core
     // reads as a command line of its own; its notification click reaches the notification

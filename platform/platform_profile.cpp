@@ -1,6 +1,6 @@
 #include "platform/platform_profile.h"
 
-#include "platform/runtime/plugin_registry.h"
+#include "platform/runtime/service_registry.h"
 
 #include <QOperatingSystemVersion>
 
@@ -22,7 +22,7 @@ PlatformProfile PlatformProfile::current()
 
 PlatformProfile PlatformProfile::inUse()
 {
-    if (auto profile = PluginRegistry::instance().find<PlatformProfile>())
+    if (auto profile = ServiceRegistry::instance().find<PlatformProfile>())
         return *profile;
     return current();
 }

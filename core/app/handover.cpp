@@ -4,7 +4,7 @@
 #include "platform/app_links.h"
 #include "platform/handover.h"
 #include "platform/platform_profile.h"
-#include "platform/runtime/plugin_registry.h"
+#include "platform/runtime/service_registry.h"
 #include "platform/runtime/sleep.h"
 #include "diagnostics/failure.h"
 #include "parser.h"
@@ -64,12 +64,12 @@ QCoro::Task<QStringList> startFiles()
 {
     // A Mac host may still be collecting the documents the system opened us with. On Linux
     // everything arrives as the program's arguments, so waiting would only slow every run.
-    const auto profile = platform::PluginRegistry::instance().find<platform::PlatformProfile>();
+    const auto profile = platform::ServiceRegistry::instance().find<platform::PlatformProfile>();
     if (!profile || profile->isMac())
         co_await platform::sleepFor(state().startDelay);
     auto host = platform::service<platform::HandOver>();
     QStringList result;
-    auto links = platform::PluginRegistry::instance().find<platform::AppLinks>();
+    auto links = platform::ServiceRegistry::instance().find<platform::AppLinks>();
     const std::optional<QString> initial = links ? links->initialLink() : std::nullopt;
     if (initial) {
         result.append(*initial);
@@ -84,7 +84,7 @@ QCoro::Task<QStringList> startFiles()
 
 void followLinks()
 {
-    auto links = platform::PluginRegistry::instance().find<platform::AppLinks>();
+    auto links = platform::ServiceRegistry::instance().find<platform::AppLinks>();
     if (!links || state().linkSubscription)
         return;
     state().linkSubscription = QObject::connect(links.get(), &platform::AppLinks::linkReceived, enqueueStreamLink);

@@ -6,7 +6,7 @@
 #include "orvelle/build_settings.h"
 #include "platform/clipboard.h"
 #include "platform/diagnostics.h"
-#include "platform/runtime/plugin_registry.h"
+#include "platform/runtime/service_registry.h"
 #include "platform/single_window.h"
 #include "platform/terminal.h"
 #include "platform/window_manager.h"
@@ -96,7 +96,7 @@ QCoro::Task<> finishWithoutWindow(std::shared_ptr<platform::WindowManager> windo
     requests::release();
     co_await requests::drained();
     // What the run copied has to stay pasteable once it is gone.
-    if (auto clipboard = platform::PluginRegistry::instance().find<platform::Clipboard>())
+    if (auto clipboard = platform::ServiceRegistry::instance().find<platform::Clipboard>())
         co_await clipboard->settle();
     windows->close();
     exitProcess();
@@ -110,7 +110,7 @@ QCoro::Task<> windowReady(Request request)
     // A window of this session that is open already takes a run that would show one.
     if (request.appMode == AppMode::launchUI && windows->canShowWindows()) {
         bool handed = false;
-        if (auto single = platform::PluginRegistry::instance().find<platform::SingleWindow>()) {
+        if (auto single = platform::ServiceRegistry::instance().find<platform::SingleWindow>()) {
             QCoro::Task<bool> handing = single->handToOpenWindow();
             handed = co_await std::move(handing);
         }

@@ -2,7 +2,7 @@
 
 #include "log_files.h"
 #include "platform/path_service.h"
-#include "platform/runtime/plugin_registry.h"
+#include "platform/runtime/service_registry.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>

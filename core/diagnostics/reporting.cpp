@@ -7,7 +7,7 @@
 #include "orvelle/build_settings.h"
 #include "platform/device_info.h"
 #include "platform/path_service.h"
-#include "platform/runtime/plugin_registry.h"
+#include "platform/runtime/service_registry.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -78,7 +78,7 @@ QCoro::Task<> Reporting::startClient(reporting::ClientOptions options)
 {
     deviceId_ = co_await getDeviceId();
 
-    auto& registry = platform::PluginRegistry::instance();
+    auto& registry = platform::ServiceRegistry::instance();
     if (options.outboxFolder.isEmpty()) {
         if (auto paths = registry.find<platform::PathService>()) {
             options.outboxFolder = paths->supportFolder() + QStringLiteral("/outbox");
@@ -178,7 +178,7 @@ QCoro::Task<std::optional<QString>> Reporting::getDeviceId()
         co_return held;
     }
     try {
-        const auto device = platform::PluginRegistry::instance().find<platform::DeviceInfo>();
+        const auto device = platform::ServiceRegistry::instance().find<platform::DeviceInfo>();
         if (!device)
             co_return std::nullopt;
         const QString id = device->machineUniqueId();

@@ -4,7 +4,7 @@
 #include "diagnostics/failure.h"
 #include "platform/path_service.h"
 #include "platform/platform_profile.h"
-#include "platform/runtime/plugin_registry.h"
+#include "platform/runtime/service_registry.h"
 
 #include <stdexcept>
 
@@ -25,7 +25,7 @@ bool cached()
 
 bool isMac()
 {
-    if (auto profile = platform::PluginRegistry::instance().find<platform::PlatformProfile>())
+    if (auto profile = platform::ServiceRegistry::instance().find<platform::PlatformProfile>())
         return profile->isMac();
     return platform::PlatformProfile::current().isMac();
 }
@@ -88,7 +88,7 @@ QString getUsername()
         return *user;
     // Launchers, cron and "sudo -i" may start us without USER; the account database still knows
     // whom we run for.
-    if (auto paths = platform::PluginRegistry::instance().find<platform::PathService>()) {
+    if (auto paths = platform::ServiceRegistry::instance().find<platform::PathService>()) {
         QString account = paths->currentUserName();
         if (!account.isEmpty())
             return account;
@@ -101,7 +101,7 @@ QString getUserHomeFolder(const QString& username)
     if (isMac())
         return QStringLiteral("/Users/") + username;
     QString home;
-    if (auto paths = platform::PluginRegistry::instance().find<platform::PathService>())
+    if (auto paths = platform::ServiceRegistry::instance().find<platform::PathService>())
         home = paths->homeFolderOfUser(username);
     if (home.isEmpty())
         home = QStringLiteral("/home/") + username;

@@ -6,7 +6,7 @@
 #include "platform/local_file_systems.h"
 #include "platform/path_service.h"
 #include "platform/platform_profile.h"
-#include "platform/runtime/plugin_registry.h"
+#include "platform/runtime/service_registry.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -6,7 +6,7 @@
 #include "files/file.h"
 #include "diagnostics/logger.h"
 #include "platform/path_service.h"
-#include "platform/runtime/plugin_registry.h"
+#include "platform/runtime/service_registry.h"
 
 namespace orvelle::cloud_drive {
 

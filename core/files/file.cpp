@@ -11,7 +11,7 @@
 #include "platform/local_file_systems.h"
 #include "platform/path_service.h"
 #include "platform/platform_profile.h"
-#include "platform/runtime/plugin_registry.h"
+#include "platform/runtime/service_registry.h"
 #include "diagnostics/stack_trace.h"
 
 #include <QCoreApplication>
@@ -29,7 +29,7 @@ namespace {
 
 bool isMac()
 {
-    if (auto profile = platform::PluginRegistry::instance().find<platform::PlatformProfile>())
+    if (auto profile = platform::ServiceRegistry::instance().find<platform::PlatformProfile>())
         return profile->isMac();
     return platform::PlatformProfile::current().isMac();
 }
@@ -62,7 +62,7 @@ QStringList listFolders(const QString& folder)
 
 void prepareForOpening()
 {
-    if (auto fileManager = platform::PluginRegistry::instance().find<platform::FileManager>())
+    if (auto fileManager = platform::ServiceRegistry::instance().find<platform::FileManager>())
         fileManager->prepare();
 }
 
@@ -166,7 +166,7 @@ QCoro::Task<QStringList> getVolumeFolders()
                   << profile->systemPath(QStringLiteral("/run/media/") + user);
         }
         roots << profile->systemPath(QStringLiteral("/mnt"));
-        const auto paths = platform::PluginRegistry::instance().find<platform::PathService>();
+        const auto paths = platform::ServiceRegistry::instance().find<platform::PathService>();
         if (paths && !paths->runtimeFolder().isEmpty())
             roots << paths->runtimeFolder() + QStringLiteral("/gvfs");
     }

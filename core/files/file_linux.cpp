@@ -6,7 +6,7 @@
 #include "platform/file_manager.h"
 #include "platform/file_picker.h"
 #include "platform/process_runner.h"
-#include "platform/runtime/plugin_registry.h"
+#include "platform/runtime/service_registry.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -55,7 +55,7 @@ bool launched(const platform::ProcessResult& result)
 // Asks the file manager first; a desktop without one on the bus gets the folder from xdg-open.
 QCoro::Task<bool> showInFileManager(QString path, bool revealInParent)
 {
-    if (auto fileManager = platform::PluginRegistry::instance().find<platform::FileManager>()) {
+    if (auto fileManager = platform::ServiceRegistry::instance().find<platform::FileManager>()) {
         const QStringList paths{path};
         auto ask = revealInParent ? fileManager->showItems(paths) : fileManager->showFolders(paths);
         const bool answered = co_await ask;
@@ -279,7 +279,7 @@ QCoro::Task<bool> openFolderOnSystemLinux(QString path, bool inParent)
 QCoro::Task<bool> openFileWithOpenWithLinux(QString path)
 {
     using Outcome = platform::OpenWithChooser::Outcome;
-    if (auto chooser = platform::PluginRegistry::instance().find<platform::OpenWithChooser>()) {
+    if (auto chooser = platform::ServiceRegistry::instance().find<platform::OpenWithChooser>()) {
         auto choose = chooser->openFile(path);
         const Outcome outcome = co_await choose;
         switch (outcome) {

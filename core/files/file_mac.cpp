@@ -6,7 +6,7 @@
 #include "platform/file_picker.h"
 #include "platform/platform_profile.h"
 #include "platform/process_runner.h"
-#include "platform/runtime/plugin_registry.h"
+#include "platform/runtime/service_registry.h"
 
 namespace orvelle::file {
 

@@ -6,7 +6,7 @@
 #include "platform/file_picker.h"
 #include "platform/path_service.h"
 #include "platform/platform_profile.h"
-#include "platform/runtime/plugin_registry.h"
+#include "platform/runtime/service_registry.h"
 #include "diagnostics/failure.h"
 #include "files/file.h"
 #include "l10n/catalogue.h"

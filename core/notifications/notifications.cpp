@@ -4,7 +4,7 @@
 #include "diagnostics/logger.h"
 #include "l10n/catalogue.h"
 #include "platform/notification_service.h"
-#include "platform/runtime/plugin_registry.h"
+#include "platform/runtime/service_registry.h"
 #include "settings/settings.h"
 
 #include <QCoreApplication>
@@ -111,13 +111,13 @@ QCoro::Task<> postNotification(QString title, QString body, std::optional<QStrin
 
 void prepareForHeadlessRun()
 {
-    if (auto service = platform::PluginRegistry::instance().find<platform::NotificationService>())
+    if (auto service = platform::ServiceRegistry::instance().find<platform::NotificationService>())
         service->prepareForShortRun();
 }
 
 void prepareForWindowRun()
 {
-    if (auto service = platform::PluginRegistry::instance().find<platform::NotificationService>())
+    if (auto service = platform::ServiceRegistry::instance().find<platform::NotificationService>())
         service->dropShortRunPreparation();
 }
 

@@ -1,10 +1,10 @@
 #include "history_store.h"
 
 #include "platform/platform_profile.h"
-#include "platform/runtime/plugin_registry.h"
+#include "platform/runtime/service_registry.h"
 
 #include "platform/path_service.h"
-#include "platform/runtime/plugin_registry.h"
+#include "platform/runtime/service_registry.h"
 #include "diagnostics/failure.h"
 #include "diagnostics/logger.h"
 
@@ -25,7 +25,7 @@ namespace {
 
 bool runsOnMac()
 {
-    const auto profile = platform::PluginRegistry::instance().find<platform::PlatformProfile>();
+    const auto profile = platform::ServiceRegistry::instance().find<platform::PlatformProfile>();
     return profile ? profile->isMac() : platform::PlatformProfile::current().isMac();
 }
 

@@ -1,7 +1,7 @@
 #include "platform_services.h"
 
 #include "platform/platform_profile.h"
-#include "plugin_registry.h"
+#include "service_registry.h"
 #include "qprocess_runner.h"
 #include "qt_clipboard.h"
 #include "qt_device_info.h"
@@ -21,7 +21,7 @@
 
 namespace orvelle::platform {
 
-void registerPlatformServices(PluginRegistry& registry)
+void registerPlatformServices(ServiceRegistry& registry)
 {
     registry.set<PathService>(std::make_shared<StandardPathService>());
     registry.set<DeviceInfo>(std::make_shared<QtDeviceInfo>());

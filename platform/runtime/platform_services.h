@@ -2,11 +2,11 @@
 
 namespace orvelle::platform {
 
-class PluginRegistry;
+class ServiceRegistry;
 
 // Registers this platform's backends for every service the core uses. Called once by the host
 // before the core's entry runs; the host adds the services it owns itself (the window manager,
 // the hand-over).
-void registerPlatformServices(PluginRegistry& registry);
+void registerPlatformServices(ServiceRegistry& registry);
 
 }  // namespace orvelle::platform

@@ -92,9 +92,9 @@ TEST_F(InteractiveFlowTest, HandOversArrivingDuringStartUpAreEachHandledOnceInOr
     // The process was opened with a.txt: the host holds it when start-up asks...
     auto host = std::make_shared<platform::HandOver>();
     host->handOver({a});
-    platform::PluginRegistry::instance().set<platform::HandOver>(host);
+    platform::ServiceRegistry::instance().set<platform::HandOver>(host);
     auto windows = std::make_shared<platform::testing::RecordingWindowManager>();
-    platform::PluginRegistry::instance().set<platform::WindowManager>(windows);
+    platform::ServiceRegistry::instance().set<platform::WindowManager>(windows);
 
     StartUp startUp;
     QCoro::Task<> started = run({}, startUp);

@@ -1,7 +1,7 @@
 #include "orvelle_process.h"
 #include "orvelle/build_settings.h"
 #include "platform/platform_profile.h"
-#include "platform/runtime/plugin_registry.h"
+#include "platform/runtime/service_registry.h"
 #include "fakes/fake_path_service.h"
 #include "qt_printers.h"
 #include "storage/history_store.h"
@@ -30,7 +30,7 @@ protected:
     void TearDown() override
     {
         historyStore.reset();
-        platform::PluginRegistry::instance().clear();
+        platform::ServiceRegistry::instance().clear();
         OrvelleProcessTest::TearDown();
     }
 
@@ -38,7 +38,7 @@ protected:
     template <typename Read>
     QStringList fromHistory(Read read)
     {
-        auto& registry = platform::PluginRegistry::instance();
+        auto& registry = platform::ServiceRegistry::instance();
         registry.set<platform::PathService>(std::make_shared<RunPaths>(home(), supportFolder()));
         registry.set<platform::PlatformProfile>(
             std::make_shared<platform::PlatformProfile>(platform::PlatformProfile::current()));

@@ -5,7 +5,7 @@
 #include "app/session.h"
 #include "models/app_state.h"
 #include "platform/platform_profile.h"
-#include "platform/runtime/plugin_registry.h"
+#include "platform/runtime/service_registry.h"
 #include "fakes/fake_path_service.h"
 #include "qt_printers.h"
 #include "settings/settings.h"
@@ -37,14 +37,14 @@ protected:
         settings::closeStore();
         historyStore.reset();
         session_.reset();
-        platform::PluginRegistry::instance().clear();
+        platform::ServiceRegistry::instance().clear();
         OrvelleProcessTest::TearDown();
     }
 
     // This user's stores, opened in the test process the way a window process opens them.
     void openTheUsersStores()
     {
-        auto& registry = platform::PluginRegistry::instance();
+        auto& registry = platform::ServiceRegistry::instance();
         registry.set<platform::PathService>(std::make_shared<RunPaths>(home(), supportFolder()));
         registry.set<platform::PlatformProfile>(
             std::make_shared<platform::PlatformProfile>(platform::PlatformProfile::current()));

@@ -15,7 +15,7 @@
 // No path in a result holds a NUL. A broken invariant aborts, which the fuzzer reports.
 
 #include "platform/platform_profile.h"
-#include "platform/runtime/plugin_registry.h"
+#include "platform/runtime/service_registry.h"
 #include "fakes/fake_clipboard.h"
 #include "fakes/fake_file_manager.h"
 #include "fakes/fake_notification_service.h"
@@ -78,7 +78,7 @@ public:
         }
         root_ = QFileInfo(dir_.path()).canonicalFilePath();
 
-        auto& registry = platform::PluginRegistry::instance();
+        auto& registry = platform::ServiceRegistry::instance();
         registry.clear();
         auto paths = std::make_shared<platform::testing::FakePathService>(root_);
         paths->setHomeFolderOfUser(QStringLiteral("user2"), folder("users/user2"));

@@ -1,7 +1,7 @@
 // Saves relinked paths and created links in an endless burst into the history database below the
 // folder given as its only argument, printing each number once both saves have returned. The
 // crash test kills it with SIGKILL in the middle and then checks what it printed against the file.
-#include "platform/runtime/plugin_registry.h"
+#include "platform/runtime/service_registry.h"
 #include "fakes/fake_path_service.h"
 #include "storage/history_store.h"
 
@@ -19,7 +19,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: %s <root folder>\n", argv[0]);
         return 2;
     }
-    platform::PluginRegistry::instance().set<platform::PathService>(
+    platform::ServiceRegistry::instance().set<platform::PathService>(
         std::make_shared<platform::testing::FakePathService>(QString::fromLocal8Bit(argv[1])));
     QCoro::waitFor(HistoryStore::create());
 

@@ -4,7 +4,7 @@
 #include "app/session.h"
 #include "models/app_state.h"
 #include "platform/platform_profile.h"
-#include "platform/runtime/plugin_registry.h"
+#include "platform/runtime/service_registry.h"
 #include "storage/history_store.h"
 #include "storage/object_database.h"
 #include "ui/screens/about_screen.h"
@@ -162,7 +162,7 @@ int main(int argc, char* argv[])
     const QString output = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(output);
 
-    platform::PluginRegistry::instance().set<platform::PlatformProfile>(
+    platform::ServiceRegistry::instance().set<platform::PlatformProfile>(
         std::make_shared<platform::PlatformProfile>(platform::PlatformProfile{platform::OsFamily::linuxDesktop, 6, {}}));
     QTemporaryDir filled;
     QTemporaryDir empty;

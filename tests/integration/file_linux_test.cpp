@@ -98,15 +98,15 @@ protected:
         ASSERT_TRUE(client.isConnected());
         ASSERT_TRUE(desktop.isConnected());
         portal.bus = desktop;
-        platform::PluginRegistry::instance().set<platform::FileManager>(
+        platform::ServiceRegistry::instance().set<platform::FileManager>(
             std::make_shared<platform::DBusFileManager>(client, 5s));
-        platform::PluginRegistry::instance().set<platform::OpenWithChooser>(
+        platform::ServiceRegistry::instance().set<platform::OpenWithChooser>(
             std::make_shared<platform::PortalOpenWithChooser>(client, 5s, 10s));
     }
 
     void TearDown() override
     {
-        platform::PluginRegistry::instance().clear();
+        platform::ServiceRegistry::instance().clear();
         desktop.unregisterObject("/org/freedesktop/FileManager1");
         desktop.unregisterObject("/org/freedesktop/portal/desktop");
         PlatformTest::TearDown();
@@ -339,7 +339,7 @@ protected:
     void SetUp() override
     {
         LinuxFileActions::SetUp();
-        platform::PluginRegistry::instance().set<platform::ProcessRunner>(std::make_shared<platform::QProcessRunner>());
+        platform::ServiceRegistry::instance().set<platform::ProcessRunner>(std::make_shared<platform::QProcessRunner>());
         const QString home = root() + "/xdg";
         for (const char* name : {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
                                  "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID", "BROWSER"})

@@ -270,7 +270,7 @@ TEST_F(HistoryStoreTest, TheSeededListHasTheDefaultsInOrderWithTheirIds)
 
 TEST_F(HistoryStoreTest, ALinuxDesktopAlsoBlocksWhatRunsAProgramThereAndTheUserMayUnblockIt)
 {
-    platform::PluginRegistry::instance().set<platform::PlatformProfile>(std::make_shared<platform::PlatformProfile>(
+    platform::ServiceRegistry::instance().set<platform::PlatformProfile>(std::make_shared<platform::PlatformProfile>(
         platform::PlatformProfile{platform::OsFamily::linuxDesktop, 0, {}}));
     const struct {
         const char* extension;

@@ -216,7 +216,7 @@ TEST_F(LinuxNotificationsTest, WithoutANotificationServiceShowingReportsItUnavai
 TEST_F(LinuxNotificationsTest, AHeadlessToastReachesTheServerInTheUsersLanguage)
 {
     ASSERT_TRUE(server_->start());
-    platform::PluginRegistry::instance().set<platform::NotificationService>(
+    platform::ServiceRegistry::instance().set<platform::NotificationService>(
         std::make_shared<LinuxNotificationService>(options(false)));
     settings::setString(settings::kLocaleLanguage, QStringLiteral("de"));
 

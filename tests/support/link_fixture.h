@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         PlatformTest::SetUp();
-        auto& registry = platform::PluginRegistry::instance();
+        auto& registry = platform::ServiceRegistry::instance();
         paths = std::make_shared<platform::testing::FakePathService>(root());
         home = makeFolder("users/user2");
         paths->setHomeFolderOfUser("user2", home);

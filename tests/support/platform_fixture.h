@@ -21,14 +21,14 @@ protected:
         TestEnvironment::SetUp();
         runner = std::make_shared<platform::testing::RecordingProcessRunner>();
         picker = std::make_shared<platform::testing::FakeFilePicker>();
-        platform::PluginRegistry::instance().set<platform::ProcessRunner>(runner);
-        platform::PluginRegistry::instance().set<platform::FilePicker>(picker);
+        platform::ServiceRegistry::instance().set<platform::ProcessRunner>(runner);
+        platform::ServiceRegistry::instance().set<platform::FilePicker>(picker);
         QCoro::waitFor(logger::initLogging());
     }
 
     void useProfile(platform::OsFamily os, int osMajorVersion = 14, QString systemRoot = {})
     {
-        platform::PluginRegistry::instance().set<platform::PlatformProfile>(
+        platform::ServiceRegistry::instance().set<platform::PlatformProfile>(
             std::make_shared<platform::PlatformProfile>(platform::PlatformProfile{os, osMajorVersion, systemRoot}));
     }
 

@@ -2,7 +2,7 @@
 
 #include "app/session.h"
 #include "platform/platform_profile.h"
-#include "platform/runtime/plugin_registry.h"
+#include "platform/runtime/service_registry.h"
 #include "fakes/fake_path_service.h"
 #include "diagnostics/logger.h"
 #include "settings/settings.h"
@@ -29,11 +29,11 @@ protected:
         ASSERT_TRUE(dir_.isValid());
         // Every test starts as a process does, with its log not open yet.
         ASSERT_TRUE(logger::closeLog(std::chrono::seconds(10)));
-        platform::PluginRegistry::instance().clear();
+        platform::ServiceRegistry::instance().clear();
         paths_ = std::make_shared<platform::testing::FakePathService>(dir_.path());
-        platform::PluginRegistry::instance().set<platform::PathService>(paths_);
+        platform::ServiceRegistry::instance().set<platform::PathService>(paths_);
         // The Mac rules unless a test asks for another desktop.
-        platform::PluginRegistry::instance().set<platform::PlatformProfile>(
+        platform::ServiceRegistry::instance().set<platform::PlatformProfile>(
             std::make_shared<platform::PlatformProfile>(platform::PlatformProfile{platform::OsFamily::macOS, 14, {}}));
         settings::useStoreFile(dir_.filePath(QStringLiteral("settings.ini")));
         settings::setSystemLocaleNameSource([] { return QStringLiteral("en_US"); });
@@ -47,7 +47,7 @@ protected:
         // Nothing logged later lands in this test's folder, which goes with it.
         EXPECT_TRUE(logger::closeLog(std::chrono::seconds(10)));
         settings::closeStore();
-        platform::PluginRegistry::instance().clear();
+        platform::ServiceRegistry::instance().clear();
     }
 
     // What the test's session is made with.

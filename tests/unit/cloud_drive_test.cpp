@@ -91,7 +91,7 @@ public:
 
 TEST_F(MacCloudDrives, UnavailableLibraryFolderGivesAnEmptyMapAndALogLine)
 {
-    platform::PluginRegistry::instance().set<platform::PathService>(std::make_shared<ThrowingPathService>(root()));
+    platform::ServiceRegistry::instance().set<platform::PathService>(std::make_shared<ThrowingPathService>(root()));
     EXPECT_TRUE(discover().isEmpty());
     EXPECT_THAT(logText().toStdString(), HasSubstr("[E] getLibraryDirectory error: no library here\n"));
 }
@@ -305,7 +305,7 @@ TEST_F(LinuxCloudDrives, RcloneMountsOfWholeRemotesUnderTheProvidersKeys)
 TEST_F(LinuxCloudDrives, AFailureIsHandledAtTheOperationsBoundary)
 {
     // No path service at all: a wiring fault, caught where the discovery is asked for.
-    platform::PluginRegistry::instance().clear();
+    platform::ServiceRegistry::instance().clear();
     useProfile(platform::OsFamily::linuxDesktop, 6, system);
     EXPECT_TRUE(discover().isEmpty());
     EXPECT_THAT(logText().toStdString(),

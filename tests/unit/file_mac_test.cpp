@@ -130,7 +130,7 @@ TEST_F(MacFileActions, OpenWithSwitchesFromScriptToOpenAtVersion13)
         SCOPED_TRACE(version);
         useProfile(platform::OsFamily::macOS, version);
         runner = std::make_shared<RecordingProcessRunner>();
-        platform::PluginRegistry::instance().set<platform::ProcessRunner>(runner);
+        platform::ServiceRegistry::instance().set<platform::ProcessRunner>(runner);
         picker->queueAnswer(app);
 
         EXPECT_TRUE(QCoro::waitFor(file::openFileWithOpenWith(path)));

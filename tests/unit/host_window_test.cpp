@@ -1,7 +1,7 @@
 #include "opened_urls.h"
 #include "platform/handover.h"
 #include "platform/notification_service.h"
-#include "platform/runtime/plugin_registry.h"
+#include "platform/runtime/service_registry.h"
 #include "platform/window_manager.h"
 #include "window_host.h"
 
@@ -29,7 +29,7 @@ public:
 
 class HostWindowTest : public ::testing::Test {
 protected:
-    void TearDown() override { platform::PluginRegistry::instance().clear(); }
+    void TearDown() override { platform::ServiceRegistry::instance().clear(); }
 
     // Listens as the core does, from its start-up on: every hand-over, in order.
     void listen()
@@ -46,7 +46,7 @@ protected:
 
 TEST_F(HostWindowTest, HandOversAreKeptForTheCoreAndPushedOnceItListens)
 {
-    WindowHost host(platform::PluginRegistry::instance(), [this] { ++windowsGone; });
+    WindowHost host(platform::ServiceRegistry::instance(), [this] { ++windowsGone; });
     ASSERT_EQ(platform::service<platform::HandOver>().get(), &host.handOver()) << "the core finds the host's one";
     EXPECT_EQ(startFiles(), std::nullopt) << "nothing handed over yet";
 
@@ -64,7 +64,7 @@ TEST_F(HostWindowTest, HandOversAreKeptForTheCoreAndPushedOnceItListens)
 
 TEST_F(HostWindowTest, TheWindowIsMadeWhenDrivenStaysHiddenUntilShownAndItsCloseEndsTheProcess)
 {
-    WindowHost host(platform::PluginRegistry::instance(), [this] { ++windowsGone; });
+    WindowHost host(platform::ServiceRegistry::instance(), [this] { ++windowsGone; });
     auto windows = platform::service<platform::WindowManager>();
     EXPECT_EQ(host.window(), nullptr) << "a headless run never makes the window";
 
@@ -86,8 +86,8 @@ TEST_F(HostWindowTest, TheWindowIsMadeWhenDrivenStaysHiddenUntilShownAndItsClose
 TEST_F(HostWindowTest, AnotherRunsRequestBecomesAHandOverAndItsClickANotificationClick)
 {
     auto clicks = std::make_shared<ClickRecorder>();
-    platform::PluginRegistry::instance().set<platform::NotificationService>(clicks);
-    WindowHost host(platform::PluginRegistry::instance(), [this] { ++windowsGone; });
+    platform::ServiceRegistry::instance().set<platform::NotificationService>(clicks);
+    WindowHost host(platform::ServiceRegistry::instance(), [this] { ++windowsGone; });
     listen();
 
     struct Case {

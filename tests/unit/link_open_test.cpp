@@ -76,7 +76,7 @@ TEST_F(LinkOpenTest, OpenRulesByModeFolderAndExtension)
         fileManager->shownFolders.clear();
         chooser->opened.clear();
         runner = std::make_shared<platform::testing::RecordingProcessRunner>();
-        platform::PluginRegistry::instance().set<platform::ProcessRunner>(runner);
+        platform::ServiceRegistry::instance().set<platform::ProcessRunner>(runner);
         settings::setOpenFilesWith(c.mode);
         settings::setAllowFileOpenInDownloadDirectory(c.allowDownloads);
 
@@ -113,7 +113,7 @@ TEST_F(LinkOpenTest, TheDownloadFolderCountsOnlyOnLinuxAndOnlyAsAFolderOfItsOwn)
         useProfile(c.os, 14, root() + "/sys");
         paths->setDownloadFolder(c.downloads);
         runner = std::make_shared<platform::testing::RecordingProcessRunner>();
-        platform::PluginRegistry::instance().set<platform::ProcessRunner>(runner);
+        platform::ServiceRegistry::instance().set<platform::ProcessRunner>(runner);
         EXPECT_EQ(awaitTask(openRemoteUri(file, false)), OpenRemoteUriResult{true});
         ASSERT_EQ(runner->calls().size(), 1);
         EXPECT_EQ(runner->calls()[0].program, c.opener);

@@ -29,7 +29,7 @@ protected:
     {
         TestEnvironment::SetUp();
         service_ = std::make_shared<FakeNotificationService>();
-        platform::PluginRegistry::instance().set<platform::NotificationService>(service_);
+        platform::ServiceRegistry::instance().set<platform::NotificationService>(service_);
     }
 
     static void useLanguage(const char* language)

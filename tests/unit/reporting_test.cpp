@@ -37,7 +37,7 @@ protected:
         appState().channel = QStringLiteral("RELEASE");
         appState().anonymTelemetry = false;
         device_ = std::make_shared<platform::testing::FakeDeviceInfo>(kDeviceId);
-        platform::PluginRegistry::instance().set<platform::DeviceInfo>(device_);
+        platform::ServiceRegistry::instance().set<platform::DeviceInfo>(device_);
         ASSERT_TRUE(receiver_.listen());
     }
 

@@ -536,8 +536,8 @@ protected:
     void SetUp() override
     {
         ModeHandlingTest::SetUp();
-        platform::PluginRegistry::instance().set<platform::HandOver>(host);
-        platform::PluginRegistry::instance().set<platform::AppLinks>(links);
+        platform::ServiceRegistry::instance().set<platform::HandOver>(host);
+        platform::ServiceRegistry::instance().set<platform::AppLinks>(links);
     }
     std::shared_ptr<platform::HandOver> host = std::make_shared<platform::HandOver>();
     std::shared_ptr<platform::testing::FakeAppLinks> links = std::make_shared<platform::testing::FakeAppLinks>();
@@ -594,7 +594,7 @@ TEST_F(HandOverTest, TheStartFilesAreTheOpeningLinkElseTheHostsLastHandOver)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         host = std::make_shared<platform::HandOver>();
-        platform::PluginRegistry::instance().set<platform::HandOver>(host);
+        platform::ServiceRegistry::instance().set<platform::HandOver>(host);
         links->initial = c.initialLink;
         for (const QStringList& files : c.handedOver) host->handOver(files);
         EXPECT_EQ(awaitTask(handover::startFiles()), c.startFiles);
@@ -686,7 +686,7 @@ protected:
     {
         LinkTest::SetUp();
         appState().channel = QStringLiteral("RELEASE");
-        auto& registry = platform::PluginRegistry::instance();
+        auto& registry = platform::ServiceRegistry::instance();
         // The host holds no files.
         registry.set<platform::HandOver>(std::make_shared<platform::HandOver>());
         registry.set<platform::WindowManager>(window);
@@ -772,7 +772,7 @@ TEST_F(UnawaitedFailureTest, AFailingWatchdogStepIsLoggedReportedAndStillEndsThe
 {
     // A run whose window never comes, and whose watchdog cannot get its own report out.
     auto openWindow = std::make_shared<SilentOpenWindow>();
-    platform::PluginRegistry::instance().set<platform::SingleWindow>(openWindow);
+    platform::ServiceRegistry::instance().set<platform::SingleWindow>(openWindow);
     failNextReport = true;
     Session::Options options = sessionOptions();
     options.watchdogDuration = std::chrono::milliseconds(0);

@@ -3,7 +3,7 @@
 #include "orvelle/build_settings.h"
 #include "platform/appearance.h"
 #include "platform/handover.h"
-#include "platform/runtime/plugin_registry.h"
+#include "platform/runtime/service_registry.h"
 #include "ui/l10n/window_texts.h"
 #include "storage/history_store.h"
 #include "ui/screens/about_screen.h"
@@ -70,7 +70,7 @@ MainWindowContent::MainWindowContent(QWidget* parent)
     // Before the first widget: each takes its texts when it is made. The language stays as read at
     // start-up; a later change of the system's does not reach an open window.
     l10n::installWindowTexts(language_);
-    followAppearance(platform::PluginRegistry::instance().find<platform::AppearanceSource>().get(),
+    followAppearance(platform::ServiceRegistry::instance().find<platform::AppearanceSource>().get(),
                      theme_.accentColor());
     setAcceptDrops(true);
 
@@ -122,7 +122,7 @@ void MainWindowContent::dropEvent(QDropEvent* event)
         return;
     event->acceptProposedAction();
     // One more hand-over, on the road of the ones the system makes.
-    if (auto handOver = platform::PluginRegistry::instance().find<platform::HandOver>())
+    if (auto handOver = platform::ServiceRegistry::instance().find<platform::HandOver>())
         handOver->handOver(request);
 }
 

@@ -1,14 +1,14 @@
 #include "ui/widgets/web_address.h"
 
 #include "diagnostics/failure.h"
-#include "platform/runtime/plugin_registry.h"
+#include "platform/runtime/service_registry.h"
 #include "platform/url_opener.h"
 
 namespace orvelle::ui {
 
 QCoro::Task<> openAddress(QUrl address)
 {
-    auto opener = platform::PluginRegistry::instance().find<platform::UrlOpener>();
+    auto opener = platform::ServiceRegistry::instance().find<platform::UrlOpener>();
     if (!opener || !co_await opener->canOpenUrl(address))
         co_return;
     co_await opener->openUrl(address);

@@ -3,7 +3,7 @@
 #include "app/session.h"
 #include "ui/screens/about_screen.h"
 #include "orvelle/build_settings.h"
-#include "platform/runtime/plugin_registry.h"
+#include "platform/runtime/service_registry.h"
 #include "fakes/fake_url_opener.h"
 #include "ui/screens/changelog_screen.h"
 #include "ui/screens/legal_pages.h"
@@ -49,10 +49,10 @@ class AboutScreenTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform::PluginRegistry::instance().clear();
-        platform::PluginRegistry::instance().set<platform::UrlOpener>(opener);
+        platform::ServiceRegistry::instance().clear();
+        platform::ServiceRegistry::instance().set<platform::UrlOpener>(opener);
     }
-    void TearDown() override { platform::PluginRegistry::instance().clear(); }
+    void TearDown() override { platform::ServiceRegistry::instance().clear(); }
 
     // The reporter is never reached by these tests.
     static IssueReporter unusedReporter()

@@ -153,7 +153,7 @@ TEST_F(ListScreensTest, TheCreatedLinksHintNamesTheDesktopsFileManagerInTheWindo
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.language) + (c.os == OsFamily::macOS ? " on a Mac" : " on Linux"));
-        platform::PluginRegistry::instance().set<platform::PlatformProfile>(
+        platform::ServiceRegistry::instance().set<platform::PlatformProfile>(
             std::make_shared<platform::PlatformProfile>(platform::PlatformProfile{c.os, 0, {}}));
         l10n::installWindowTexts(QString::fromLatin1(c.language));
         auto screen = make<CreatedLinkScreen>();
@@ -366,7 +366,7 @@ TEST_F(ListScreensTest, ARelinkConfirmsOnlyWhenItChangedTheEntryWhileTheScreenIs
     {
         SCOPED_TRACE("screen gone before the answer");
         auto waiting = std::make_shared<WaitingFilePicker>();
-        platform::PluginRegistry::instance().set<platform::FilePicker>(waiting);
+        platform::ServiceRegistry::instance().set<platform::FilePicker>(waiting);
         auto screen = make<RelinkScreen>();
         actionsOf(screen->entryBoxes()[0])[0]->trigger();
         ASSERT_TRUE(waitFor([&] { return waiting->asked == 1; }));

@@ -4,7 +4,7 @@
 #include "models/app_state.h"
 #include "platform/linux/appearance/portal_appearance.h"
 #include "platform/platform_profile.h"
-#include "platform/runtime/plugin_registry.h"
+#include "platform/runtime/service_registry.h"
 #include "fakes/fake_url_opener.h"
 #include "storage/history_store.h"
 #include "storage/object_database.h"
@@ -172,7 +172,7 @@ protected:
         palette_ = QApplication::palette();
         style_ = QApplication::style()->name();
         appState().locale = Locale{"de", {}};
-        auto& registry = platform::PluginRegistry::instance();
+        auto& registry = platform::ServiceRegistry::instance();
         registry.set<platform::PlatformProfile>(
             std::make_shared<platform::PlatformProfile>(platform::PlatformProfile{OsFamily::linuxDesktop, 6, {}}));
         registry.set<platform::UrlOpener>(opener);
@@ -182,7 +182,7 @@ protected:
     void TearDown() override
     {
         historyStore.reset();
-        platform::PluginRegistry::instance().clear();
+        platform::ServiceRegistry::instance().clear();
         l10n::installWindowTexts(QStringLiteral("en"));
         QApplication::setStyle(style_);
         QApplication::setPalette(palette_);
@@ -220,7 +220,7 @@ TEST_F(MainWindowContentTest, OnlyAWindowThatHidesItsTitleBarKeepsABarAboveThePa
 {
     for (const auto& [os, hidesTitleBar] : {std::pair{OsFamily::linuxDesktop, false}, std::pair{OsFamily::macOS, true}}) {
         SCOPED_TRACE(static_cast<int>(os));
-        platform::PluginRegistry::instance().set<platform::PlatformProfile>(
+        platform::ServiceRegistry::instance().set<platform::PlatformProfile>(
             std::make_shared<platform::PlatformProfile>(platform::PlatformProfile{os, 6, {}}));
         MainWindowContent app;
         app.resize(800, 600);
@@ -283,7 +283,7 @@ TEST_F(MainWindowContentTest, TheOpenWindowFollowsTheDesktopsSwitchBetweenLightA
     testing::FakePortalSettings portal(bus.connect(QStringLiteral("portal")), 2, false);
     ASSERT_TRUE(portal.start());
     const QDBusConnection client = bus.connect(QStringLiteral("client"));
-    platform::PluginRegistry::instance().set<platform::AppearanceSource>(std::make_shared<platform::PortalAppearance>(
+    platform::ServiceRegistry::instance().set<platform::AppearanceSource>(std::make_shared<platform::PortalAppearance>(
         [client] { return client; }, &platform::PortalAppearance::paletteAppearance));
 
     MainWindowContent app;

@@ -415,7 +415,7 @@ protected:
         TestEnvironment::SetUp();
         appState().channel = QStringLiteral("RELEASE");
         appState().anonymTelemetry = false;
-        platform::PluginRegistry::instance().set<platform::DeviceInfo>(
+        platform::ServiceRegistry::instance().set<platform::DeviceInfo>(
             std::make_shared<platform::testing::FakeDeviceInfo>(QStringLiteral("0f1e2d3c4b5a69788796a5b4c3d2e1f0")));
         ASSERT_TRUE(receiver.listen());
     }

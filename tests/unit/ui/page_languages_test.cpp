@@ -3,7 +3,7 @@
 #include "app/session.h"
 #include "models/app_state.h"
 #include "platform/platform_profile.h"
-#include "platform/runtime/plugin_registry.h"
+#include "platform/runtime/service_registry.h"
 #include "storage/history_store.h"
 #include "storage/object_database.h"
 #include "ui/l10n/window_texts.h"
@@ -27,7 +27,7 @@ class PageLanguagesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform::PluginRegistry::instance().set<platform::PlatformProfile>(
+        platform::ServiceRegistry::instance().set<platform::PlatformProfile>(
             std::make_shared<platform::PlatformProfile>(platform::PlatformProfile{platform::OsFamily::linuxDesktop, 6, {}}));
         ASSERT_TRUE(database_.isValid());
         historyStore.reset(new HistoryStore(ObjectDatabase::open(database_.path())));
@@ -35,7 +35,7 @@ protected:
     void TearDown() override
     {
         historyStore.reset();
-        platform::PluginRegistry::instance().clear();
+        platform::ServiceRegistry::instance().clear();
         l10n::installWindowTexts(QStringLiteral("en"));
     }
 

@@ -11,9 +11,9 @@ namespace orvelle::platform {
 
 // Where the core finds its platform services. The host fills it once at start with the
 // native backends; tests fill it with fakes, so the real core runs against either.
-class PluginRegistry {
+class ServiceRegistry {
 public:
-    static PluginRegistry& instance();
+    static ServiceRegistry& instance();
 
     template <class Service>
     void set(std::shared_ptr<Service> service)
@@ -50,7 +50,7 @@ private:
 template <class Service>
 std::shared_ptr<Service> service()
 {
-    return PluginRegistry::instance().get<Service>();
+    return ServiceRegistry::instance().get<Service>();
 }
 
 }  // namespace orvelle::platform

@@ -1,14 +1,14 @@
-#include "plugin_registry.h"
+#include "service_registry.h"
 
 namespace orvelle::platform {
 
-PluginRegistry& PluginRegistry::instance()
+ServiceRegistry& ServiceRegistry::instance()
 {
-    static PluginRegistry registry;
+    static ServiceRegistry registry;
     return registry;
 }
 
-void PluginRegistry::clear()
+void ServiceRegistry::clear()
 {
     std::lock_guard lock(mutex_);
     services_.clear();
