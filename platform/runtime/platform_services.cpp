@@ -15,6 +15,7 @@
 #else
 #include "platform/linux/appearance/portal_appearance.h"
 #include "platform/linux/files/dbus_file_manager.h"
+#include "platform/linux/files/portal_file_picker.h"
 #include "platform/linux/notifications/linux_notification_service.h"
 #include "platform/linux/clipboard/persistent_clipboard.h"
 #endif
@@ -28,7 +29,13 @@ void registerPlatformServices(ServiceRegistry& registry)
     registry.set<PlatformProfile>(std::make_shared<PlatformProfile>(PlatformProfile::current()));
     auto processRunner = std::make_shared<QProcessRunner>();
     registry.set<ProcessRunner>(processRunner);
+#if defined(__APPLE__)
     registry.set<FilePicker>(std::make_shared<QtFilePicker>());
+#else
+    // The desktop's own dialog, as every other application on the desktop shows it.
+    registry.set<FilePicker>(
+        std::make_shared<PortalFirstFilePicker>(std::make_shared<PortalFilePicker>(), std::make_shared<QtFilePicker>()));
+#endif
 #if defined(__APPLE__)
     registry.set<Clipboard>(std::make_shared<QtClipboard>());
 #else

@@ -341,6 +341,9 @@ protected:
     std::unique_ptr<FakeNotificationServer> notifications;
     std::unique_ptr<FakeFileManagerService> fileManager;
 
+    // A further service of the desktop, on the runs' session bus.
+    QDBusConnection connectToSessionBus(const QString& name) { return bus_->connect(name); }
+
 private:
     QTemporaryDir dir_;
     QString home_;

@@ -2,6 +2,7 @@
 #include "orvelle/build_settings.h"
 #include "platform/platform_profile.h"
 #include "platform/runtime/service_registry.h"
+#include "fakes/fake_file_chooser_portal.h"
 #include "fakes/fake_path_service.h"
 #include "qt_printers.h"
 #include "storage/history_store.h"
@@ -248,6 +249,31 @@ TEST_F(RealPickerTest, AMovedFolderIsPickedOpenedRememberedAndNotified)
     EXPECT_THAT(fileManager->calls, ElementsAre(QStringLiteral("ShowFolders ") + fileUri(moved)));
     EXPECT_THAT(titlesAndBodies(), ElementsAre(QStringLiteral("Success | Remote link opened")));
     EXPECT_THAT(relinkedPaths(), ElementsAre(original + QStringLiteral(" -> ") + moved));
+}
+
+// Where the desktop has a portal, the moved file is picked in the desktop's own dialog, which the
+// portal shows; the run's own picker (above) only where none answers.
+TEST_F(OrvelleRunTest, WhereAPortalAnswersTheMovedFileIsPickedInTheDesktopsDialog)
+{
+    testing::FakeFileChooserPortal portal(connectToSessionBus(QStringLiteral("portal")));
+    ASSERT_TRUE(portal.start());
+    writeSettings("openFilesWith=openInExplorer\n");
+    const QString original = makeFile(QStringLiteral("Documents/Projects/plan.txt"));
+    const QString link = linkMadeByARun(original);
+    ASSERT_FALSE(link.isEmpty());
+    ASSERT_TRUE(QFile::remove(original));
+    const QString moved = makeFile(QStringLiteral("Documents/Archive/plan.txt"));
+    portal.uris = {QUrl::fromLocalFile(moved).toString()};
+
+    const OrvelleRun run = runOrvelle({link});
+    expectCleanExit(run);
+    ASSERT_EQ(portal.calls.size(), 1);
+    EXPECT_FALSE(portal.calls.front().title.isEmpty());
+    EXPECT_FALSE(portal.calls.front().options.value(QStringLiteral("directory")).toBool());
+    EXPECT_THAT(fileManager->calls, ElementsAre(QStringLiteral("ShowItems ") + fileUri(moved)));
+    EXPECT_THAT(titlesAndBodies(), ElementsAre(QStringLiteral("Success | Remote link opened")));
+    EXPECT_THAT(relinkedPaths(), ElementsAre(home() + QStringLiteral("/Documents/Projects -> ") + home() +
+                                             QStringLiteral("/Documents/Archive")));
 }
 
 TEST_F(OrvelleRunTest, ABlockedExtensionIsOnlyRevealedAndItsNotificationClickOpensOrvelle)

@@ -26,6 +26,20 @@ protected:
         return QDir(folder()).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     }
 
+    // The connections opened since the test began: a test run in the same process before this
+    // one may have left its own (the process-wide history store's).
+    QStringList connectionsOpened() const
+    {
+        QStringList opened = QSqlDatabase::connectionNames();
+        for (const QString& name : connectionsBefore_) opened.removeOne(name);
+        return opened;
+    }
+
+private:
+    const QStringList connectionsBefore_ = QSqlDatabase::connectionNames();
+
+protected:
+
     // The column as SQLite holds it, to see what really went to disk.
     static QVariant rawValue(ObjectDatabase& db, const QString& table, const QString& column, qint64 id)
     {
@@ -348,8 +362,8 @@ TEST_F(ObjectDatabaseTest, ADatabaseOpenedAheadBelongsToTheThreadThatAskedForIt)
         box.put(added);
         EXPECT_EQ(box.count(), before + 1);
         // Qt hands a connection out only to the thread its driver belongs to.
-        ASSERT_EQ(QSqlDatabase::connectionNames().size(), 1);
-        EXPECT_TRUE(QSqlDatabase::database(QSqlDatabase::connectionNames().front(), false).isValid());
+        ASSERT_EQ(connectionsOpened().size(), 1);
+        EXPECT_TRUE(QSqlDatabase::database(connectionsOpened().front(), false).isValid());
     }
     // Opened on its own thread it keeps its write-ahead log too: SQLite's call was found.
     EXPECT_TRUE(QFile::exists(root() + QStringLiteral("/fresh/database/orvelle.db-wal")));
@@ -371,7 +385,7 @@ TEST_F(ObjectDatabaseTest, AFileThatDoesNotOpenAheadIsLeftForTheRegularOpen)
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(readFile(file()), damaged);
     EXPECT_THAT(folderEntries(), ::testing::ElementsAre(QStringLiteral("orvelle.db")));
-    EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty());
+    EXPECT_TRUE(connectionsOpened().isEmpty());
 
     // The regular open repairs and reports it as ever.
     ::testing::internal::CaptureStdout();
@@ -388,7 +402,7 @@ TEST_F(ObjectDatabaseTest, ADatabaseOpenedAheadThatNobodyTakesIsClosed)
         DatabaseOpening opening(folder());
         opening.release();
     }
-    EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty());
+    EXPECT_TRUE(connectionsOpened().isEmpty());
     auto db = open();
     RelinkedPath path{0, QStringLiteral("/a"), QStringLiteral("/b")};
     EXPECT_GT(Box<RelinkedPath>(*db).put(path), 0);

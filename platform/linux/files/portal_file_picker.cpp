@@ -1,5 +1,6 @@
 #include "portal_file_picker.h"
 
+#include "platform/diagnostics.h"
 #include "platform/linux/dbus/dbus_answer.h"
 #include "platform/linux/dbus/portal.h"
 #include "platform/linux/dbus/portal_request.h"
@@ -183,6 +184,43 @@ QCoro::Task<std::optional<QString>> PortalFilePicker::open(QString title, QVaria
         throw std::runtime_error("The desktop portal's file chooser chose no local file: " +
                                  uris.first().toStdString());
     co_return QDir::cleanPath(chosen.toLocalFile());
+}
+
+PortalFirstFilePicker::PortalFirstFilePicker(std::shared_ptr<PortalFilePicker> portal,
+                                             std::shared_ptr<FilePicker> otherwise)
+    : portal_(std::move(portal)), otherwise_(std::move(otherwise))
+{
+}
+
+void PortalFirstFilePicker::portalMissing(const PortalUnavailableError& error)
+{
+    diagnostics::warn(QStringLiteral("No desktop portal file chooser answers (%1); Qt's picker asks instead")
+                          .arg(QString::fromUtf8(error.what())));
+    portalMissing_ = true;
+}
+
+QCoro::Task<std::optional<QString>> PortalFirstFilePicker::pickFile(FilePickerRequest request)
+{
+    if (!portalMissing_) {
+        try {
+            co_return co_await portal_->pickFile(request);
+        } catch (const PortalUnavailableError& error) {
+            portalMissing(error);
+        }
+    }
+    co_return co_await otherwise_->pickFile(std::move(request));
+}
+
+QCoro::Task<std::optional<QString>> PortalFirstFilePicker::pickFolder(FolderPickerRequest request)
+{
+    if (!portalMissing_) {
+        try {
+            co_return co_await portal_->pickFolder(request);
+        } catch (const PortalUnavailableError& error) {
+            portalMissing(error);
+        }
+    }
+    co_return co_await otherwise_->pickFolder(std::move(request));
 }
 
 }  // namespace orvelle::platform

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 namespace orvelle::platform {
@@ -66,6 +67,23 @@ private:
     std::function<QDBusConnection()> bus_;
     std::chrono::milliseconds callTimeout_;
     std::chrono::milliseconds choiceTimeout_;
+};
+
+// The desktop's own dialog through the portal where one answers, else the given picker (Qt's).
+// Once the portal was found missing the process asks the other picker straight away.
+class PortalFirstFilePicker : public FilePicker {
+public:
+    PortalFirstFilePicker(std::shared_ptr<PortalFilePicker> portal, std::shared_ptr<FilePicker> otherwise);
+
+    QCoro::Task<std::optional<QString>> pickFile(FilePickerRequest request) override;
+    QCoro::Task<std::optional<QString>> pickFolder(FolderPickerRequest request) override;
+
+private:
+    void portalMissing(const PortalUnavailableError& error);
+
+    std::shared_ptr<PortalFilePicker> portal_;
+    std::shared_ptr<FilePicker> otherwise_;
+    bool portalMissing_ = false;
 };
 
 }  // namespace orvelle::platform
