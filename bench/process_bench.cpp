@@ -304,6 +304,8 @@ int main(int argc, char* argv[])
     std::printf("%-16s %14s %8s %12s %8s %9s %8s %14s %8s\n", "program", "notified (ms)", "ratio", "exited (ms)",
                 "ratio", "CPU (ms)", "ratio", "peak RSS (KB)", "ratio");
     bool withinGoal = true;
+    // A run that needs no display should not cost what a display connection costs.
+    bool withinDisplaylessGoal = true;
     for (size_t row = 0; row < programs.size(); ++row) {
         const Program& program = programs[row];
         const Program& base = programs[desktops[row].baseline];
@@ -319,6 +321,8 @@ int main(int argc, char* argv[])
                     notify / baseNotify, exit, exit / baseExit, cpu, cpu / baseCpu, peak, peak / basePeak);
         if (judged[row] && (notify / baseNotify > 1.25 || peak / basePeak > 1.2))
             withinGoal = false;
+        if (judged[row] && (exit / baseExit > 0.8 || peak / basePeak > 0.6))
+            withinDisplaylessGoal = false;
     }
     std::printf("(keeper up, up: right after a run of the same kind whose notification is still up)\n");
     if (compositorFailure.isEmpty())
@@ -331,6 +335,8 @@ int main(int argc, char* argv[])
         std::printf("(other: %s; the goal below is judged on the first orvelle only)\n", qPrintable(variant));
     std::printf("goal (time to notification <= 1.25x, peak memory <= 1.2x the baseline, every row): %s\n",
                 withinGoal ? "met" : "MISSED");
+    std::printf("goal without a display (whole process <= 0.8x, peak memory <= 0.6x the baseline, every row): %s\n",
+                withinDisplaylessGoal ? "met" : "MISSED");
     xcb_disconnect(display);
     // A missed goal is a finding to report, not a broken benchmark.
     return 0;
