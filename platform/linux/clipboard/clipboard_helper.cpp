@@ -63,6 +63,23 @@ ClipboardHandOver::ClipboardHandOver(std::shared_ptr<ProcessRunner> runner, Opti
 {
 }
 
+QCoro::Task<ClipboardHandOver::Outcome> ClipboardHandOver::serveThroughFirst(QList<ClipboardHelper> helpers,
+                                                                            QByteArray text) const
+{
+    QStringList failures;
+    bool anyInstalled = false;
+    for (const ClipboardHelper& helper : helpers) {
+        auto serving = serveThrough(helper, text);
+        const Outcome served = co_await serving;
+        if (served.serves())
+            co_return served;
+        anyInstalled = anyInstalled || served.kind != Outcome::Kind::NotInstalled;
+        failures.append(served.reason);
+    }
+    co_return Outcome{anyInstalled ? Outcome::Kind::Failed : Outcome::Kind::NotInstalled,
+                      failures.join(QStringLiteral("; "))};
+}
+
 QCoro::Task<ClipboardHandOver::Outcome> ClipboardHandOver::serveThrough(ClipboardHelper helper, QByteArray text) const
 {
     using Kind = Outcome::Kind;

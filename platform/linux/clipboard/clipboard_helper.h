@@ -94,6 +94,9 @@ public:
     ClipboardHandOver(std::shared_ptr<ProcessRunner> runner, Options options);
 
     QCoro::Task<Outcome> serveThrough(ClipboardHelper helper, QByteArray text) const;
+    // The helpers in turn until one serves the text. When none does: NotInstalled if no helper
+    // is installed, Failed otherwise, with every helper's reason.
+    QCoro::Task<Outcome> serveThroughFirst(QList<ClipboardHelper> helpers, QByteArray text) const;
 
 private:
     std::shared_ptr<ProcessRunner> runner_;

@@ -83,21 +83,14 @@ QCoro::Task<HelperClipboard::Result> HelperClipboard::copy(QString text)
                          QStringLiteral("there is no display server (neither WAYLAND_DISPLAY nor DISPLAY is set)")};
     }
 
-    const QByteArray bytes = text.toUtf8();
-    QStringList failures;
-    bool anyInstalled = false;
-    for (const ClipboardHelper& helper : helpers) {
-        auto serving = handOver_.serveThrough(helper, bytes);
-        const ClipboardHandOver::Outcome served = co_await serving;
-        if (served.serves()) {
-            lastText_ = text;
-            co_return Result{
-                served.kind == ClipboardHandOver::Outcome::Kind::Served ? Outcome::Copied : Outcome::Unverified, {}};
-        }
-        anyInstalled = anyInstalled || served.kind != ClipboardHandOver::Outcome::Kind::NotInstalled;
-        failures.append(served.reason);
+    using Served = ClipboardHandOver::Outcome::Kind;
+    auto serving = handOver_.serveThroughFirst(helpers, text.toUtf8());
+    const ClipboardHandOver::Outcome served = co_await serving;
+    if (served.serves()) {
+        lastText_ = text;
+        co_return Result{served.kind == Served::Served ? Outcome::Copied : Outcome::Unverified, {}};
     }
-    co_return Result{anyInstalled ? Outcome::Failed : Outcome::NoHelper, failures.join(QStringLiteral("; "))};
+    co_return Result{served.kind == Served::NotInstalled ? Outcome::NoHelper : Outcome::Failed, served.reason};
 }
 
 QCoro::Task<> HelperClipboard::setText(QString text)

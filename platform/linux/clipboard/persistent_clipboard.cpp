@@ -117,21 +117,11 @@ QCoro::Task<> PersistentClipboard::handOver(QList<ClipboardHelper> helpers, QStr
     // hand-over, not at the copy, which need not wait for the display server's answers.
     if (copy == latestCopy_ && !(options_.platformName() == QLatin1String("xcb") && options_.clipboardManagerRuns())) {
         handingOver_ = true;
-        const QByteArray bytes = text.toUtf8();
-        QStringList failures;
-        bool served = false;
-        for (const ClipboardHelper& helper : helpers) {
-            auto serving = helperHandOver_.serveThrough(helper, bytes);
-            const ClipboardHandOver::Outcome outcome = co_await serving;
-            if (outcome.serves()) {
-                served = true;
-                break;
-            }
-            failures.append(outcome.reason);
-        }
-        if (!served) {
+        auto serving = helperHandOver_.serveThroughFirst(std::move(helpers), text.toUtf8());
+        const ClipboardHandOver::Outcome served = co_await serving;
+        if (!served.serves()) {
             diagnostics::warn(QStringLiteral("The copied text stays on the clipboard only while this run lasts: ") +
-                              failures.join(QStringLiteral("; ")));
+                              served.reason);
             if (copy == latestCopy_)
                 keepInProcess(text);
         }

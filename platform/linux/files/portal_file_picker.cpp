@@ -194,8 +194,7 @@ PortalFirstFilePicker::PortalFirstFilePicker(std::shared_ptr<PortalFilePicker> p
 
 void PortalFirstFilePicker::portalMissing(const PortalUnavailableError& error)
 {
-    diagnostics::warn(QStringLiteral("No desktop portal file chooser answers (%1); Qt's picker asks instead")
-                          .arg(QString::fromUtf8(error.what())));
+    diagnostics::warn(QString::fromUtf8(error.what()) + QStringLiteral("; Qt's picker asks instead"));
     portalMissing_ = true;
 }
 
