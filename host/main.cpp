@@ -1,87 +1,61 @@
 #include "app/main.h"
 #include "app/start_up.h"
-#include "platform/runtime/display_choice.h"
-#include "platform/runtime/platform_services.h"
-#include "platform/runtime/service_registry.h"
 #include "platform/runtime/standard_path_service.h"
-#include "app/window_content.h"
-#include "window_host.h"
-
-#if defined(Q_OS_MACOS)
-#include "macos/mac_host.h"
-#endif
+#include "window_run.h"
 
 #if defined(Q_OS_LINUX)
-#include "platform/linux/notifications/notification_keeper.h"
-#include "platform/linux/window/window_activation.h"
+#include "displayless_run.h"
+#include "platform/code_location.h"
+#include "platform/linux/window/start_over.h"
+
+#include <QFileInfo>
+#include <QLibrary>
 #endif
 
-#include <QApplication>
-#include <QTimer>
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+
+#if defined(Q_OS_LINUX)
+// The run with a window, from its library beside the core's: only such a run loads Qt's GUI.
+orvelle::host::RunWithWindow* runWithWindowFromLibrary()
+{
+    const std::optional<orvelle::platform::CodeLocation> core =
+        orvelle::platform::locateCode(reinterpret_cast<const void*>(&orvelle::exitProcess));
+    if (!core)
+        return nullptr;
+    QLibrary library(QFileInfo(core->image).absolutePath() + QStringLiteral("/OrvelleWindowRun"));
+    library.setLoadHints(QLibrary::PreventUnloadHint);
+    auto* run = reinterpret_cast<orvelle::host::RunWithWindow*>(library.resolve(orvelle::host::kRunWithWindowSymbol));
+    if (!run)
+        std::fprintf(stderr, "orvelle: the window cannot be loaded: %s\n", qPrintable(library.errorString()));
+    return run;
+}
+#endif
+
+}  // namespace
 
 int main(int argc, char* argv[])
 {
-    orvelle::platform::preferReachableDisplay();
 #if defined(Q_OS_LINUX)
-    const QString activationToken = orvelle::platform::activationTokenFromEnvironment();
-    const QString startupId = orvelle::platform::startupIdFromEnvironment();
+    QStringList commandLine;
+    for (int i = 0; i < argc; ++i) commandLine.append(QString::fromLocal8Bit(argv[i]));
+    const bool withoutDisplay =
+        orvelle::host::runsWithoutDisplay(commandLine, orvelle::platform::takeWindowRunMark());
 #endif
     // Named before the application object exists: the support folder is named after it.
-    QApplication::setApplicationName(QStringLiteral("Orvelle"));
+    QCoreApplication::setApplicationName(QStringLiteral("Orvelle"));
     // The run's early work begins before the application object: the database opens meanwhile.
     orvelle::StartUp startUp(orvelle::platform::StandardPathService().supportFolder());
-#if defined(Q_OS_MACOS)
-    // Before the application object, so that Qt's delegate hands ours what it does not handle.
-    orvelle::host::macos::installAppDelegate();
-#endif
-    QApplication application(argc, argv);
-    startUp.applicationBuilt();
 #if defined(Q_OS_LINUX)
-    // A run that shows no window (a file or a link to do, or a request for the open window) still
-    // has to tell the launcher that its start is over, or a busy cursor stays until it gives up.
-    orvelle::platform::OwnStartupFeedback startupFeedback(startupId);
+    if (withoutDisplay)
+        return orvelle::host::runWithoutDisplay(argc, argv, startUp);
+    orvelle::host::RunWithWindow* runWithWindow = runWithWindowFromLibrary();
+    return runWithWindow ? runWithWindow(argc, argv, startUp) : 1;
+#else
+    return orvelle::host::runWithWindow(argc, argv, startUp);
 #endif
-    // The core decides when a run is over. Left to Qt, the last window closing would end it: in a
-    // headless run that is the picker that asks for a moved file, closed before the choice is
-    // opened and remembered.
-    QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setDesktopFileName(QStringLiteral("orvelle"));
-
-    auto& registry = orvelle::platform::ServiceRegistry::instance();
-    orvelle::platform::registerPlatformServices(registry);
-    orvelle::host::WindowHost host(registry);
-#if defined(Q_OS_MACOS)
-    orvelle::host::macos::setHandOver(host.handOver());
-#endif
-
-    // Only named here: a headless run never makes the window's content.
-    orvelle::app::setWindowContentMaker(orvelle::app::windowContentFromLibrary);
-
-    QStringList arguments = QApplication::arguments();
-#if defined(Q_OS_LINUX)
-    const orvelle::platform::NotificationLaunchArgument launch =
-        orvelle::platform::takeNotificationLaunchArgument(std::move(arguments));
-    arguments = launch.arguments;
-#endif
-    // The core's entry takes the request's arguments, without the program's name.
-    arguments.removeFirst();
-#if defined(Q_OS_LINUX)
-    host.joinSessionWindow(registry, {arguments, launch.payload, activationToken});
-#endif
-    QTimer::singleShot(0, &application, [arguments, &startUp] { orvelle::main(arguments, startUp); });
-    // The core's event loop, without QApplication::exec's first step: that makes the whole
-    // application visible to assistive technologies, which on Linux means a round of calls to
-    // the accessibility bus before anything else happens. A headless run has nothing to show
-    // them; the window manager does it when it shows the window.
-    const int status = QCoreApplication::exec();
-#if defined(Q_OS_LINUX)
-    // The open window that took this run's request has ended the feedback for its id already.
-    if (!host.handedToOpenWindow() || activationToken != startupId)
-        startupFeedback.finish();
-#endif
-    // A window made by a run that ended before destroying it (the installer hooks, a failed
-    // parse) goes before the services that drive it.
-    host.closeWindow();
-    orvelle::platform::ServiceRegistry::instance().clear();
-    return status;
 }

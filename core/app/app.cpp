@@ -15,7 +15,6 @@
 
 #include <QFileInfo>
 #include <QLibrary>
-#include <QPointer>
 
 #include <stdexcept>
 
@@ -119,11 +118,6 @@ QCoro::Task<RequestOutcome> finishRequest(Request request)
 
 namespace {
 
-QPointer<WindowContent>& shell()
-{
-    return Session::current().clicks.shell;
-}
-
 WindowContentMaker& contentMaker()
 {
     static WindowContentMaker maker;
@@ -136,10 +130,9 @@ void onNotificationClicked(const NotificationEvent& event)
         appState().appAction = AppAction::navigateSettings;
         logInfo(QStringLiteral("Notification click opens the settings"));
     }
-    // Without a window yet, the request waits in the application state for the shell's first
-    // build.
-    if (shell())
-        shell()->rebuild();
+    // Without a window yet, nobody hears it: the request waits in the application state for the
+    // shell's first build.
+    emit windowContentRequests().rebuildRequested();
 }
 
 }  // namespace
@@ -149,7 +142,12 @@ void setWindowContentMaker(WindowContentMaker maker)
     contentMaker() = std::move(maker);
 }
 
-WindowContent* windowContentFromLibrary()
+WindowContentRequests& windowContentRequests()
+{
+    return Session::current().clicks.windowContent;
+}
+
+QWidget* windowContentFromLibrary()
 {
     const std::optional<platform::CodeLocation> self =
         platform::locateCode(reinterpret_cast<const void*>(&windowContentFromLibrary));
@@ -166,11 +164,12 @@ WindowContent* windowContentFromLibrary()
 
 void frameWindow(platform::WindowManager& windows)
 {
-    if (shell() || !contentMaker())
+    bool& framed = Session::current().clicks.windowFramed;
+    if (framed || !contentMaker())
         return;
+    framed = true;
     // The content's first build serves a click that came before the window did.
-    shell() = contentMaker()();
-    windows.setContent(shell());
+    windows.setContent(contentMaker()());
 }
 
 void startUserInterface()

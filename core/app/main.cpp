@@ -10,6 +10,7 @@
 #include "platform/single_window.h"
 #include "platform/terminal.h"
 #include "platform/window_manager.h"
+#include "platform/window_run.h"
 #include "drives/cloud_drive.h"
 #include "diagnostics/failure.h"
 #include "files/file.h"
@@ -90,6 +91,7 @@ void armWatchdog()
     });
 }
 
+// A run without a display connection has no window manager.
 QCoro::Task<> finishWithoutWindow(std::shared_ptr<platform::WindowManager> windows)
 {
     // A headless process ends only when no hand-over is left waiting.
@@ -98,13 +100,21 @@ QCoro::Task<> finishWithoutWindow(std::shared_ptr<platform::WindowManager> windo
     // What the run copied has to stay pasteable once it is gone.
     if (auto clipboard = platform::ServiceRegistry::instance().find<platform::Clipboard>())
         co_await clipboard->settle();
-    windows->close();
+    if (windows)
+        windows->close();
     exitProcess();
 }
 
 QCoro::Task<> windowReady(Request request)
 {
-    auto windows = platform::service<platform::WindowManager>();
+    auto windows = platform::ServiceRegistry::instance().find<platform::WindowManager>();
+    // A run without a display connection shows no window: it starts over as one that does, which
+    // also finds the window of this session that is open already.
+    if (!windows && request.appMode == AppMode::launchUI) {
+        startOverWithWindow();
+        co_await finishWithoutWindow(windows);
+        co_return;
+    }
     // Batches the host pushed during start-up wait in the request queue and are handled after
     // this request, each once; parsing them here as well would overwrite this request.
     // A window of this session that is open already takes a run that would show one.
@@ -134,7 +144,9 @@ QCoro::Task<> windowReady(Request request)
         co_return;
     }
 
-    if (!windows->canShowWindows()) {
+    if (!windows)
+        startOverWithWindow();
+    if (!windows || !windows->canShowWindows()) {
         // Without a display the window would wait, unseen, for a user who cannot close it.
         logError(QStringLiteral("No display to show the window on, exiting"));
         co_await finishWithoutWindow(windows);
@@ -212,16 +224,36 @@ QCoro::Task<> run(QStringList arguments, StartUp& startUp)
     });
 }
 
+namespace {
+
+// What exitProcess does before the end, also for a process that goes on as another program.
+void writeOut()
+{
+    settings::prefs().sync();
+    // Reports still on their way get a moment; what is not through stays in the outbox.
+    Reporting::flush(1s);
+    logger::flush(2s);
+}
+
+}  // namespace
+
+void startOverWithWindow()
+{
+    auto windowRun = platform::ServiceRegistry::instance().find<platform::WindowRun>();
+    if (!windowRun || isProcessEnding())
+        return;
+    logInfo(QStringLiteral("This request needs a window; starting over as a run that shows one"));
+    writeOut();
+    logError(QStringLiteral("Could not start over with a window: ") + windowRun->startOver());
+}
+
 void exitProcess(int status)
 {
     bool& ending = Session::current().ending.processEnding;
     if (ending)
         return;
     ending = true;
-    settings::prefs().sync();
-    // Reports still on their way get a moment; what is not through stays in the outbox.
-    Reporting::flush(1s);
-    logger::flush(2s);
+    writeOut();
     QCoreApplication::exit(status);
 }
 

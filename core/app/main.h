@@ -23,4 +23,9 @@ QCoro::Task<> run(QStringList arguments, StartUp& startUp);
 void exitProcess(int status = 0);
 bool isProcessEnding();
 
+// A run without a display connection that needs a window (to show it, or for Qt's picker) starts
+// over as a run with one, in place of this process; what it logged is written first. Returns only
+// where it cannot, having logged why; the run then goes on without the window.
+void startOverWithWindow();
+
 }  // namespace orvelle

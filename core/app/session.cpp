@@ -1,7 +1,5 @@
 #include "session.h"
 
-#include "window_content.h"
-
 #include <QtGlobal>
 
 namespace orvelle {

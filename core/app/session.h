@@ -5,10 +5,10 @@
 #include "models/app_state.h"
 #include "notifications/notifications.h"
 #include "requests.h"
+#include "window_content.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
 
 #include <chrono>
@@ -18,10 +18,6 @@
 #include <optional>
 
 namespace orvelle {
-
-namespace app {
-class WindowContent;
-}
 
 namespace requests {
 
@@ -91,8 +87,10 @@ public:
     HandOvers handOvers;
 
     struct NotificationClicks {
-        // The window's content once the core has handed it over; none in a headless run.
-        QPointer<app::WindowContent> shell;
+        // Whether the core has handed the window its content; never in a headless run.
+        bool windowFramed = false;
+        // Where notification clicks reach the window's content.
+        app::WindowContentRequests windowContent;
     };
     NotificationClicks clicks;
 

@@ -1,22 +1,30 @@
 #pragma once
 
-#include <QWidget>
+#include <QObject>
 
 #include <functional>
 
+class QWidget;
+
 namespace orvelle::app {
 
-// The window's content as the core sees it. The window's library sits on top of the core, so
-// the core cannot make it; the host names the maker before the core starts, and the core hands
-// what it makes to the window through the window manager.
-class WindowContent : public QWidget {
-public:
-    using QWidget::QWidget;
-    // Builds the shell again; a settings request pending in the application state is served now.
-    virtual void rebuild() = 0;
+// The core's side of the window's content. The window's library sits on top of the core, so the
+// core cannot make the content, nor include its widgets: the host names the maker before the core
+// starts, the core hands what it makes to the window through the window manager, and asks it for
+// a new build through this object's signal.
+class WindowContentRequests : public QObject {
+    Q_OBJECT
+
+signals:
+    // A notification click while the window is open: the content builds its shell again, and a
+    // settings request pending in the application state is served.
+    void rebuildRequested();
 };
 
-using WindowContentMaker = std::function<WindowContent*()>;
+// The running session's; the content connects to it when it is made.
+WindowContentRequests& windowContentRequests();
+
+using WindowContentMaker = std::function<QWidget*()>;
 
 // Set once by the host (and by tests) before the core runs. Without a maker the window stays
 // empty.
@@ -24,10 +32,10 @@ void setWindowContentMaker(WindowContentMaker maker);
 
 // The maker the host names: the window's library, loaded from beside the core's own the first
 // time a run shows the window, so that no headless run loads it. Throws when it cannot be loaded.
-WindowContent* windowContentFromLibrary();
+QWidget* windowContentFromLibrary();
 
 // The function the window's library exports for windowContentFromLibrary.
-using MakeWindowContent = WindowContent*();
+using MakeWindowContent = QWidget*();
 inline constexpr const char* kMakeWindowContentSymbol = "orvelleMakeWindowContent";
 
 }  // namespace orvelle::app

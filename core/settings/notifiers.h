@@ -3,7 +3,6 @@
 #include "models/app_state.h"
 #include "models/app_theme.h"
 
-#include <QColor>
 #include <QObject>
 
 #include <optional>
@@ -40,22 +39,6 @@ class AppStateNotifier : public QObject {
 
 signals:
     void changed();
-};
-
-// The window's accent colour, fixed for the notifier's life; the shell builds its light and its
-// dark theme from it.
-class AppThemeNotifier : public QObject {
-    Q_OBJECT
-
-public:
-    const QColor& accentColor() const { return accentColor_; }
-
-signals:
-    void changed();
-
-private:
-    // The toolkit's blue (#2196F3), not Qt's pure blue, which reads as a link on every surface.
-    QColor accentColor_{0x21, 0x96, 0xF3};
 };
 
 }  // namespace orvelle

@@ -434,10 +434,12 @@ TEST_F(ModeHandlingTest, TheWindowModeDiscoversTheDrives)
 }
 
 // The shell with empty screens, as the window's content.
-class ShellContent : public app::WindowContent {
+class ShellContent : public QWidget {
 public:
-    ShellContent() : root(new ui::Root({}, this)) {}
-    void rebuild() override { root->rebuild(); }
+    ShellContent() : root(new ui::Root({}, this))
+    {
+        connect(&app::windowContentRequests(), &app::WindowContentRequests::rebuildRequested, root, &ui::Root::rebuild);
+    }
     ui::Root* root;
 };
 

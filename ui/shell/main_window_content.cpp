@@ -1,5 +1,6 @@
 #include "ui/shell/main_window_content.h"
 
+#include "app/window_content.h"
 #include "orvelle/build_settings.h"
 #include "platform/appearance.h"
 #include "platform/handover.h"
@@ -64,7 +65,7 @@ QStringList dropRequest(const QMimeData& data)
 }
 
 MainWindowContent::MainWindowContent(QWidget* parent)
-    : app::WindowContent(parent), language_(l10n::resolveLocale(appState().locale).languageCode)
+    : QWidget(parent), language_(l10n::resolveLocale(appState().locale).languageCode)
 {
     setObjectName(QStringLiteral("orvelleApp"));
     // Before the first widget: each takes its texts when it is made. The language stays as read at
@@ -80,6 +81,8 @@ MainWindowContent::MainWindowContent(QWidget* parent)
     layout->addWidget(root_);
     connect(root_, &Root::helpRequested, this, [] { startOpening(build::kFaqUrl); });
     connect(root_, &Root::makerRequested, this, [] { startOpening(build::kMakerUrl); });
+    connect(&app::windowContentRequests(), &app::WindowContentRequests::rebuildRequested, this,
+            &MainWindowContent::rebuild);
 }
 
 void MainWindowContent::rebuild()
@@ -128,7 +131,7 @@ void MainWindowContent::dropEvent(QDropEvent* event)
 
 }  // namespace orvelle::ui
 
-extern "C" Q_DECL_EXPORT orvelle::app::WindowContent* orvelleMakeWindowContent()
+extern "C" Q_DECL_EXPORT QWidget* orvelleMakeWindowContent()
 {
     return new orvelle::ui::MainWindowContent();
 }

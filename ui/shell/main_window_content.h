@@ -1,10 +1,11 @@
 #pragma once
 
-#include "app/window_content.h"
 #include "settings/notifiers.h"
+#include "ui/theme/theme_notifier.h"
 
 #include <QMimeData>
 #include <QStringList>
+#include <QWidget>
 
 namespace orvelle::ui {
 
@@ -16,15 +17,17 @@ QStringList dropRequest(const QMimeData& data);
 
 // The top of the window: theme, language and texts for everything below, the notifiers the
 // screens reach, and the navigation shell. Files, folders and links dropped onto it are handled
-// like a hand-over from the system. Made, it has installed the window's texts for the run's locale
+// like a hand-over from the system; a notification click the core passes on builds the shell
+// again. Made, it has installed the window's texts for the run's locale
 // (appState().locale), in place of those of an earlier window.
-class MainWindowContent : public app::WindowContent {
+class MainWindowContent : public QWidget {
     Q_OBJECT
 
 public:
     explicit MainWindowContent(QWidget* parent = nullptr);
 
-    void rebuild() override;
+    // Builds the shell again; a settings request pending in the application state is served now.
+    void rebuild();
 
     Root* root() const { return root_; }
     // "en" or one of the translated languages: what the run's locale resolved to.

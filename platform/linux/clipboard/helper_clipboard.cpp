@@ -1,6 +1,7 @@
 #include "helper_clipboard.h"
 
 #include "platform/diagnostics.h"
+#include "platform/terminal.h"
 #include "platform/runtime/sleep.h"
 
 #include <QStandardPaths>
@@ -97,8 +98,13 @@ QCoro::Task<> HelperClipboard::setText(QString text)
 {
     auto copying = copy(std::move(text));
     const Result result = co_await copying;
-    if (!result.onClipboard())
+    if (!result.onClipboard()) {
         diagnostics::warn(result.message());
+        // Someone who typed the command waits for the link to paste; they learn here why it will
+        // not come, and find it on the line the run prints.
+        if (terminal::isAttached())
+            terminal::printLine(QStringLiteral("orvelle: ") + result.message(), true);
+    }
     lastResult_ = result;
 }
 

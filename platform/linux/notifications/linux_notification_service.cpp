@@ -9,9 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QSocketNotifier>
-#include <QWindow>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -213,20 +211,11 @@ QString installedKeeperProgram()
 
 }  // namespace
 
-bool anyWindowVisible()
-{
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return false;
-    const QWindowList windows = QGuiApplication::topLevelWindows();
-    return std::any_of(windows.begin(), windows.end(), [](const QWindow* window) { return window->isVisible(); });
-}
-
 LinuxNotificationService::Options LinuxNotificationService::defaultOptions()
 {
     Options options;
     options.keeperProgram = installedKeeperProgram();
     options.launchProgram = QCoreApplication::applicationFilePath();
-    options.processStays = anyWindowVisible;
     options.launchPayload = takeNotificationLaunchArgument(QCoreApplication::arguments()).payload;
     return options;
 }
@@ -234,7 +223,7 @@ LinuxNotificationService::Options LinuxNotificationService::defaultOptions()
 LinuxNotificationService::LinuxNotificationService(Options options) : options_(std::move(options))
 {
     if (!options_.processStays)
-        options_.processStays = anyWindowVisible;
+        options_.processStays = [] { return false; };
 }
 
 LinuxNotificationService::~LinuxNotificationService()

@@ -43,7 +43,8 @@ public:
         // How long a run waits for its keeper to report the notification taken.
         std::chrono::milliseconds keeperAnswerTimeout = std::chrono::seconds(12);
         std::function<QDBusConnection()> connection = [] { return QDBusConnection::sessionBus(); };
-        // Whether this process outlives its notifications; by default, whether it shows a window.
+        // Whether this process outlives its notifications, as one that shows a window does; by
+        // default it does not.
         std::function<bool()> processStays;
         // The payload of the notification whose click started this process; none when no click did.
         std::optional<QString> launchPayload;
@@ -77,8 +78,5 @@ private:
     // A keeper started ahead of its request; one that never gets one leaves when we do.
     Keeper preparedKeeper_;
 };
-
-// Whether some top-level window of this application is visible.
-bool anyWindowVisible();
 
 }  // namespace orvelle::platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "startup_feedback.h"
+
 #include <QObject>
 #include <QString>
 
@@ -9,16 +11,6 @@ class QEvent;
 class QWidget;
 
 namespace orvelle::platform {
-
-// The token with which the desktop that started this process lets its window come to the front:
-// Wayland's XDG_ACTIVATION_TOKEN or X11's startup notification id (DESKTOP_STARTUP_ID); empty
-// without one. Read before the application object exists: Qt takes the X11 one out of the
-// environment when it connects to the display.
-QString activationTokenFromEnvironment();
-
-// This process's own X11 startup notification id (DESKTOP_STARTUP_ID), empty without one. Read
-// before the application object exists, for the same reason.
-QString startupIdFromEnvironment();
 
 // Ends the launcher's startup feedback (its busy cursor, its "starting" entry in the task bar)
 // for `startupId` on the X11 display this process uses, as a start that shows no window of its
@@ -48,9 +40,8 @@ private:
     bool windowShown_ = false;
 };
 
-// The X server time of a startup notification id, the digits after its last "_TIME"; none
-// without them.
-std::optional<quint32> startupIdTime(const QString& startupId);
+// Whether a window of this process is on screen: such a process outlives its notifications.
+bool anyWindowVisible();
 
 // Brings a shown window back from the task bar, raises it and makes it the active window, with
 // the token of the run that asked for it where there is one (the desktop may refuse a window

@@ -299,7 +299,7 @@ TEST_F(MainWindowContentTest, TheOpenWindowFollowsTheDesktopsSwitchBetweenLightA
 
 TEST_F(MainWindowContentTest, TheHostsMakerLoadsTheWindowFromItsLibrary)
 {
-    std::unique_ptr<app::WindowContent> content(app::windowContentFromLibrary());
+    std::unique_ptr<QWidget> content(app::windowContentFromLibrary());
     auto* shell = dynamic_cast<MainWindowContent*>(content.get());
     ASSERT_NE(shell, nullptr);
     EXPECT_EQ(shell->root()->selectedIndex(), kCreatedLinksIndex);

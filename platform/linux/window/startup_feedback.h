@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include <xcb/xcb.h>
+
+#include <optional>
+
+namespace orvelle::platform {
+
+// The token with which the desktop that started this process lets its window come to the front:
+// Wayland's XDG_ACTIVATION_TOKEN or X11's startup notification id (DESKTOP_STARTUP_ID); empty
+// without one. Read before the application object exists: Qt takes the X11 one out of the
+// environment when it connects to the display.
+QString activationTokenFromEnvironment();
+
+// This process's own X11 startup notification id (DESKTOP_STARTUP_ID), empty without one. Read
+// before the application object exists, for the same reason.
+QString startupIdFromEnvironment();
+
+// The X server time of a startup notification id, the digits after its last "_TIME"; none
+// without them.
+std::optional<quint32> startupIdTime(const QString& startupId);
+
+xcb_atom_t internAtom(xcb_connection_t* connection, const char* name);
+xcb_window_t rootOf(xcb_connection_t* connection);
+
+// The launcher shows that the application is starting until it hears that the start is over
+// (the freedesktop startup notification "remove" message, in 20-byte pieces to the root window).
+void sendStartupRemove(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window, const QString& id);
+
+// Ends the launcher's startup feedback for `startupId` from a run that has no display connection
+// of its own (a run without a window): over a short connection to the X display of the
+// environment. Nothing happens without an id or an X display.
+void endStartupFeedbackOnDisplay(const QString& startupId);
+
+}  // namespace orvelle::platform
