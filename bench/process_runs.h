@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -132,7 +133,8 @@ inline std::optional<Usage> collectUsage(MeasuredStart& start)
     start.pid = -1;
     char text[128] = {};
     size_t length = 0;
-    while (length + 1 < sizeof text) {
+    // One line; a descriptor left open in some descendant could otherwise hold the end back.
+    while (length + 1 < sizeof text && !std::memchr(text, '\n', length)) {
         const ssize_t got = ::read(start.report, text + length, sizeof text - 1 - length);
         if (got > 0)
             length += static_cast<size_t>(got);
