@@ -42,7 +42,8 @@
 
 #include <xcb/xcb.h>
 
-#include <sys/resource.h>
+#include <csignal>
+#include <poll.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -133,30 +134,31 @@ std::optional<Sample> runOnce(const QStringList& argv, const Desktop& desktop, F
     });
 
     clock.start();
-    const pid_t pid = spawnProgram(argv, environment.data());
-    if (pid < 0) {
+    MeasuredStart started = startMeasured(argv, environment.data());
+    if (started.pid < 0) {
         QObject::disconnect(seen);
         return std::nullopt;
     }
-    const int pidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    const int pidFd = static_cast<int>(::syscall(SYS_pidfd_open, started.pid, 0));
     QEventLoop loop;
     QSocketNotifier exited(pidFd, QSocketNotifier::Read);
     QObject::connect(&exited, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
     QTimer::singleShot(kBoundMs, &loop, &QEventLoop::quit);
     loop.exec();
     exited.setEnabled(false);
+    pollfd end{pidFd, POLLIN, 0};
+    const bool ended = ::poll(&end, 1, 0) == 1;
     ::close(pidFd);
 
-    int status = 0;
-    rusage usage{};
-    if (::wait4(pid, &status, WNOHANG, &usage) != pid) {
-        ::kill(pid, SIGKILL);
-        ::wait4(pid, &status, 0, &usage);
+    if (!ended) {
+        ::kill(started.pid, SIGKILL);
+        collectUsage(started);
         QObject::disconnect(seen);
         std::fprintf(stderr, "%s did not end within %d ms\n", program.constData(), kBoundMs);
         return std::nullopt;
     }
     const double toExit = clock.nsecsElapsed() / 1e6;
+    const std::optional<Usage> usage = collectUsage(started);
 
     // The notification may come from a helper that is still on its way.
     if (!notifiedAt) {
@@ -166,16 +168,20 @@ std::optional<Sample> runOnce(const QStringList& argv, const Desktop& desktop, F
         wait.exec();
     }
     QObject::disconnect(seen);
-    if (!notifiedAt || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || server.notifications.size() != before + 1) {
-        std::fprintf(stderr, "%s: no clean run (status %d, %lld notifications)\n", program.constData(), status,
+    if (!usage) {
+        std::fprintf(stderr, "%s: no report of what it used\n", program.constData());
+        return std::nullopt;
+    }
+    if (!notifiedAt || !WIFEXITED(usage->status) || WEXITSTATUS(usage->status) != 0 ||
+        server.notifications.size() != before + 1) {
+        std::fprintf(stderr, "%s: no clean run (status %d, %lld notifications)\n", program.constData(), usage->status,
                      static_cast<long long>(server.notifications.size() - before));
         return std::nullopt;
     }
 
     if (takeDown)
         takeDownAll(server, observer);
-    const auto ms = [](const timeval& time) { return time.tv_sec * 1e3 + time.tv_usec / 1e3; };
-    return Sample{*notifiedAt, toExit, ms(usage.ru_utime) + ms(usage.ru_stime), usage.ru_maxrss};
+    return Sample{*notifiedAt, toExit, usage->cpuMs, usage->peakKb};
 }
 
 }  // namespace

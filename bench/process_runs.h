@@ -1,7 +1,7 @@
 #pragma once
 
 // What the whole-process benchmarks share: a throwaway user for the programs they start, the
-// start itself, and the statistics over rounds.
+// start itself with the measuring of what each program used, and the statistics over rounds.
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -11,11 +11,18 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <optional>
 #include <vector>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -71,17 +78,77 @@ private:
     QTemporaryDir dir_;
 };
 
-// Starts the program argv names with the benchmark's environment (or the given one); the
-// process id, or -1.
-inline pid_t spawnProgram(const QStringList& argv, char** environment = environ)
+// A program started through the measuring launcher. The launcher's process is the one to wait
+// for and to signal: it passes SIGTERM, SIGINT and SIGHUP on to the program, and when it is
+// killed the program dies with it.
+struct MeasuredStart {
+    pid_t pid = -1;
+    int report = -1;  // where the launcher's report comes from
+};
+
+// What a program used, from the kernel's accounting of the program itself once it has ended.
+struct Usage {
+    int status = 0;  // as wait() gives it
+    long peakKb = 0;
+    double cpuMs = 0;  // user and system time
+};
+
+// Starts the program argv names, measured, with the benchmark's environment (or the given one);
+// no pid when it could not be started.
+inline MeasuredStart startMeasured(const QStringList& argv, char** environment = environ)
 {
-    std::vector<QByteArray> storage;
-    std::vector<char*> args;
+    // Any descriptor number will do: the launcher is told which one its report goes to.
+    constexpr int kReportFd = 3;
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+        return {};
+    std::vector<QByteArray> storage{QByteArrayLiteral(ORVELLE_MEASURE_LAUNCHER), QByteArray::number(kReportFd)};
     for (const QString& a : argv) storage.push_back(a.toLocal8Bit());
+    std::vector<char*> args;
     for (QByteArray& a : storage) args.push_back(a.data());
     args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], kReportFd);
     pid_t pid = 0;
-    return posix_spawn(&pid, args.front(), nullptr, nullptr, args.data(), environment) == 0 ? pid : -1;
+    const bool started = posix_spawn(&pid, args.front(), &actions, nullptr, args.data(), environment) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    if (!started) {
+        ::close(pipeFds[0]);
+        return {};
+    }
+    return {pid, pipeFds[0]};
+}
+
+// Reaps the launcher of a run that has ended or been killed, and reads what the program used;
+// nothing when the launcher did not get to report (it was killed, or the program could not start).
+inline std::optional<Usage> collectUsage(MeasuredStart& start)
+{
+    if (start.pid < 0)
+        return std::nullopt;
+    int status = 0;
+    while (::waitpid(start.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    start.pid = -1;
+    char text[128] = {};
+    size_t length = 0;
+    // One line; a descriptor left open in some descendant could otherwise hold the end back.
+    while (length + 1 < sizeof text && !std::memchr(text, '\n', length)) {
+        const ssize_t got = ::read(start.report, text + length, sizeof text - 1 - length);
+        if (got > 0)
+            length += static_cast<size_t>(got);
+        else if (got == 0 || errno != EINTR)
+            break;
+    }
+    ::close(start.report);
+    start.report = -1;
+    Usage usage;
+    long long cpuUs = 0;
+    if (std::sscanf(text, "%d %ld %lld", &usage.status, &usage.peakKb, &cpuUs) != 3)
+        return std::nullopt;
+    usage.cpuMs = static_cast<double>(cpuUs) / 1e3;
+    return usage;
 }
 
 // The value below which the given fraction of the values lies (nearest rank); 0.5 is the

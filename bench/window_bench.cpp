@@ -42,7 +42,6 @@
 
 #include <csignal>
 #include <poll.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -212,10 +211,10 @@ std::optional<Sample> runOnce(const QStringList& argv, xcb_connection_t* display
     watch.reset();
     QElapsedTimer clock;
     clock.start();
-    const pid_t pid = spawnProgram(argv);
-    if (pid < 0)
+    MeasuredStart started = startMeasured(argv);
+    if (started.pid < 0)
         return std::nullopt;
-    const int pidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    const int pidFd = static_cast<int>(::syscall(SYS_pidfd_open, started.pid, 0));
 
     std::optional<double> frameAt;
     bool ended = false;
@@ -236,14 +235,14 @@ std::optional<Sample> runOnce(const QStringList& argv, xcb_connection_t* display
     if (frameAt && checkFrame)
         frame = capture(display, watch.window());
 
-    ::kill(pid, SIGTERM);
+    // The launcher passes the close on; killed, it takes the program with it.
+    ::kill(started.pid, SIGTERM);
     pollfd exited{pidFd, POLLIN, 0};
     if (::poll(&exited, 1, kBoundMs) != 1)
-        ::kill(pid, SIGKILL);
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
+        ::kill(started.pid, SIGKILL);
+    const std::optional<Usage> usage = collectUsage(started);
     ::close(pidFd);
+    const int status = usage ? usage->status : -1;
 
     if (!frameAt) {
         if (ended)
@@ -254,7 +253,7 @@ std::optional<Sample> runOnce(const QStringList& argv, xcb_connection_t* display
     }
     // Closed by the signal, or on it: anything else ended the program before it was asked to.
     const bool closed = (WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) || (WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    if (!closed) {
+    if (!usage || !closed) {
         std::fprintf(stderr, "%s: no clean end after its first frame (status %d)\n", program.constData(), status);
         return std::nullopt;
     }
@@ -264,7 +263,7 @@ std::optional<Sample> runOnce(const QStringList& argv, xcb_connection_t* display
     }
     if (frame && !frameFile.isEmpty() && !frame->save(frameFile))
         std::fprintf(stderr, "could not save %s\n", qPrintable(frameFile));
-    return Sample{*frameAt, usage.ru_maxrss};
+    return Sample{*frameAt, usage->peakKb};
 }
 
 }  // namespace
