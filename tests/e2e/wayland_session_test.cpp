@@ -13,7 +13,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 constexpr const char* kSettingsShown = "The window shows the settings for a notification click";
-constexpr const char* kClipboardLost = "stays on the clipboard only while this run lasts";
+constexpr const char* kNotOnClipboard = "The text was not put on the clipboard";
 
 class WaylandSessionTest : public OrvelleProcessTest {
 protected:
@@ -106,8 +106,8 @@ TEST_F(WaylandSessionTest, AFinishedLinkRunLeavesItsLinkOnTheClipboardWithoutAWa
         expectCleanExit(run);
         // The second run's link replaces the first's: each run's helper really took the clipboard.
         EXPECT_EQ(linkedPath(paste()), QStringLiteral("{user}/Documents/") + name);
-        EXPECT_THAT(logText(), Not(HasSubstr(kClipboardLost)));
-        EXPECT_THAT(run.output.toStdString(), Not(HasSubstr(kClipboardLost)));
+        EXPECT_THAT(logText(), Not(HasSubstr(kNotOnClipboard)));
+        EXPECT_THAT(run.output.toStdString(), Not(HasSubstr(kNotOnClipboard)));
     }
     dismissAllNotifications();
 }
@@ -178,14 +178,16 @@ protected:
     }
 };
 
-TEST_F(SeatlessWaylandTest, ALinkRunSaysOnceThatItsLinkLastsOnlyAsLongAsTheRun)
+// A headless run has no display connection of its own to hold the text: the helper's failure
+// leaves the link off the clipboard, and the run says so once.
+TEST_F(SeatlessWaylandTest, ALinkRunSaysOnceThatItsLinkIsNotOnTheClipboard)
 {
     const QString file = makeFile(QStringLiteral("Documents/plan.txt"));
     expectCleanExit(runOrvelle({file}));
     const std::string log = logText();
-    const std::size_t first = log.find(kClipboardLost);
+    const std::size_t first = log.find(kNotOnClipboard);
     ASSERT_NE(first, std::string::npos) << log;
-    EXPECT_EQ(log.find(kClipboardLost, first + 1), std::string::npos) << log;
+    EXPECT_EQ(log.find(kNotOnClipboard, first + 1), std::string::npos) << log;
     EXPECT_THAT(log, HasSubstr("wl-copy failed"));
     // The link was made and announced all the same.
     EXPECT_EQ(notifications->notifications.size(), 1);

@@ -438,22 +438,20 @@ TEST_F(ClipboardAfterTheRunTest, AFinishedRunsLinkStillPastesAndTheNextCopyRepla
     EXPECT_TRUE(QTest::qWaitFor([&] { return helpersServing() == 1; }, 10000)) << helpersServing();
 }
 
-TEST_F(ClipboardAfterTheRunTest, AClipboardManagerTakesTheLinkAtTheEndOfTheRunAndNoHelperStarts)
+// A headless run has no clipboard of its own that a manager could take over at its end: its
+// helper serves the link whether or not a clipboard manager runs.
+TEST_F(ClipboardAfterTheRunTest, WithAClipboardManagerAHeadlessRunsHelperStillServesTheLink)
 {
     QProcess manager;
     manager.setProcessEnvironment(environment());
     manager.start(QStringLiteral(FAKE_CLIPBOARD_MANAGER));
     QByteArray said;
-    const auto waitFor = [&](const QByteArray& word) {
-        while (!said.contains(word) && manager.waitForReadyRead(20000)) said += manager.readAllStandardOutput();
-        return said.contains(word);
-    };
-    ASSERT_TRUE(waitFor("ready"));
+    while (!said.contains("ready") && manager.waitForReadyRead(20000)) said += manager.readAllStandardOutput();
+    ASSERT_TRUE(said.contains("ready"));
 
     copyLinkOf("plan-managed.txt");
-    EXPECT_TRUE(waitFor("saved"));
     EXPECT_EQ(linkedPath(paste()), portablePath("plan-managed.txt"));
-    EXPECT_EQ(helpersServing(), 0);
+    EXPECT_EQ(helpersServing(), 1);
     manager.kill();
     manager.waitForFinished(5000);
 }
