@@ -146,6 +146,80 @@ TEST_F(OrvelleRunTest, AHeadlessRunStartedByALauncherTellsItThatItsStartIsOver)
     EXPECT_THAT(fileManager->calls, ElementsAre(QStringLiteral("ShowItems ") + fileUri(file)));
 }
 
+// A headless run is a Qt Core program: it loads nothing of Qt's GUI, no platform plug-in and no
+// font, neither to make a link nor to open one. The loader's own account of the files it maps
+// says so, for the run's own process.
+TEST_F(OrvelleRunTest, AHeadlessRunLoadsNoGuiLibraryPlatformPluginOrFont)
+{
+    writeSettings("openFilesWith=openInExplorer\n");
+    const QString file = makeFile(QStringLiteral("Documents/plan.txt"));
+    const QString link = linkMadeByARun(file);
+    ASSERT_FALSE(link.isEmpty());
+    environmentOverrides.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    for (const QString& argument : {file, link}) {
+        SCOPED_TRACE(argument.toStdString());
+        auto process = start({argument});
+        const QString pid = QString::number(process->processId());
+        const OrvelleRun run = finish(*process);
+        expectCleanExit(run);
+        QStringList loaded;
+        for (const QString& line : run.output.split(QLatin1Char('\n'))) {
+            const QString trimmed = line.trimmed();
+            if (trimmed.startsWith(pid + QLatin1Char(':')) && trimmed.contains(QLatin1String("file=")))
+                loaded << trimmed.section(QLatin1String("file="), 1).section(QLatin1Char(' '), 0, 0);
+        }
+        const QString files = loaded.join(QLatin1Char(' '));
+        // What the check reads is there: the core's own libraries.
+        ASSERT_THAT(files.toStdString(), HasSubstr("libQt6Core.so"));
+        ASSERT_THAT(files.toStdString(), HasSubstr("libOrvelleApp.so"));
+        for (const char* gui : {"libQt6Gui", "libQt6Widgets", "libOrvelleWindowPlatform", "libOrvelleWindowRun",
+                                "libqxcb", "libqwayland", "libfontconfig", "libfreetype"})
+            EXPECT_THAT(files.toStdString(), Not(HasSubstr(gui)));
+    }
+    EXPECT_THAT(titlesAndBodies(), ElementsAre(QStringLiteral("Web link created | Link copied to clipboard"),
+                                               QStringLiteral("Success | Remote link opened")));
+}
+
+// Where the link cannot reach the clipboard, a run from a terminal says why there; the link is
+// still printed, kept in the history and announced.
+TEST_F(OrvelleRunTest, ALinkThatCannotReachTheClipboardIsStillPrintedStoredAndAnnounced)
+{
+    struct Case {
+        const char* name;
+        QStringList removed;
+        QString path;  // the search path the run gets; empty keeps the test's
+        const char* said;
+    };
+    const Case cases[] = {
+        {"no display server", {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY")}, QString(),
+         "no display server"},
+        {"no helper", {QStringLiteral("WAYLAND_DISPLAY")}, QStringLiteral("/nonexistent"), "xclip"},
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        environmentRemovals = c.removed;
+        environmentOverrides.remove(QStringLiteral("PATH"));
+        if (!c.path.isEmpty())
+            environmentOverrides.insert(QStringLiteral("PATH"), c.path);
+        const QString file = makeFile(QStringLiteral("Documents/plan %1.txt").arg(++made));
+        PseudoTerminal terminal;
+        ASSERT_TRUE(terminal.isOpen());
+        auto process = startOnTerminal({file}, terminal);
+        terminal.closeChildEnd();
+        expectCleanExit(finish(*process));
+        const std::string said = terminal.read().toStdString();
+        EXPECT_THAT(said, HasSubstr("orvelle: The text was not put on the clipboard"));
+        EXPECT_THAT(said, HasSubstr(c.said));
+        const QStringList links = createdLinks();
+        ASSERT_EQ(links.size(), made);
+        EXPECT_THAT(said, HasSubstr(links.first().toStdString()));
+        EXPECT_THAT(logText(), HasSubstr("[W] The text was not put on the clipboard"));
+    }
+    EXPECT_THAT(titlesAndBodies(), ElementsAre(QStringLiteral("Web link created | Link copied to clipboard"),
+                                               QStringLiteral("Web link created | Link copied to clipboard")));
+}
+
 TEST_F(OrvelleRunTest, ThreePathsWithOneMissingCopyTwoLinksAndCountTheFailure)
 {
     const QString a = makeFile(QStringLiteral("a.txt"));
@@ -228,6 +302,8 @@ TEST_F(RealPickerTest, AMovedFileIsPickedOpenedRememberedAndNotified)
 
     const OrvelleRun run = relinkThroughThePicker(link, moved);
     expectCleanExit(run);
+    // No portal answers here: the headless run started over as one with a window for Qt's picker.
+    EXPECT_THAT(logText(), HasSubstr("[I] This request needs a window; starting over as a run that shows one"));
     EXPECT_THAT(logText(), HasSubstr("[I] openRemoteUri result: true"));
     EXPECT_THAT(fileManager->calls, ElementsAre(QStringLiteral("ShowItems ") + fileUri(moved)));
     EXPECT_THAT(titlesAndBodies(), ElementsAre(QStringLiteral("Success | Remote link opened")));

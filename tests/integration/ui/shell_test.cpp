@@ -307,7 +307,7 @@ TEST_F(MainWindowContentTest, TheHostsMakerLoadsTheWindowFromItsLibrary)
 
 #ifdef ORVELLE_BINARY
 // A headless run must not pay for the window: the program itself needs neither the window's
-// library nor the SVG engine its icons use.
+// library nor the SVG engine its icons use, nor Qt's GUI at all.
 TEST_F(ShellTest, TheProgramLoadsTheWindowOnlyWhenItShowsIt)
 {
     QProcess readelf;
@@ -317,6 +317,8 @@ TEST_F(ShellTest, TheProgramLoadsTheWindowOnlyWhenItShowsIt)
     ASSERT_TRUE(needed.contains(QStringLiteral("libOrvelleApp.so")));
     EXPECT_FALSE(needed.contains(QStringLiteral("libOrvelleUi")));
     EXPECT_FALSE(needed.contains(QStringLiteral("libQt6Svg")));
+    EXPECT_FALSE(needed.contains(QStringLiteral("libQt6Gui")));
+    EXPECT_FALSE(needed.contains(QStringLiteral("libQt6Widgets")));
 }
 #endif
 
