@@ -6,6 +6,7 @@
 #include "platform/handover.h"
 #include "platform/linux/notifications/notification_keeper.h"
 #include "platform/linux/window/startup_feedback.h"
+#include "platform/runtime/display_choice.h"
 #include "platform/runtime/platform_services.h"
 #include "platform/runtime/service_registry.h"
 
@@ -27,6 +28,7 @@ bool runsWithoutDisplay(const QStringList& commandLine, bool startedOverWithWind
 int runWithoutDisplay(int argc, char* argv[], StartUp& startUp)
 {
     const QString startupId = platform::startupIdFromEnvironment();
+    platform::preferPlainEventDispatcher();
     QCoreApplication application(argc, argv);
     startUp.applicationBuilt();
 

@@ -1,5 +1,7 @@
 #include "qprocess_runner.h"
 
+#include "display_choice.h"
+
 #include <QCoro/QCoroSignal>
 #include <QProcess>
 
@@ -23,6 +25,7 @@ QCoro::Task<ProcessResult> QProcessRunner::run(QString program, QStringList argu
     QProcess& process = *owned;
     process.setProgram(program);
     process.setArguments(arguments);
+    process.setProcessEnvironment(environmentForPrograms());
     if (!options.standardInput)
         process.setStandardInputFile(QProcess::nullDevice());
     if (options.discardOutput) {
@@ -100,6 +103,7 @@ bool QProcessRunner::startDetached(const QString& program, const QStringList& ar
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
+    process.setProcessEnvironment(environmentForPrograms());
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());

@@ -1,5 +1,7 @@
 #include "linux_notification_service.h"
 
+#include "platform/runtime/display_choice.h"
+
 #include "freedesktop_notifications.h"
 #include "notification_keeper.h"
 
@@ -49,6 +51,15 @@ private:
 
 namespace {
 
+// What a keeper, and the run a click on its notification starts, inherit of this process's
+// environment.
+std::vector<std::string> programEnvironment()
+{
+    std::vector<std::string> variables = processEnvironment();
+    std::erase_if(variables, [](const std::string& variable) { return isOwnVariable(variable); });
+    return variables;
+}
+
 // Starts the keeper in a session of its own, so that neither the end of this run nor a closed
 // terminal takes it along, with `end` as its standard input and output. posix_spawn does not
 // copy this process's memory on the way, which a fork of a loaded application would; a keeper
@@ -87,7 +98,7 @@ Keeper spawnKeeper(const QByteArray& program)
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0)
         throw NotificationServiceUnavailable("cannot start the notification keeper: no socket");
     // Read here, not on the thread: the process's environment may change meanwhile.
-    std::vector<std::string> environment = processEnvironment();
+    std::vector<std::string> environment = programEnvironment();
     std::promise<pid_t> started;
     Keeper keeper{channel[0], started.get_future().share()};
     try {
@@ -320,7 +331,7 @@ QCoro::Task<> LinuxNotificationService::showThroughKeeper(QString title, QString
     request.payload = std::move(payload);
     request.launchProgram = options_.launchProgram;
     request.lifetime = options_.keeperLifetime;
-    request.environment = processEnvironment();
+    request.environment = programEnvironment();
     const QByteArray bytes = request.encode();
     const QByteArray program = QFile::encodeName(options_.keeperProgram);
 

@@ -1,5 +1,7 @@
 #include "start_over.h"
 
+#include "platform/runtime/display_choice.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
@@ -45,6 +47,8 @@ QString startOverWithWindow(const QStringList& arguments)
     std::vector<char*> argv;
     for (QByteArray& argument : storage) argv.push_back(argument.data());
     argv.push_back(nullptr);
+    // The run with a window makes its own choices of what Qt reads from the environment.
+    withdrawOwnVariables();
     qputenv(kWindowRunMark, "1");
     ::execv(program.constData(), argv.data());
     const int error = errno;

@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <xcb/xcb.h>
-
 #include <optional>
 
 namespace orvelle::platform {
@@ -22,16 +20,9 @@ QString startupIdFromEnvironment();
 // without them.
 std::optional<quint32> startupIdTime(const QString& startupId);
 
-xcb_atom_t internAtom(xcb_connection_t* connection, const char* name);
-xcb_window_t rootOf(xcb_connection_t* connection);
-
-// The launcher shows that the application is starting until it hears that the start is over
-// (the freedesktop startup notification "remove" message, in 20-byte pieces to the root window).
-void sendStartupRemove(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window, const QString& id);
-
 // Ends the launcher's startup feedback for `startupId` from a run that has no display connection
 // of its own (a run without a window): over a short connection to the X display of the
-// environment. Nothing happens without an id or an X display.
+// environment, from a module loaded for it. Nothing happens without an id or an X display.
 void endStartupFeedbackOnDisplay(const QString& startupId);
 
 }  // namespace orvelle::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "startup_feedback.h"
+#include "x11_startup.h"
 
 #include <QObject>
 #include <QString>
