@@ -1,8 +1,8 @@
 #include "qprocess_runner.h"
 
 #include "display_choice.h"
+#include "next_emission.h"
 
-#include <QCoro/QCoroSignal>
 #include <QProcess>
 
 #include <chrono>
@@ -43,7 +43,7 @@ QCoro::Task<ProcessResult> QProcessRunner::run(QString program, QStringList argu
 
     process.start();
     while (process.state() == QProcess::Starting) {
-        auto changed = qCoro(&watcher, &ProcessWatcher::changed);
+        auto changed = nextEmission(&watcher, &ProcessWatcher::changed);
         co_await changed;
     }
     if (process.error() == QProcess::FailedToStart)
@@ -60,15 +60,15 @@ QCoro::Task<ProcessResult> QProcessRunner::run(QString program, QStringList argu
         options.timeout ? std::optional(std::chrono::steady_clock::now() + *options.timeout) : std::nullopt;
     while (process.state() != QProcess::NotRunning) {
         if (!deadline) {
-            auto changed = qCoro(&watcher, &ProcessWatcher::changed);
+            auto changed = nextEmission(&watcher, &ProcessWatcher::changed);
             co_await changed;
             continue;
         }
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
-        std::optional<std::tuple<>> changedInTime;
+        bool changedInTime = false;
         if (left.count() > 0) {
-            auto changed = qCoro(&watcher, &ProcessWatcher::changed, left);
+            auto changed = nextEmission(&watcher, &ProcessWatcher::changed, left);
             changedInTime = co_await changed;
         }
         if (!changedInTime && process.state() != QProcess::NotRunning) {

@@ -1,12 +1,12 @@
 #include "linux_notification_service.h"
 
 #include "platform/runtime/display_choice.h"
+#include "platform/runtime/next_emission.h"
 
 #include "freedesktop_notifications.h"
 #include "notification_keeper.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroSignal>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -200,7 +200,7 @@ QCoro::Task<QByteArray> readAnswer(int fd, std::chrono::milliseconds timeout)
             if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || deadline.hasExpired())
                 break;
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline.remainingTimeAsDuration());
-            auto readable = qCoro(&watcher, &KeeperChannelWatcher::readable, left);
+            auto readable = nextEmission(&watcher, &KeeperChannelWatcher::readable, left);
             co_await readable;
         }
     }
