@@ -5,6 +5,7 @@
 #include "models/app_state.h"
 #include "orvelle/build_settings.h"
 #include "platform/runtime/sleep.h"
+#include "platform/runtime/display_choice.h"
 #include "platform/terminal.h"
 #include "diagnostics/failure.h"
 #include "files/file.h"
@@ -303,8 +304,9 @@ QCoro::Task<> parseRequest(Request& request, QStringList arguments)
             }
             co_return;
         }
-        // The window opens instead; someone who typed the path should know why.
-        if (platform::terminal::isAttached())
+        // The window opens instead; someone who typed the path should know why, once: a run
+        // without a display that said so starts over with a window for it.
+        if (platform::terminal::isAttached() && !platform::startedOverWithWindow())
             platform::terminal::printLine(QStringLiteral("orvelle: no such file or folder: ") + target, true);
         co_return;
     }

@@ -10,6 +10,7 @@ namespace {
 constexpr const char* kNoGlib = "QT_NO_GLIB";
 // Set by this process, not by whoever started it.
 bool plainDispatcherChosen = false;
+bool startedOver = false;
 
 }  // namespace
 
@@ -55,6 +56,16 @@ void withdrawOwnVariables()
         return;
     qunsetenv(kNoGlib);
     plainDispatcherChosen = false;
+}
+
+bool startedOverWithWindow()
+{
+    return startedOver;
+}
+
+void markStartedOverWithWindow()
+{
+    startedOver = true;
 }
 
 }  // namespace orvelle::platform

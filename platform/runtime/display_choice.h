@@ -26,4 +26,9 @@ QProcessEnvironment environmentForPrograms();
 // Takes this process's own variables out of its environment, as before it becomes another run.
 void withdrawOwnVariables();
 
+// Whether this process is a run started over with a window by a run without a display, which
+// has told a terminal what it had to say of the request already.
+bool startedOverWithWindow();
+void markStartedOverWithWindow();
+
 }  // namespace orvelle::platform

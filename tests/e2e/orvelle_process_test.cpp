@@ -455,10 +455,12 @@ TEST_F(OrvelleRunTest, OnATerminalAPathThatIsNotThereIsNamedBeforeTheWindowOpens
     std::vector<xcb_window_t> windows;
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return !(windows = display.visibleWindowsOf(process->processId())).empty(); }, kWaitMs));
-    EXPECT_THAT(terminal.read().toStdString(),
-                HasSubstr(("orvelle: no such file or folder: " + missing + '\n').toStdString()));
     display.requestClose(windows.front());
     expectCleanExit(finish(*process));
+    // Said once, though the run started over with a window to show it.
+    const QString said = terminal.read();
+    EXPECT_THAT(said.toStdString(), HasSubstr(("orvelle: no such file or folder: " + missing + '\n').toStdString()));
+    EXPECT_EQ(said.count(QStringLiteral("no such file or folder")), 1) << said.toStdString();
 }
 
 TEST_F(OrvelleRunTest, TheInstallerHookEndsWithoutTouchingTheNotificationService)

@@ -23,8 +23,10 @@ constexpr const char* kWindowRunMark = "ORVELLE_WINDOW_RUN";
 bool takeWindowRunMark()
 {
     const bool marked = qEnvironmentVariableIsSet(kWindowRunMark);
-    if (marked)
+    if (marked) {
         qunsetenv(kWindowRunMark);
+        markStartedOverWithWindow();
+    }
     return marked;
 }
 
