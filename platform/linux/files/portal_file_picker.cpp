@@ -194,7 +194,7 @@ PortalFirstFilePicker::PortalFirstFilePicker(std::shared_ptr<PortalFilePicker> p
 
 void PortalFirstFilePicker::portalMissing(const PortalUnavailableError& error)
 {
-    diagnostics::warn(QString::fromUtf8(error.what()) + QStringLiteral("; Qt's picker asks instead"));
+    diagnostics::warn(QString::fromUtf8(error.what()) + QStringLiteral("; the run's own picker asks instead"));
     portalMissing_ = true;
 }
 
