@@ -81,6 +81,22 @@ protected:
     }
 
     static QString fileUri(const QString& path) { return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded); }
+
+    // A link made by a run to Documents/Projects/plan.txt, whose file then moved to
+    // Documents/Archive/plan.txt.
+    struct MovedFile {
+        QString link;
+        QString moved;
+    };
+    MovedFile linkToAMovedFile()
+    {
+        const QString original = makeFile(QStringLiteral("Documents/Projects/plan.txt"));
+        MovedFile file{linkMadeByARun(original), QString()};
+        EXPECT_FALSE(file.link.isEmpty());
+        EXPECT_TRUE(QFile::remove(original));
+        file.moved = makeFile(QStringLiteral("Documents/Archive/plan.txt"));
+        return file;
+    }
 };
 
 TEST_F(OrvelleRunTest, OnePathMakesOneLinkNotifiesAndEnds)
@@ -294,11 +310,7 @@ protected:
 TEST_F(RealPickerTest, AMovedFileIsPickedOpenedRememberedAndNotified)
 {
     writeSettings("openFilesWith=openInExplorer\n");
-    const QString original = makeFile(QStringLiteral("Documents/Projects/plan.txt"));
-    const QString link = linkMadeByARun(original);
-    ASSERT_FALSE(link.isEmpty());
-    ASSERT_TRUE(QFile::remove(original));
-    const QString moved = makeFile(QStringLiteral("Documents/Archive/plan.txt"));
+    const auto [link, moved] = linkToAMovedFile();
 
     const OrvelleRun run = relinkThroughThePicker(link, moved);
     expectCleanExit(run);
@@ -334,11 +346,7 @@ TEST_F(OrvelleRunTest, WhereAPortalAnswersTheMovedFileIsPickedInTheDesktopsDialo
     testing::FakeFileChooserPortal portal(connectToSessionBus(QStringLiteral("portal")));
     ASSERT_TRUE(portal.start());
     writeSettings("openFilesWith=openInExplorer\n");
-    const QString original = makeFile(QStringLiteral("Documents/Projects/plan.txt"));
-    const QString link = linkMadeByARun(original);
-    ASSERT_FALSE(link.isEmpty());
-    ASSERT_TRUE(QFile::remove(original));
-    const QString moved = makeFile(QStringLiteral("Documents/Archive/plan.txt"));
+    const auto [link, moved] = linkToAMovedFile();
     portal.uris = {QUrl::fromLocalFile(moved).toString()};
 
     const OrvelleRun run = runOrvelle({link});
@@ -350,6 +358,19 @@ TEST_F(OrvelleRunTest, WhereAPortalAnswersTheMovedFileIsPickedInTheDesktopsDialo
     EXPECT_THAT(titlesAndBodies(), ElementsAre(QStringLiteral("Success | Remote link opened")));
     EXPECT_THAT(relinkedPaths(), ElementsAre(home() + QStringLiteral("/Documents/Projects -> ") + home() +
                                              QStringLiteral("/Documents/Archive")));
+}
+
+// Without a portal and without any display server there is no picker to show: the run does not
+// start over for one, says why, and ends with the failed opening announced instead of waiting.
+TEST_F(OrvelleRunTest, WithoutAPortalOrADisplayAMovedFileEndsTheRunWithAFailureNotice)
+{
+    const auto [link, moved] = linkToAMovedFile();
+    environmentRemovals = {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY")};
+    expectCleanExit(runOrvelle({link}));
+    EXPECT_THAT(logText(), HasSubstr("[E] Could not start over with a window: there is no display to show a window on"));
+    EXPECT_THAT(titlesAndBodies(), ElementsAre(QStringLiteral("Ups something went wrong | Failed to open remote link")));
+    EXPECT_THAT(relinkedPaths(), IsEmpty());
+    EXPECT_THAT(fileManager->calls, IsEmpty());
 }
 
 TEST_F(OrvelleRunTest, ABlockedExtensionIsOnlyRevealedAndItsNotificationClickOpensOrvelle)

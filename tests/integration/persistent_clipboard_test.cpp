@@ -3,6 +3,7 @@
 #include "platform/linux/clipboard/persistent_clipboard.h"
 #include "orvelle/build_settings.h"
 #include "platform/diagnostics.h"
+#include "platform/runtime/display_choice.h"
 #include "platform/runtime/qprocess_runner.h"
 #include "fakes/recording_process_runner.h"
 #include "private_x_server.h"
@@ -320,6 +321,32 @@ TEST(ProcessRunnerInputTest, TheProgramReadsTheGivenInputToItsEnd)
     EXPECT_TRUE(result.succeeded());
     EXPECT_EQ(result.standardOutput.size(), input.size());
     EXPECT_EQ(result.standardOutput, input);
+}
+
+// A headless run's choice of Qt's plain event dispatcher is its own: the programs it starts get
+// their environment without it, unless whoever started the run had set it.
+TEST(OwnEnvironmentTest, ProgramsDoNotInheritTheRunsOwnEventDispatcherChoice)
+{
+    QProcessRunner runner;
+    ProcessOptions options;
+    options.timeout = 30s;
+    const auto childSees = [&] {
+        return orvelle::testing::awaitTask(runner.run("sh", {"-c", "printf %s \"${QT_NO_GLIB-unset}\""}, options))
+            .standardOutput;
+    };
+    qunsetenv("QT_NO_GLIB");
+    preferPlainEventDispatcher();
+    EXPECT_EQ(qgetenv("QT_NO_GLIB"), "1");
+    EXPECT_TRUE(isOwnVariable("QT_NO_GLIB=1"));
+    EXPECT_EQ(childSees(), "unset");
+    withdrawOwnVariables();
+    EXPECT_FALSE(qEnvironmentVariableIsSet("QT_NO_GLIB"));
+
+    qputenv("QT_NO_GLIB", "1");
+    preferPlainEventDispatcher();
+    EXPECT_FALSE(isOwnVariable("QT_NO_GLIB=1"));
+    EXPECT_EQ(childSees(), "1");
+    qunsetenv("QT_NO_GLIB");
 }
 
 TEST_F(PersistentClipboardTest, TheTextStaysInProcessWhenAManagerTakesItAtTheEndOrThereIsNoDisplay)
