@@ -1,6 +1,7 @@
 #include "error_client.h"
 
 #include "diagnostics/logger.h"
+#include "platform/runtime/next_emission.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -12,7 +13,6 @@
 #include <cxxabi.h>
 
 #include <atomic>
-#include <coroutine>
 #include <exception>
 #include <memory>
 
@@ -344,43 +344,17 @@ Delivery ErrorClient::delivery(const QString& eventId) const
     return outcomes_.value(eventId, Delivery::dropped);
 }
 
-namespace {
-
-// Resumes the waiting coroutine once: after `wait`, or on the turn after the client told of a
-// change to the event's outcome. All it sets up goes with `guard`, so nothing reaches a wait
-// that is over. (Awaiting deliveryChanged itself would leave further queued emissions of the
-// same turn, one report settling the rest, to an awaiter that is gone by then.)
-// Plain data: QCoro copies what it is given to await.
-struct OutcomeOrDeadline {
-    ErrorClient* client;
-    const QString* eventId;  // in the waiting frame, which outlives the wait
-    std::chrono::milliseconds wait;
-    QObject* guard;
-
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> waiting) const
-    {
-        QTimer::singleShot(wait, guard, [waiting] { waiting.resume(); });
-        QObject::connect(client, &ErrorClient::deliveryChanged, guard,
-                         [waiting, id = *eventId, guard = guard](const QString& changed, Delivery) {
-                             if (changed == id)
-                                 QTimer::singleShot(0, guard, [waiting] { waiting.resume(); });
-                         });
-    }
-    void await_resume() const noexcept {}
-};
-
-}  // namespace
-
 QCoro::Task<Delivery> ErrorClient::waitForDelivery(QString eventId, std::chrono::milliseconds timeout)
 {
     QPointer<ErrorClient> self(this);
     const QDeadlineTimer deadline(timeout);
     while (self && self->delivery(eventId) == Delivery::pending && !deadline.hasExpired()) {
-        // Gone before the next wait: the first wake-up ends this one.
-        QObject guard;
-        co_await OutcomeOrDeadline{self.data(), &eventId,
-                                   std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 0)), &guard};
+        // Any report's change wakes the wait; the loop looks at this one's again. (QCoro's own
+        // signal awaiter would leave further emissions of the same turn, one report settling the
+        // rest, to an awaiter that is gone by then.)
+        auto changed = platform::nextEmission(self.data(), &ErrorClient::deliveryChanged,
+                                              std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 0)));
+        co_await changed;
     }
     co_return self ? self->delivery(eventId) : Delivery::kept;
 }
