@@ -9,10 +9,10 @@
 
 #if defined(__linux__)
 #include "platform/linux/clipboard/helper_clipboard.h"
-#include "platform/linux/files/dbus_file_manager.h"
-#include "platform/linux/files/portal_file_picker.h"
+#include "platform/linux/dbus/bus_services.h"
+#include "platform/linux/files/portal_first_file_picker.h"
 #include "platform/linux/files/window_run_file_picker.h"
-#include "platform/linux/notifications/linux_notification_service.h"
+#include "platform/linux/notifications/keeper_notification_service.h"
 #include "platform/linux/window/start_over.h"
 #endif
 
@@ -26,8 +26,14 @@ void registerPlatformServices(ServiceRegistry& registry)
     registry.set<ProcessRunner>(std::make_shared<QProcessRunner>());
     registry.set<AppLinks>(std::make_shared<ArgumentAppLinks>());
 #if defined(__linux__)
-    registry.set<FileManager>(std::make_shared<DBusFileManager>());
-    registry.set<OpenWithChooser>(std::make_shared<PortalOpenWithChooser>());
+    registry.setMadeOnFirstUse<FileManager>([]() -> std::shared_ptr<FileManager> {
+        const BusServices* bus = busServices();
+        return bus ? bus->fileManager() : nullptr;
+    });
+    registry.setMadeOnFirstUse<OpenWithChooser>([]() -> std::shared_ptr<OpenWithChooser> {
+        const BusServices* bus = busServices();
+        return bus ? bus->openWithChooser() : nullptr;
+    });
 #endif
 }
 
@@ -36,11 +42,16 @@ void registerDisplaylessServices(ServiceRegistry& registry, std::function<void()
 {
     registry.set<WindowRun>(std::make_shared<StartOverWithWindow>());
     registry.set<Clipboard>(std::make_shared<HelperClipboard>(registry.find<ProcessRunner>()));
-    registry.set<FilePicker>(std::make_shared<PortalFirstFilePicker>(
-        std::make_shared<PortalFilePicker>(), std::make_shared<WindowRunFilePicker>(std::move(startOverWithWindow))));
+    registry.setMadeOnFirstUse<FilePicker>([startOver = std::move(startOverWithWindow)]() -> std::shared_ptr<FilePicker> {
+        auto otherwise = std::make_shared<WindowRunFilePicker>(startOver);
+        const BusServices* bus = busServices();
+        if (!bus)
+            return otherwise;
+        return std::make_shared<PortalFirstFilePicker>(bus->portalFilePicker(), std::move(otherwise));
+    });
     // The run ends right after notifying: a keeper takes the notification over.
     registry.set<NotificationService>(
-        std::make_shared<LinuxNotificationService>(LinuxNotificationService::defaultOptions()));
+        std::make_shared<KeeperNotificationService>(KeeperNotificationService::defaultOptions()));
 }
 #endif
 

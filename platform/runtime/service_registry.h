@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -19,16 +20,27 @@ public:
     void set(std::shared_ptr<Service> service)
     {
         std::lock_guard lock(mutex_);
-        services_[std::type_index(typeid(Service))] = std::move(service);
+        const std::type_index type(typeid(Service));
+        makers_.erase(type);
+        services_[type] = std::move(service);
+    }
+
+    // A service made when it is first looked up, for one whose code a run loads only when it
+    // needs it. A factory that returns null leaves the service missing.
+    template <class Service>
+    void setMadeOnFirstUse(std::function<std::shared_ptr<Service>()> make)
+    {
+        std::lock_guard lock(mutex_);
+        const std::type_index type(typeid(Service));
+        services_.erase(type);
+        makers_[type] = [make = std::move(make)]() -> std::shared_ptr<void> { return make(); };
     }
 
     // The registered service, or nullptr.
     template <class Service>
     std::shared_ptr<Service> find() const
     {
-        std::lock_guard lock(mutex_);
-        auto it = services_.find(std::type_index(typeid(Service)));
-        return it == services_.end() ? nullptr : std::static_pointer_cast<Service>(it->second);
+        return std::static_pointer_cast<Service>(find(std::type_index(typeid(Service))));
     }
 
     // The registered service; a missing one is a wiring fault of the host or the test.
@@ -43,8 +55,12 @@ public:
     void clear();
 
 private:
-    mutable std::mutex mutex_;
-    std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+    std::shared_ptr<void> find(std::type_index type) const;
+
+    // Recursive: a factory may look up the services its product needs.
+    mutable std::recursive_mutex mutex_;
+    mutable std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+    mutable std::unordered_map<std::type_index, std::function<std::shared_ptr<void>()>> makers_;
 };
 
 template <class Service>

@@ -15,6 +15,8 @@
 
 #include <gmock/gmock.h>
 
+#include <vector>
+
 namespace orvelle::e2e {
 namespace {
 
@@ -172,9 +174,18 @@ TEST_F(OrvelleRunTest, AHeadlessRunLoadsNoGuiLibraryPlatformPluginOrFont)
     const QString link = linkMadeByARun(file);
     ASSERT_FALSE(link.isEmpty());
     environmentOverrides.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
-    for (const QString& argument : {file, link}) {
-        SCOPED_TRACE(argument.toStdString());
-        auto process = start({argument});
+    struct Case {
+        QString argument;
+        // Beyond the GUI's: making a link never reaches the bus of its own, so it loads no D-Bus.
+        std::vector<const char*> alsoUnloaded;
+    };
+    const Case cases[] = {
+        {file, {"libQt6DBus", "libdbus-1", "libOrvelleBusPlatform"}},
+        {link, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument.toStdString());
+        auto process = start({c.argument});
         const QString pid = QString::number(process->processId());
         const OrvelleRun run = finish(*process);
         expectCleanExit(run);
@@ -191,6 +202,7 @@ TEST_F(OrvelleRunTest, AHeadlessRunLoadsNoGuiLibraryPlatformPluginOrFont)
         for (const char* gui : {"libQt6Gui", "libQt6Widgets", "libOrvelleWindowPlatform", "libOrvelleWindowRun",
                                 "libqxcb", "libqwayland", "libfontconfig", "libfreetype"})
             EXPECT_THAT(files.toStdString(), Not(HasSubstr(gui)));
+        for (const char* unloaded : c.alsoUnloaded) EXPECT_THAT(files.toStdString(), Not(HasSubstr(unloaded)));
     }
     EXPECT_THAT(titlesAndBodies(), ElementsAre(QStringLiteral("Web link created | Link copied to clipboard"),
                                                QStringLiteral("Success | Remote link opened")));

@@ -82,7 +82,8 @@ class DebianPackageTest(unittest.TestCase):
         usr = self.root / "usr"
         expected = ["bin/orvelle", "libexec/orvelle/orvelle-notification-keeper",
                     "lib/orvelle/libOrvelleApp.so", "lib/orvelle/libOrvelleUi.so",
-                    "lib/orvelle/libOrvellePlatform.so", "lib/orvelle/libOrvelleHttpTransport.so",
+                    "lib/orvelle/libOrvellePlatform.so", "lib/orvelle/libOrvelleBusPlatform.so",
+                    "lib/orvelle/libOrvelleHttpTransport.so",
                     "lib/orvelle/libOrvelleWindowRendezvous.so",
                     "share/applications/orvelle.desktop", "share/metainfo/app.orvelle.Orvelle.metainfo.xml",
                     "share/icons/hicolor/scalable/apps/orvelle.svg", "share/icons/hicolor/48x48/apps/orvelle.png",

@@ -1,7 +1,7 @@
 // A run that shows one notification and ends, as a headless Orvelle run does:
 //   notification_poster <keeper program> <launch program> <keeper lifetime ms> <title> <body> [payload]
 // Prints "shown", or "unavailable" / "failed" and the reason, then exits with status 0.
-#include "platform/linux/notifications/linux_notification_service.h"
+#include "platform/linux/notifications/keeper_notification_service.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -13,13 +13,12 @@ namespace {
 
 QCoro::Task<> post(QStringList arguments)
 {
-    using orvelle::platform::LinuxNotificationService;
-    LinuxNotificationService::Options options;
+    using orvelle::platform::KeeperNotificationService;
+    KeeperNotificationService::Options options;
     options.keeperProgram = arguments.at(1);
     options.launchProgram = arguments.at(2);
     options.keeperLifetime = std::chrono::milliseconds(arguments.at(3).toLongLong());
-    options.processStays = [] { return false; };
-    LinuxNotificationService service(options);
+    KeeperNotificationService service(options);
     std::optional<QString> payload;
     if (arguments.size() > 6)
         payload = arguments.at(6);

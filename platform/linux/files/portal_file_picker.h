@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/file_picker.h"
+#include "portal_first_file_picker.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -10,16 +10,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 
 namespace orvelle::platform {
-
-// No desktop portal with a file chooser answers on the session bus: unlike a cancel, the user
-// was never asked, and a picker of our own has to ask instead.
-class PortalUnavailableError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 namespace portal {
 
@@ -67,23 +59,6 @@ private:
     std::function<QDBusConnection()> bus_;
     std::chrono::milliseconds callTimeout_;
     std::chrono::milliseconds choiceTimeout_;
-};
-
-// The desktop's own dialog through the portal where one answers, else the given picker (Qt's).
-// Once the portal was found missing the process asks the other picker straight away.
-class PortalFirstFilePicker : public FilePicker {
-public:
-    PortalFirstFilePicker(std::shared_ptr<PortalFilePicker> portal, std::shared_ptr<FilePicker> otherwise);
-
-    QCoro::Task<std::optional<QString>> pickFile(FilePickerRequest request) override;
-    QCoro::Task<std::optional<QString>> pickFolder(FolderPickerRequest request) override;
-
-private:
-    void portalMissing(const PortalUnavailableError& error);
-
-    std::shared_ptr<PortalFilePicker> portal_;
-    std::shared_ptr<FilePicker> otherwise_;
-    bool portalMissing_ = false;
 };
 
 }  // namespace orvelle::platform
