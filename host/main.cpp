@@ -6,7 +6,9 @@
 #if defined(Q_OS_LINUX)
 #include "displayless_run.h"
 #include "platform/code_location.h"
+#include "platform/linux/files/dbus_file_manager.h"
 #include "platform/linux/window/start_over.h"
+#include "platform/runtime/service_registry.h"
 
 #include <QFileInfo>
 #include <QLibrary>
@@ -51,6 +53,9 @@ int main(int argc, char* argv[])
     // The run's early work begins before the application object: the database opens meanwhile.
     orvelle::StartUp startUp(orvelle::platform::StandardPathService().supportFolder());
 #if defined(Q_OS_LINUX)
+    // Built into the executable (see its library), so registered here for either kind of run.
+    orvelle::platform::ServiceRegistry::instance().set<orvelle::platform::FileManager>(
+        std::make_shared<orvelle::platform::DBusFileManager>());
     if (withoutDisplay)
         return orvelle::host::runWithoutDisplay(argc, argv, startUp);
     orvelle::host::RunWithWindow* runWithWindow = runWithWindowFromLibrary();

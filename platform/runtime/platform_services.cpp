@@ -26,10 +26,6 @@ void registerPlatformServices(ServiceRegistry& registry)
     registry.set<ProcessRunner>(std::make_shared<QProcessRunner>());
     registry.set<AppLinks>(std::make_shared<ArgumentAppLinks>());
 #if defined(__linux__)
-    registry.setMadeOnFirstUse<FileManager>([]() -> std::shared_ptr<FileManager> {
-        const BusServices* bus = busServices();
-        return bus ? bus->fileManager() : nullptr;
-    });
     registry.setMadeOnFirstUse<OpenWithChooser>([]() -> std::shared_ptr<OpenWithChooser> {
         const BusServices* bus = busServices();
         return bus ? bus->openWithChooser() : nullptr;

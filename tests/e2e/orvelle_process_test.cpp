@@ -15,8 +15,6 @@
 
 #include <gmock/gmock.h>
 
-#include <vector>
-
 namespace orvelle::e2e {
 namespace {
 
@@ -164,28 +162,19 @@ TEST_F(OrvelleRunTest, AHeadlessRunStartedByALauncherTellsItThatItsStartIsOver)
     EXPECT_THAT(fileManager->calls, ElementsAre(QStringLiteral("ShowItems ") + fileUri(file)));
 }
 
-// A headless run is a Qt Core program: it loads nothing of Qt's GUI, no platform plug-in and no
-// font, neither to make a link nor to open one. The loader's own account of the files it maps
-// says so, for the run's own process.
-TEST_F(OrvelleRunTest, AHeadlessRunLoadsNoGuiLibraryPlatformPluginOrFont)
+// A headless run is a Qt Core program: it loads nothing of Qt's GUI, no platform plug-in, no
+// font and no Qt D-Bus, neither to make a link nor to open one and reveal it. The loader's own
+// account of the files it maps says so, for the run's own process.
+TEST_F(OrvelleRunTest, AHeadlessRunLoadsNoGuiLibraryPlatformPluginFontOrQtDBus)
 {
     writeSettings("openFilesWith=openInExplorer\n");
     const QString file = makeFile(QStringLiteral("Documents/plan.txt"));
     const QString link = linkMadeByARun(file);
     ASSERT_FALSE(link.isEmpty());
     environmentOverrides.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
-    struct Case {
-        QString argument;
-        // Beyond the GUI's: making a link never reaches the bus of its own, so it loads no D-Bus.
-        std::vector<const char*> alsoUnloaded;
-    };
-    const Case cases[] = {
-        {file, {"libQt6DBus", "libdbus-1", "libOrvelleBusPlatform"}},
-        {link, {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.argument.toStdString());
-        auto process = start({c.argument});
+    for (const QString& argument : {file, link}) {
+        SCOPED_TRACE(argument.toStdString());
+        auto process = start({argument});
         const QString pid = QString::number(process->processId());
         const OrvelleRun run = finish(*process);
         expectCleanExit(run);
@@ -202,7 +191,9 @@ TEST_F(OrvelleRunTest, AHeadlessRunLoadsNoGuiLibraryPlatformPluginOrFont)
         for (const char* gui : {"libQt6Gui", "libQt6Widgets", "libOrvelleWindowPlatform", "libOrvelleWindowRun",
                                 "libqxcb", "libqwayland", "libfontconfig", "libfreetype"})
             EXPECT_THAT(files.toStdString(), Not(HasSubstr(gui)));
-        for (const char* unloaded : c.alsoUnloaded) EXPECT_THAT(files.toStdString(), Not(HasSubstr(unloaded)));
+        // Nor Qt D-Bus: the keeper notifies, and the file manager is asked through libdbus.
+        for (const char* bus : {"libQt6DBus", "libOrvelleBusPlatform"})
+            EXPECT_THAT(files.toStdString(), Not(HasSubstr(bus)));
     }
     EXPECT_THAT(titlesAndBodies(), ElementsAre(QStringLiteral("Web link created | Link copied to clipboard"),
                                                QStringLiteral("Success | Remote link opened")));

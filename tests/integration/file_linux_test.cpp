@@ -71,6 +71,7 @@ public Q_SLOTS:
 // Project headers after the fakes: moc reads them for namespaces it cannot follow.
 #include "platform/linux/dbus/dbus_answer.h"
 #include "platform/linux/files/dbus_file_manager.h"
+#include "platform/linux/files/portal_open_with_chooser.h"
 #include "platform/runtime/qprocess_runner.h"
 #include "platform_fixture.h"
 #include "private_bus.h"
@@ -99,7 +100,7 @@ protected:
         ASSERT_TRUE(desktop.isConnected());
         portal.bus = desktop;
         platform::ServiceRegistry::instance().set<platform::FileManager>(
-            std::make_shared<platform::DBusFileManager>(client, 5s));
+            std::make_shared<platform::DBusFileManager>(bus.address().toUtf8(), 5s));
         platform::ServiceRegistry::instance().set<platform::OpenWithChooser>(
             std::make_shared<platform::PortalOpenWithChooser>(client, 5s, 10s));
     }
@@ -305,7 +306,7 @@ TEST(DesktopEntries, ExecLineBecomesACommandWithTheFileAsOneArgument)
 
 TEST_F(LinuxFileActions, BackendsReportNobodyOnTheBus)
 {
-    platform::DBusFileManager fileManagerClient(client, 5s);
+    platform::DBusFileManager fileManagerClient(bus.address().toUtf8(), 5s);
     platform::PortalOpenWithChooser chooser(client, 5s, 5s);
     const QString file = makeFile("x.txt");
     EXPECT_FALSE(QCoro::waitFor(fileManagerClient.showItems({file})));

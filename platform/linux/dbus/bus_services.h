@@ -12,7 +12,6 @@ namespace orvelle::platform {
 // and most runs without a window never reach the bus. Such a run loads the library when it
 // first needs one of these; a run with a window has it linked.
 struct BusServices {
-    std::shared_ptr<FileManager> (*fileManager)();
     std::shared_ptr<OpenWithChooser> (*openWithChooser)();
     // The portal's file chooser; it throws PortalUnavailableError where no portal answers.
     std::shared_ptr<FilePicker> (*portalFilePicker)();

@@ -1,7 +1,7 @@
 #include "bus_services.h"
 
-#include "platform/linux/files/dbus_file_manager.h"
 #include "platform/linux/files/portal_file_picker.h"
+#include "platform/linux/files/portal_open_with_chooser.h"
 
 #include <QtGlobal>
 
@@ -9,7 +9,6 @@ extern "C" Q_DECL_EXPORT const orvelle::platform::BusServices* orvelleBusService
 {
     using namespace orvelle::platform;
     static const BusServices services{
-        [] () -> std::shared_ptr<FileManager> { return std::make_shared<DBusFileManager>(); },
         [] () -> std::shared_ptr<OpenWithChooser> { return std::make_shared<PortalOpenWithChooser>(); },
         [] () -> std::shared_ptr<FilePicker> { return std::make_shared<PortalFilePicker>(); },
     };

@@ -1,21 +1,15 @@
 #include "dbus_file_manager.h"
 
-#include "platform/linux/dbus/dbus_answer.h"
-#include "platform/linux/dbus/portal_request.h"
-
-#include <QDBusMessage>
-#include <QDBusPendingCall>
-#include <QDBusUnixFileDescriptor>
-#include <QFile>
+#include <QCoro/QCoroFuture>
 #include <QThreadPool>
 #include <QUrl>
-#include <QVariantMap>
+#include <QtConcurrent/QtConcurrentRun>
 
-#include <optional>
+#include <dbus/dbus.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace orvelle::platform {
 
@@ -23,112 +17,124 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kFileManagerService = QStringLiteral("org.freedesktop.FileManager1");
-const QString kFileManagerPath = QStringLiteral("/org/freedesktop/FileManager1");
-const QString kOpenUriInterface = QStringLiteral("org.freedesktop.portal.OpenURI");
-
-int toDBusTimeout(std::chrono::milliseconds timeout)
-{
-    return static_cast<int>(timeout.count());
-}
+constexpr const char* kFileManagerService = "org.freedesktop.FileManager1";
+constexpr const char* kFileManagerPath = "/org/freedesktop/FileManager1";
 
 }  // namespace
 
-DBusFileManager::DBusFileManager() : bus_([] { return QDBusConnection::sessionBus(); }), timeout_(10s) {}
+// A private connection, made on the first call and used from pool threads one call at a time.
+struct DBusFileManager::Bus {
+    std::mutex mutex;
+    QByteArray address;  // empty: the session bus
+    DBusConnection* connection = nullptr;
 
-DBusFileManager::DBusFileManager(QDBusConnection bus, std::chrono::milliseconds timeout)
-    : bus_([bus] { return bus; }), timeout_(timeout)
+    ~Bus() { drop(); }
+
+    void drop()
+    {
+        if (!connection)
+            return;
+        dbus_connection_close(connection);
+        dbus_connection_unref(connection);
+        connection = nullptr;
+    }
+
+    // Under the mutex. Null where there is no bus to reach; the next call tries again.
+    DBusConnection* connected()
+    {
+        if (connection && dbus_connection_get_is_connected(connection))
+            return connection;
+        drop();
+        DBusError error;
+        dbus_error_init(&error);
+        DBusConnection* made = address.isEmpty() ? dbus_bus_get_private(DBUS_BUS_SESSION, &error)
+                                                 : dbus_connection_open_private(address.constData(), &error);
+        if (made && !address.isEmpty() && !dbus_bus_register(made, &error)) {
+            dbus_connection_close(made);
+            dbus_connection_unref(made);
+            made = nullptr;
+        }
+        dbus_error_free(&error);
+        // libdbus ends the process when the bus goes away, unless told not to.
+        if (made)
+            dbus_connection_set_exit_on_disconnect(made, FALSE);
+        connection = made;
+        return connection;
+    }
+
+    // Whether the file manager answered the call without an error.
+    bool call(const char* method, const std::vector<QByteArray>& uris, int timeoutMs)
+    {
+        std::lock_guard lock(mutex);
+        DBusConnection* bus = connected();
+        if (!bus)
+            return false;
+        DBusMessage* message = dbus_message_new_method_call(kFileManagerService, kFileManagerPath,
+                                                            kFileManagerService, method);
+        if (!message)
+            return false;
+        DBusMessageIter arguments;
+        DBusMessageIter array;
+        dbus_message_iter_init_append(message, &arguments);
+        dbus_message_iter_open_container(&arguments, DBUS_TYPE_ARRAY, DBUS_TYPE_STRING_AS_STRING, &array);
+        for (const QByteArray& uri : uris) {
+            const char* text = uri.constData();
+            dbus_message_iter_append_basic(&array, DBUS_TYPE_STRING, &text);
+        }
+        dbus_message_iter_close_container(&arguments, &array);
+        const char* startupId = "";
+        dbus_message_iter_append_basic(&arguments, DBUS_TYPE_STRING, &startupId);
+        DBusError error;
+        dbus_error_init(&error);
+        DBusMessage* reply = dbus_connection_send_with_reply_and_block(bus, message, timeoutMs, &error);
+        dbus_message_unref(message);
+        dbus_error_free(&error);
+        if (!reply)
+            return false;
+        dbus_message_unref(reply);
+        return true;
+    }
+};
+
+DBusFileManager::DBusFileManager() : DBusFileManager(QByteArray(), 10s) {}
+
+DBusFileManager::DBusFileManager(QByteArray busAddress, std::chrono::milliseconds timeout)
+    : bus_(std::make_shared<Bus>()), timeout_(timeout)
 {
+    bus_->address = std::move(busAddress);
 }
+
+DBusFileManager::~DBusFileManager() = default;
 
 QCoro::Task<bool> DBusFileManager::showItems(QStringList paths)
 {
-    auto request = call(QStringLiteral("ShowItems"), std::move(paths));
+    auto request = call("ShowItems", std::move(paths));
     co_return co_await request;
 }
 
 QCoro::Task<bool> DBusFileManager::showFolders(QStringList paths)
 {
-    auto request = call(QStringLiteral("ShowFolders"), std::move(paths));
+    auto request = call("ShowFolders", std::move(paths));
     co_return co_await request;
 }
 
 void DBusFileManager::prepare()
 {
-    QThreadPool::globalInstance()->start([bus = bus_] { bus(); });
+    QThreadPool::globalInstance()->start([bus = bus_] {
+        std::lock_guard lock(bus->mutex);
+        bus->connected();
+    });
 }
 
-QCoro::Task<bool> DBusFileManager::call(QString method, QStringList paths)
+QCoro::Task<bool> DBusFileManager::call(const char* method, QStringList paths)
 {
-    QDBusConnection bus = bus_();
-    if (!bus.isConnected())
-        co_return false;
-    QStringList uris;
-    for (const QString& path : paths) uris << QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
-    QDBusMessage message =
-        QDBusMessage::createMethodCall(kFileManagerService, kFileManagerPath, kFileManagerService, method);
-    message << uris << QString();
-    auto answer = answerOf(bus.asyncCall(message, toDBusTimeout(timeout_)));
-    const QDBusMessage reply = co_await answer;
-    co_return reply.type() != QDBusMessage::ErrorMessage;
-}
-
-PortalOpenWithChooser::PortalOpenWithChooser()
-    : bus_([] { return QDBusConnection::sessionBus(); }), callTimeout_(10s), choiceTimeout_(10min)
-{
-}
-
-PortalOpenWithChooser::PortalOpenWithChooser(QDBusConnection bus, std::chrono::milliseconds callTimeout,
-                                             std::chrono::milliseconds choiceTimeout)
-    : bus_([bus] { return bus; }), callTimeout_(callTimeout), choiceTimeout_(choiceTimeout)
-{
-}
-
-QCoro::Task<OpenWithChooser::Outcome> PortalOpenWithChooser::openFile(QString path)
-{
-    QDBusConnection bus = bus_();
-    if (!bus.isConnected())
-        co_return Outcome::unavailable;
-
-    // The portal takes the file as an open descriptor, so a sandboxed or remote chooser gets
-    // exactly the file we name and no path is parsed on the other side. Only a regular file is
-    // handed over: opening a FIFO waits for a writer, and a device is nothing to choose an
-    // application for. Not blocking, so a file swapped for a FIFO meanwhile cannot hold us up.
-    const QByteArray name = QFile::encodeName(path);
-    struct stat status {};
-    if (::stat(name.constData(), &status) != 0 || !S_ISREG(status.st_mode))
-        co_return Outcome::failed;
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        co_return Outcome::failed;
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        co_return Outcome::failed;
-    }
-    QDBusUnixFileDescriptor descriptor(fd);  // takes a copy
-    ::close(fd);
-
-    auto asking = portal::request(bus, kOpenUriInterface, QStringLiteral("OpenFile"),
-                                  {QString(), QVariant::fromValue(descriptor)}, {{QStringLiteral("ask"), true}},
-                                  callTimeout_, choiceTimeout_);
-    const portal::RequestAnswer answer = co_await asking;
-    switch (answer.kind) {
-        case portal::RequestAnswer::Kind::NoPortal:
-            co_return Outcome::unavailable;
-        case portal::RequestAnswer::Kind::CallFailed:
-        case portal::RequestAnswer::Kind::TimedOut:
-            co_return Outcome::failed;
-        case portal::RequestAnswer::Kind::Responded:
-            break;
-    }
-    switch (answer.response) {
-        case 0:
-            co_return Outcome::opened;
-        case 1:
-            co_return Outcome::cancelled;
-        default:
-            co_return Outcome::failed;
-    }
+    // Percent-encoded, so the bus gets the plain ASCII it takes whatever the file names are.
+    std::vector<QByteArray> uris;
+    for (const QString& path : paths) uris.push_back(QUrl::fromLocalFile(path).toEncoded(QUrl::FullyEncoded));
+    const int timeoutMs = static_cast<int>(timeout_.count());
+    QFuture<bool> answered = QtConcurrent::run(
+        [bus = bus_, method, uris = std::move(uris), timeoutMs] { return bus->call(method, uris, timeoutMs); });
+    co_return co_await answered;
 }
 
 }  // namespace orvelle::platform

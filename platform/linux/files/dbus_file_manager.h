@@ -2,46 +2,38 @@
 
 #include "platform/file_manager.h"
 
-#include <QDBusConnection>
+#include <QByteArray>
 
 #include <chrono>
-#include <functional>
+#include <memory>
 
 namespace orvelle::platform {
 
 // org.freedesktop.FileManager1, served by Nautilus, Dolphin, Nemo, Thunar and others.
+//
+// Written against libdbus, and built into the executable, not against Qt D-Bus: revealing is
+// what most link-opening runs do, and Qt D-Bus with the libraries it brings would cost each of
+// them about 1.5 MB of memory. The calls block a pool thread, never the event loop.
 class DBusFileManager : public FileManager {
 public:
-    // On the session bus, connected when first used: most runs never reveal a file.
+    // On the session bus.
     DBusFileManager();
-    DBusFileManager(QDBusConnection bus, std::chrono::milliseconds timeout);
+    // On the bus at that address, asking with that timeout.
+    DBusFileManager(QByteArray busAddress, std::chrono::milliseconds timeout);
+    ~DBusFileManager() override;
 
     QCoro::Task<bool> showItems(QStringList paths) override;
     QCoro::Task<bool> showFolders(QStringList paths) override;
     // Connects to the bus on a pool thread: it takes a few round trips to the bus daemon.
     void prepare() override;
 
-private:
-    QCoro::Task<bool> call(QString method, QStringList paths);
+    struct Bus;
 
-    std::function<QDBusConnection()> bus_;
+private:
+    QCoro::Task<bool> call(const char* method, QStringList paths);
+
+    std::shared_ptr<Bus> bus_;
     std::chrono::milliseconds timeout_;
-};
-
-// org.freedesktop.portal.OpenURI.OpenFile with "ask": the desktop's own application chooser.
-class PortalOpenWithChooser : public OpenWithChooser {
-public:
-    // On the session bus, connected when first used.
-    PortalOpenWithChooser();
-    PortalOpenWithChooser(QDBusConnection bus, std::chrono::milliseconds callTimeout,
-                          std::chrono::milliseconds choiceTimeout);
-
-    QCoro::Task<Outcome> openFile(QString path) override;
-
-private:
-    std::function<QDBusConnection()> bus_;
-    std::chrono::milliseconds callTimeout_;
-    std::chrono::milliseconds choiceTimeout_;
 };
 
 }  // namespace orvelle::platform
