@@ -27,9 +27,8 @@ public:
     // Connects to the bus on a pool thread: it takes a few round trips to the bus daemon.
     void prepare() override;
 
-    struct Bus;
-
 private:
+    struct Bus;
     QCoro::Task<bool> call(const char* method, QStringList paths);
 
     std::shared_ptr<Bus> bus_;

@@ -41,7 +41,8 @@ FreedesktopNotifications& LinuxNotificationService::direct()
 
 QCoro::Task<> LinuxNotificationService::initialize(ClickHandler onClick)
 {
-    // Clicks only come for notifications this process posts itself, so the bus is reached then.
+    // Clicks on the notifications this process posts itself come over the bus, reached only then;
+    // the keeper's part takes the clicks other runs forward.
     onClick_ = onClick;
     co_await keeper_.initialize(std::move(onClick));
 }
@@ -64,8 +65,7 @@ void LinuxNotificationService::dropShortRunPreparation()
 
 void LinuxNotificationService::takeForwardedClick(std::optional<QString> payload)
 {
-    if (onClick_)
-        onClick_(std::move(payload));
+    keeper_.takeForwardedClick(std::move(payload));
 }
 
 QCoro::Task<> LinuxNotificationService::show(int id, QString title, QString body, std::optional<QString> payload)
