@@ -123,13 +123,7 @@ protected:
     void TearDown() override
     {
         // Notifications still up keep their keeper process alive: take them down like a user.
-        const auto stillUp = notifications->notifications;
-        for (const auto& notification : stillUp) {
-            if (observer_.interface()->isServiceRegistered(notification.sender).value()) {
-                notifications->dismiss(notification);
-                waitUntilGone(notification.sender);
-            }
-        }
+        takeDownNotifications();
         for (qint64 pid : startedElsewhere_) {
             if (isAlive(pid))
                 ::kill(static_cast<pid_t>(pid), SIGKILL);
@@ -318,13 +312,19 @@ protected:
         EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     }
 
-    // Like a user, one by one: the keeper holding them leaves with the last.
+    // Like a user, one by one; then their keepers are waited for. One keeper holding several
+    // leaves only with the last, so none is waited for before all are down.
     void takeDownNotifications()
     {
+        QStringList senders;
         for (const auto& notification : notifications->notifications) {
+            if (!observer_.interface()->isServiceRegistered(notification.sender).value())
+                continue;
             notifications->dismiss(notification);
-            waitUntilGone(notification.sender);
+            if (!senders.contains(notification.sender))
+                senders << notification.sender;
         }
+        for (const QString& sender : senders) waitUntilGone(sender);
         notifications->notifications.clear();
         notifications->calls.clear();
     }
