@@ -110,6 +110,31 @@ class AppAddressTest(BrowserTestCase):
          "orvelle://link/?f=Plan%202024%20%C3%9C.txt&p=" + PAYLOAD, "Plan 2024 Ü.txt"),
         ("a fragment", "f=a.txt&p=" + PAYLOAD + "#top", "orvelle://link/?f=a.txt&p=" + PAYLOAD,
          "a.txt"),
+        # A key given twice: the app keeps the later value, so the page judges and shows that one.
+        ("two names", "f=first.txt&f=second.txt&p=" + PAYLOAD, None, "second.txt"),
+        ("a name, then an empty one", "f=a.txt&p=" + PAYLOAD + "&f=", None, None),
+        ("a name, then one under an escaped key", "f=a.txt&%66=b.txt&p=" + PAYLOAD, None, "b.txt"),
+        ("a cut-off payload, then a whole one",
+         "p=e3VzZXJ9L0Rlc2t0b3AvYS5&f=a.txt&p=" + PAYLOAD, None, "a.txt"),
+        ("an empty payload, then a whole one", "p=&p=" + PAYLOAD, None, None),
+        # Bidirectional controls would let the name read as something else; they are left out.
+        ("a right-to-left override", link_query("evil\u202efdp.exe", "{user}/evil.exe"),
+         None, "evilfdp.exe"),
+        ("every bidirectional control",
+         link_query("a\u202ab\u202bc\u202cd\u202de\u202ef\u2066g\u2067h\u2068i\u2069j"
+                    "\u200ek\u200fl\u061cm.txt", "{user}/a.txt"),
+         None, "abcdefghijklm.txt"),
+        # Each control sits between the characters just outside its range, which must stay; the
+        # joiner also holds the emoji together.
+        ("the characters on either side of them",
+         link_query("\u200d\u200e\u2010 \u2029\u202a\u202f \u2065\u2069\u206a "
+                    "\u061b\u061c\u061d \U0001f469\u200d\U0001f4bb.txt", "{user}/a.txt"),
+         None, "\u200d\u2010 \u2029\u202f \u2065\u206a \u061b\u061d "
+               "\U0001f469\u200d\U0001f4bb.txt"),
+        ("nothing but bidirectional controls", link_query("\u202e\u2066\u200f", "{user}/a.txt"),
+         None, None),
+        ("a bidirectional control in a name encoded once only",
+         "f=%E2%80%AE100%25.txt&p=" + PAYLOAD, None, "100%.txt"),
     ]
 
     def test_address_and_name(self):
@@ -143,8 +168,8 @@ class AppAddressTest(BrowserTestCase):
 
 
 class IncompleteLinkTest(BrowserTestCase):
-    """A link without a usable payload cannot resolve: the page says so, offers no button and
-    hands nothing over."""
+    """A link the app cannot read, or whose payload (the last "p", as the app takes it) is not
+    usable, cannot resolve: the page says so, offers no button and hands nothing over."""
 
     CASES = [
         ("no query", ""),
@@ -153,6 +178,14 @@ class IncompleteLinkTest(BrowserTestCase):
         ("padding cut off", "p=e3VzZXJ9L0Rlc2t0b3AvYS50eHQ"),
         ("cut off mid-way", "p=e3VzZXJ9L0Rlc2t0b3AvYS5"),
         ("not base64", "p=%3Cb%3Ex%3C%2Fb%3E%3D%3D"),
+        ("a whole payload, then an empty one", "p=" + PAYLOAD + "&p="),
+        ("a whole payload, then a key alone", "p=" + PAYLOAD + "&f=a.txt&p"),
+        ("a whole payload, then a cut-off one", "p=" + PAYLOAD + "&p=e3VzZXJ9L0Rlc2t0b3AvYS5"),
+        ("a whole payload, then an empty one under an escaped key", "p=" + PAYLOAD + "&%70="),
+        # The app refuses the whole query when any part of it does not decode.
+        ("a percent sign without an escape", "f=100%.txt&p=" + PAYLOAD),
+        ("an escape cut off at the end", "p=" + PAYLOAD + "&x=%4"),
+        ("an escape that is not UTF-8", "f=%C3%28&p=" + PAYLOAD),
     ]
 
     def test_incomplete_links_hand_nothing_over(self):

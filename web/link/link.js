@@ -82,26 +82,95 @@
     return "en";
   }
 
+  // The query as the app reads it, since the page has to judge the very link it hands over:
+  // parts between "&" (empty ones skipped), each cut at its first "="; key and value decoded with
+  // "+" as a blank and %XX as one byte, the bytes strict UTF-8; a later key replaces an earlier
+  // one, even with an empty value. null for a query the app refuses as a whole.
+  function readQuery(query) {
+    const fields = new Map();
+    for (const part of query.split("&")) {
+      if (part === "") {
+        continue;
+      }
+      const eq = part.indexOf("=");
+      const key = decodeQueryComponent(eq < 0 ? part : part.slice(0, eq));
+      const value = decodeQueryComponent(eq < 0 ? "" : part.slice(eq + 1));
+      if (key === null || value === null) {
+        return null;
+      }
+      fields.set(key, value);
+    }
+    return fields;
+  }
+
+  function hexValue(byte) {
+    if (byte >= 0x30 && byte <= 0x39) {
+      return byte - 0x30;
+    }
+    if (byte >= 0x41 && byte <= 0x46) {
+      return byte - 0x41 + 10;
+    }
+    if (byte >= 0x61 && byte <= 0x66) {
+      return byte - 0x61 + 10;
+    }
+    return -1;
+  }
+
+  // Unlike URLSearchParams, a "%" without two hex digits after it, or bytes that are not UTF-8,
+  // make the component unreadable rather than being kept or replaced: the app refuses them.
+  function decodeQueryComponent(text) {
+    const raw = new TextEncoder().encode(text);
+    const bytes = new Uint8Array(raw.length);
+    let size = 0;
+    for (let i = 0; i < raw.length; ++i) {
+      const byte = raw[i];
+      if (byte === 0x2B) {
+        bytes[size++] = 0x20;
+      } else if (byte === 0x25) {
+        const high = i + 2 < raw.length ? hexValue(raw[i + 1]) : -1;
+        const low = high >= 0 ? hexValue(raw[i + 2]) : -1;
+        if (low < 0) {
+          return null;
+        }
+        bytes[size++] = high << 4 | low;
+        i += 2;
+      } else {
+        bytes[size++] = byte;
+      }
+    }
+    try {
+      return new TextDecoder("utf-8", { fatal: true }).decode(bytes.subarray(0, size));
+    } catch (e) {
+      return null;
+    }
+  }
+
+  // Bidirectional controls let a name such as "evil\u202Efdp.exe" read as "evilexe.pdf"; the
+  // visitor decides whether to open the file by its name, so the name is shown in its real order.
+  const BIDI_CONTROLS = /[\u061C\u200E\u200F\u202A-\u202E\u2066-\u2069]/g;
+
   // "f" is a URI component put through the query encoding once more, so after the query is
   // read it still needs one round of percent-decoding. A hand-edited link may hold a stray "%":
   // then the once-decoded text is the best name we have.
-  function displayName(params) {
-    const raw = params.get("f");
-    if (raw === null) {
+  function displayName(fields) {
+    const raw = fields.get("f");
+    if (raw === undefined) {
       return "";
     }
+    let name;
     try {
-      return decodeURIComponent(raw);
+      name = decodeURIComponent(raw);
     } catch (e) {
-      return raw;
+      name = raw;
     }
+    return name.replace(BIDI_CONTROLS, "");
   }
 
   // The app reads "p" as URL-safe base64 with its padding; a link that lost part of it (cut off
   // in a chat, say) cannot resolve, and saying so here is kinder than a failure in the app.
-  function hasPayload(params) {
-    const payload = params.get("p");
-    return payload !== null && payload.length > 0 && payload.length % 4 === 0 &&
+  function hasPayload(fields) {
+    const payload = fields.get("p");
+    return payload !== undefined && payload.length > 0 && payload.length % 4 === 0 &&
       /^[A-Za-z0-9_-]+={0,2}$/.test(payload);
   }
 
@@ -121,9 +190,9 @@
 
     // The query exactly as it came, so that the app reads the same bytes the https form carried.
     const query = window.location.search.replace(/^\?/, "");
-    const params = new URLSearchParams(query);
-    const complete = hasPayload(params);
-    const name = complete ? displayName(params) : "";
+    const fields = readQuery(query);
+    const complete = fields !== null && hasPayload(fields);
+    const name = complete ? displayName(fields) : "";
 
     const item = document.getElementById("item");
     document.getElementById("item-name").textContent = name;
