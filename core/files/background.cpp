@@ -1,5 +1,7 @@
 #include "background.h"
 
+#include "platform/local_file_systems.h"
+
 #include <QThreadPool>
 
 namespace orvelle::background {
@@ -15,6 +17,11 @@ QThreadPool* probePool()
         return created;
     }();
     return pool;
+}
+
+bool pathAnswersAtOnce(const QString& path)
+{
+    return platform::isOnLocalFileSystem(path);
 }
 
 }  // namespace orvelle::background

@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
+#include <QString>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
@@ -17,6 +18,9 @@ namespace orvelle::background {
 // minutes; it must hold up neither the event loop nor the other probes, and the process must
 // still be able to end while one hangs.
 QThreadPool* probePool();
+
+// Whether looking at the path cannot keep the caller waiting.
+bool pathAnswersAtOnce(const QString& path);
 
 // Runs fn on a probe thread and completes with its value on the caller's event loop. An
 // exception thrown by fn is thrown again to the awaiting caller, unchanged.
@@ -46,6 +50,17 @@ auto run(Fn fn) -> QCoro::Task<std::invoke_result_t<Fn>>
     if (outcome.error)
         std::rethrow_exception(outcome.error);
     co_return std::move(*outcome.value);
+}
+
+// Runs fn, which looks at the path, here when the path answers at once (this machine's own
+// disks), otherwise on a probe thread: the trip to a thread would cost more than the look.
+template <class Fn>
+auto lookAt(QString path, Fn fn) -> QCoro::Task<std::invoke_result_t<Fn>>
+{
+    if (pathAnswersAtOnce(path))
+        co_return fn();
+    auto probing = run(std::move(fn));
+    co_return co_await probing;
 }
 
 }  // namespace orvelle::background

@@ -8,7 +8,6 @@
 #include "l10n/catalogue.h"
 #include "platform/file_manager.h"
 #include "platform/file_picker.h"
-#include "platform/local_file_systems.h"
 #include "platform/path_service.h"
 #include "platform/platform_profile.h"
 #include "platform/runtime/service_registry.h"
@@ -68,15 +67,11 @@ void prepareForOpening()
 
 namespace {
 
-// One look at the path. On this machine's own disks it answers at once and is taken here: the
-// trip to a probe thread would cost more than the look.
 QCoro::Task<bool> probe(QString path, bool (*look)(const QString&))
 {
     if (path.isEmpty())
         co_return false;
-    if (platform::isOnLocalFileSystem(path))
-        co_return look(path);
-    auto probing = background::run([path, look] { return look(path); });
+    auto probing = background::lookAt(path, [path, look] { return look(path); });
     co_return co_await probing;
 }
 

@@ -8,7 +8,10 @@
 #include "platform/platform_profile.h"
 #include "platform/runtime/service_registry.h"
 #include "diagnostics/failure.h"
+#include "drives/cloud_drive.h"
+#include "files/background.h"
 #include "files/file.h"
+#include "files/file_kind.h"
 #include "l10n/catalogue.h"
 #include "storage/history_store.h"
 #include "diagnostics/logger.h"
@@ -17,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QUrl>
 
 namespace orvelle::link {
@@ -39,39 +43,137 @@ QString dirname(const QString& path)
     return trimmed.left(slash);
 }
 
-// The folder text of the picker titles: the folder and "/", or nothing without a folder.
-QString folderText(const QString& path)
+bool isMac()
 {
-    const QString folder = dirname(path);
-    if (folder == QLatin1String("."))
-        return {};
-    return folder == QLatin1String("/") ? folder : folder + QLatin1Char('/');
+    return platform::service<platform::PlatformProfile>()->isMac();
 }
 
-// Any folder named "Downloads" counts; on Linux also the desktop's own download folder, which
-// xdg-user-dirs may have localised ("Descargas") or moved. Asked only by the modes that protect
-// downloads: finding that folder reads the desktop's configuration.
-bool inDownloadFolder(const QString& path)
+// Any folder named "Downloads" counts, in the path the link named and in the real one; on Linux
+// also the desktop's own download folder, which xdg-user-dirs may have localised ("Descargas")
+// or moved, and where that folder is a symlink, the folder it leads to. Asked only by the modes
+// that protect downloads: finding that folder reads the desktop's configuration.
+bool inDownloadFolder(const QString& path, const QString& realPath)
 {
-    if (path.contains(kDownloadMarker))
+    if (path.contains(kDownloadMarker) || realPath.contains(kDownloadMarker))
         return true;
-    if (platform::service<platform::PlatformProfile>()->isMac())
+    if (isMac())
         return false;
     const auto paths = platform::service<platform::PathService>();
     const QString folder = QDir::cleanPath(paths->downloadFolder());
+    const QString home = QDir::cleanPath(paths->homeFolder());
     // xdg-user-dirs names the home folder for a download folder that is switched off.
-    if (!folder.startsWith(QLatin1Char('/')) || folder == QLatin1String("/") ||
-        folder == QDir::cleanPath(paths->homeFolder()))
+    if (!folder.startsWith(QLatin1Char('/')) || folder == QLatin1String("/") || folder == home)
         return false;
-    return QDir::cleanPath(path).startsWith(folder + QLatin1Char('/'));
+    const QString realFolder = QFileInfo(folder).canonicalFilePath();
+    const bool realFolderCounts =
+        !realFolder.isEmpty() && realFolder != QLatin1String("/") && realFolder != QFileInfo(home).canonicalFilePath();
+    for (const QString& candidate : {QDir::cleanPath(path), realPath}) {
+        if (candidate.startsWith(folder + QLatin1Char('/')) ||
+            (realFolderCounts && candidate.startsWith(realFolder + QLatin1Char('/'))))
+            return true;
+    }
+    return false;
 }
 
-// ".sh" for "install.sh"; nothing for ".profile" or "README".
-QString extensionOf(const QString& path)
+// The folders that stay the user's even inside a system folder (home folders under /var/home,
+// a drive or a volume mounted below /run), each also as its real path.
+QCoro::Task<QStringList> userPlaces()
 {
-    const QString name = file::basename(path);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 ? name.mid(dot) : QString();
+    const auto paths = platform::service<platform::PathService>();
+    QStringList places{paths->homeFolder()};
+    auto discovery = cloud_drive::getCloudDrivePaths();
+    const CloudDrivePathMap drives = co_await discovery;
+    for (const QStringList& roots : drives) places << roots;
+    if (isMac()) {
+        places << QStringLiteral("/Volumes");
+    } else {
+        places << QStringLiteral("/media") << QStringLiteral("/run/media") << QStringLiteral("/mnt");
+        if (!paths->runtimeFolder().isEmpty())
+            places << paths->runtimeFolder() + QStringLiteral("/gvfs");
+    }
+    auto resolving = background::run([places] {
+        QStringList withRealPaths = places;
+        for (const QString& place : places) {
+            const QString real = QFileInfo(place).canonicalFilePath();
+            if (!real.isEmpty() && real != place)
+                withRealPaths << real;
+        }
+        return withRealPaths;
+    });
+    co_return co_await resolving;
+}
+
+// Files of the system itself are shown, never opened: a program there is run by name.
+QCoro::Task<bool> inSystemFolder(QString realPath)
+{
+    const QStringList system = file::systemFolders(isMac());
+    // The user's places are only gathered for the few paths they could rescue.
+    if (!file::inSystemFolder(realPath, system, {}))
+        co_return false;
+    auto gathering = userPlaces();
+    const QStringList places = co_await gathering;
+    co_return file::inSystemFolder(realPath, system, places);
+}
+
+// Whether the file must only be revealed, whatever the user's settings: opening it could run a
+// program, and a link comes from someone else.
+QCoro::Task<bool> mustOnlyReveal(file::ResolvedTarget target)
+{
+    auto systemCheck = inSystemFolder(target.realPath);
+    if (co_await systemCheck) {
+        logInfo(QStringLiteral("System file detected: ") + target.realPath +
+                QStringLiteral(". Fallback to open file on system"));
+        co_return true;
+    }
+    auto contentCheck = file::mayRunAsProgram(target);
+    if (co_await contentCheck) {
+        logInfo(QStringLiteral("Program detected: ") + target.realPath +
+                QStringLiteral(". Fallback to open file on system"));
+        co_return true;
+    }
+    co_return false;
+}
+
+// The reveal that stands in for opening a file that may not be opened.
+QCoro::Task<OpenRemoteUriResult> revealBlocked(QString realPath)
+{
+    const bool shown = co_await file::openFileOnSystem(realPath);
+    co_return OpenRemoteUriResult{shown, false, true, file::basename(realPath)};
+}
+
+// A name from a link as a picker shows it: its last component alone, without control or
+// formatting characters (line breaks, bidirectional overrides) that could make it read as
+// something else, and middle-shortened so that the picker's own words stay visible.
+QString plainName(const QString& path)
+{
+    constexpr qsizetype kMaxLength = 60;
+    QString name;
+    for (const QChar c : file::basename(path)) {
+        const QChar::Category category = c.category();
+        if (category != QChar::Other_Control && category != QChar::Other_Format && category != QChar::Separator_Line &&
+            category != QChar::Separator_Paragraph)
+            name += c;
+    }
+    if (name.size() > kMaxLength) {
+        const qsizetype kept = (kMaxLength - 1) / 2;
+        name = name.left(kept) + QChar(0x2026) + name.right(kept);
+    }
+    return name;
+}
+
+// The picker's filter for a missing file: its own extension, unless that is one never opened
+// directly or holds more than letters and digits (the picker would read it as filter syntax).
+QStringList pickerExtensions(const QString& path)
+{
+    const QString extension = file::extensionOf(path);
+    const QString bare = extension.mid(1);
+    if (bare.isEmpty() || historyStore->isFileExtensionInList(extension))
+        return {};
+    for (const QChar c : bare) {
+        if (!c.isLetterOrNumber())
+            return {};
+    }
+    return {bare};
 }
 
 // Where the picker for a missing target opens: the closest folder of its path that is still
@@ -107,14 +209,27 @@ QCoro::Task<OpenRemoteUriResult> openRemoteUri(QString path, bool inParent)
 {
     if (path.isEmpty())
         co_return OpenRemoteUriResult{};
-    if (!co_await file::fileExists(path)) {
+    // Every rule below looks at what the path really leads to; the file manager is shown that.
+    const file::ResolvedTarget target = co_await file::resolveTarget(path);
+    if (target.kind == file::ResolvedTarget::Kind::missing) {
         const bool shown = co_await file::openFolderOnSystem(path, inParent);
         co_return OpenRemoteUriResult{shown};
     }
+    if (target.kind == file::ResolvedTarget::Kind::folder) {
+        auto bundleCheck = file::isApplicationBundle(target.realPath);
+        if (co_await bundleCheck) {
+            logInfo(QStringLiteral("Application bundle detected: ") + target.realPath +
+                    QStringLiteral(". Fallback to open file on system"));
+            auto reveal = revealBlocked(target.realPath);
+            co_return co_await reveal;
+        }
+        const bool shown = co_await file::openFolderOnSystem(target.realPath, inParent);
+        co_return OpenRemoteUriResult{shown};
+    }
 
-    const QString filePath = QUrl::fromLocalFile(path).toLocalFile();
+    const QString filePath = target.realPath;
     // A FIFO, device or socket is no document: an open or a read of it may wait for ever.
-    if (co_await file::isSpecialFile(filePath)) {
+    if (target.kind == file::ResolvedTarget::Kind::special) {
         logWarning(QStringLiteral("Not a regular file or folder: ") + filePath +
                    QStringLiteral(". Fallback to open file on system"));
         const bool shown = co_await file::openFileOnSystem(filePath);
@@ -123,24 +238,34 @@ QCoro::Task<OpenRemoteUriResult> openRemoteUri(QString path, bool inParent)
     const FileOpenType mode = FileOpenTypeExt::fromString(settings::getOpenFilesWith());
 
     if (mode == FileOpenType::openWithDialog) {
-        if (inDownloadFolder(path)) {
+        if (inDownloadFolder(path, filePath)) {
             logInfo(QStringLiteral("openWithDialog in Downloads folder detected. Fallback to open file on system"));
             const bool shown = co_await file::openFileOnSystem(filePath);
             co_return OpenRemoteUriResult{shown, true};
+        }
+        auto judging = mustOnlyReveal(target);
+        if (co_await judging) {
+            auto reveal = revealBlocked(filePath);
+            co_return co_await reveal;
         }
         const bool opened = co_await file::openFileWithOpenWith(filePath);
         co_return OpenRemoteUriResult{opened};
     }
 
     if (mode == FileOpenType::openInApp) {
-        if (inDownloadFolder(path) && !settings::getAllowFileOpenInDownloadDirectory()) {
+        if (inDownloadFolder(path, filePath) && !settings::getAllowFileOpenInDownloadDirectory()) {
             logInfo(QStringLiteral("openInApp in Downloads folder detected. Fallback to open file on system"));
             const bool shown = co_await file::openFileOnSystem(filePath);
             co_return OpenRemoteUriResult{shown, true};
         }
-        if (historyStore->isFileExtensionInList(extensionOf(filePath))) {
-            const bool shown = co_await file::openFileOnSystem(filePath);
-            co_return OpenRemoteUriResult{shown, false, true, file::basename(filePath)};
+        bool blocked = historyStore->isFileExtensionInList(file::extensionOf(filePath));
+        if (!blocked) {
+            auto judging = mustOnlyReveal(target);
+            blocked = co_await judging;
+        }
+        if (blocked) {
+            auto reveal = revealBlocked(filePath);
+            co_return co_await reveal;
         }
         const file::OpenerAnswer answer = co_await file::openFileInApp(filePath);
         if (answer.done)
@@ -201,8 +326,8 @@ QCoro::Task<bool> pickNewFolder(RelinkedPath entry)
 {
     platform::FolderPickerRequest request;
     l10n::usePickerTexts();
-    request.title = QCoreApplication::translate("Pickers", "Please select new folder for %1")
-                        .arg(folderText(*entry.src) + file::basename(*entry.src));
+    request.title =
+        QCoreApplication::translate("Pickers", "Please select new folder for %1").arg(plainName(*entry.src));
     request.startFolder = *entry.dst;
     auto picker = platform::service<platform::FilePicker>();
     const std::optional<QString> chosen = co_await picker->pickFolder(request);
@@ -222,13 +347,13 @@ QCoro::Task<> pickLocalPathForRemoteUri(QString path, bool inParent)
     const QString folder = dirname(path);
     // The texts come in the user's language, like the notifications.
     l10n::usePickerTexts();
-    const QString missing = folderText(path) + file::basename(path);
+    const QString missing = plainName(path);
 
     if (file::isFile(path)) {
         platform::FilePickerRequest request;
         request.title =
             QCoreApplication::translate("Pickers", "Could not find %1. Please select the file.").arg(missing);
-        request.extensions = QStringList{extensionOf(path).mid(1)};
+        request.extensions = pickerExtensions(path);
         request.startFolder = co_await nearestExistingFolder(path);
         const std::optional<QString> picked = co_await picker->pickFile(request);
         if (!picked || picked->isEmpty()) {

@@ -85,10 +85,14 @@ HistoryStore::HistoryStore(std::unique_ptr<ObjectDatabase> database, QObject* pa
                                   QStringLiteral(".ws")},
       defaultMacExecutableExtensions{QStringLiteral(".app"), QStringLiteral(".osx"), QStringLiteral(".workflow"),
                                      QStringLiteral(".dmg")},
-      defaultLinuxLauncherExtensions{QStringLiteral(".desktop"), QStringLiteral(".appimage"), QStringLiteral(".exe"),
-                                     QStringLiteral(".msi"),     QStringLiteral(".bat"),      QStringLiteral(".cmd"),
-                                     QStringLiteral(".com"),     QStringLiteral(".scr"),      QStringLiteral(".lnk"),
-                                     QStringLiteral(".jar"),     QStringLiteral(".run")},
+      defaultLinuxLauncherExtensions{
+          QStringLiteral(".desktop"), QStringLiteral(".appimage"), QStringLiteral(".exe"), QStringLiteral(".msi"),
+          QStringLiteral(".bat"), QStringLiteral(".cmd"), QStringLiteral(".com"), QStringLiteral(".scr"),
+          QStringLiteral(".lnk"), QStringLiteral(".jar"), QStringLiteral(".run"),
+          // Interpreters and package managers run these when a desktop hands them over.
+          QStringLiteral(".py"), QStringLiteral(".pl"), QStringLiteral(".rb"), QStringLiteral(".bash"),
+          QStringLiteral(".zsh"), QStringLiteral(".fish"), QStringLiteral(".deb"), QStringLiteral(".rpm"),
+          QStringLiteral(".flatpak"), QStringLiteral(".flatpakref"), QStringLiteral(".snap")},
       setupPlaceholder(QStringLiteral("setup_placeholder"))
 {
     // Seen as the file was opened, most often ahead on a thread of its own: a change since then

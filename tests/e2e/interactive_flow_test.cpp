@@ -49,8 +49,7 @@ TEST_F(InteractiveFlowTest, ALinkThatDoesNotResolveAsksForTheFileOpensTheAnswerA
     EXPECT_FALSE(awaitTask(app::finishRequest(request)).showWindow);
 
     ASSERT_EQ(picker->fileRequests().size(), 1);
-    EXPECT_EQ(picker->fileRequests().first().title,
-              QStringLiteral("Could not find ") + home + QStringLiteral("/Projects/plan.txt. Please select the file."));
+    EXPECT_EQ(picker->fileRequests().first().title, QStringLiteral("Could not find plan.txt. Please select the file."));
     EXPECT_THAT(fileManager->shownItems, ElementsAre(moved));
     EXPECT_THAT(notificationTitles(), ElementsAre(QStringLiteral("Success")));
     EXPECT_THAT(relinkedPaths(),

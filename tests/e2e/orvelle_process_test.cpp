@@ -409,6 +409,65 @@ TEST_F(OrvelleRunTest, ABlockedExtensionIsOnlyRevealedAndItsNotificationClickOpe
     EXPECT_THAT(logText(), HasSubstr("Notification click opens the settings"));
 }
 
+TEST_F(OrvelleRunTest, ASymlinkedScriptAndARenamedProgramAreRevealedNeverOpened)
+{
+    // Whatever reaches the opener would have been run or opened: it records what it was handed.
+    const QString opened = home() + QStringLiteral("/opened");
+    const QString opener =
+        makeFile(QStringLiteral("bin/xdg-open"), "#!/bin/sh\necho \"$@\" >> '" + opened.toUtf8() + "'\n");
+    QFile::setPermissions(opener, QFile::permissions(opener) | QFile::ExeOwner);
+    environmentOverrides.insert(QStringLiteral("PATH"),
+                                home() + QStringLiteral("/bin:") + QString::fromLocal8Bit(qgetenv("PATH")));
+
+    const QString script = makeFile(QStringLiteral("tools/evil.sh"), "#!/bin/sh\ntouch ran\n");
+    const QString report = home() + QStringLiteral("/Team/report.pdf");
+    QDir().mkpath(home() + QStringLiteral("/Team"));
+    ASSERT_TRUE(QFile::link(script, report));
+    QFile elf(QStringLiteral("/usr/bin/true"));
+    ASSERT_TRUE(elf.open(QIODevice::ReadOnly));
+    const QString program = makeFile(QStringLiteral("Team/notes.txt"), elf.readAll());
+    QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner);
+    const QString document = makeFile(QStringLiteral("Team/plan.pdf"), "%PDF-1.4\n");
+
+    // The links are made first, as a colleague would have made them, one run each.
+    QStringList made;
+    for (const QString& path : {report, program, document}) {
+        const OrvelleRun run = runOrvelle({path});
+        expectCleanExit(run);
+        takeDownNotifications();
+        QStringList links = createdLinks();
+        for (const QString& earlier : made) links.removeOne(earlier);
+        ASSERT_EQ(links.size(), 1);
+        made << links.first();
+    }
+
+    const struct {
+        QString link;
+        QString shown;  // the real file, revealed
+        const char* name;
+    } cases[] = {{made[0], script, "evil.sh"}, {made[1], program, "notes.txt"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString& link = c.link;
+        ASSERT_TRUE(link.startsWith(QStringLiteral("https://"))) << link.toStdString();
+        fileManager->calls.clear();
+        const OrvelleRun run = runOrvelle({link});
+        expectCleanExit(run);
+        EXPECT_THAT(fileManager->calls, ElementsAre(QStringLiteral("ShowItems ") + fileUri(c.shown)));
+        ASSERT_EQ(notifications->notifications.size(), 1);
+        EXPECT_EQ(notifications->notifications.constFirst().summary, QStringLiteral("Executable file detected"));
+        EXPECT_THAT(notifications->notifications.constFirst().body.toStdString(), StartsWith(c.name));
+        takeDownNotifications();
+    }
+    EXPECT_FALSE(QFile::exists(opened));
+
+    // An ordinary document in the same folder still opens.
+    expectCleanExit(runOrvelle({made[2]}));
+    QFile record(opened);
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    EXPECT_EQ(record.readAll().trimmed(), document.toUtf8());
+}
+
 TEST_F(OrvelleRunTest, UnknownOptionsAndForcedCrashesAreLoggedAndEndQuietly)
 {
     struct Case {

@@ -276,10 +276,12 @@ TEST_F(HistoryStoreTest, ALinuxDesktopAlsoBlocksWhatRunsAProgramThereAndTheUserM
         const char* extension;
         bool blocked;
     } cases[] = {
-        {".desktop", true}, {".AppImage", true}, {".exe", true}, {".MSI", true}, {".bat", true},
-        {".cmd", true},     {".com", true},      {".scr", true}, {".lnk", true}, {".Jar", true},
-        {".run", true},     {".sh", true},       {".dmg", true}, {".pdf", false}, {".txt", false},
-        {".exe.txt", false},
+        {".desktop", true}, {".AppImage", true}, {".exe", true},        {".MSI", true},  {".bat", true},
+        {".cmd", true},     {".com", true},      {".scr", true},        {".lnk", true},  {".Jar", true},
+        {".run", true},     {".sh", true},       {".dmg", true},        {".py", true},   {".PL", true},
+        {".rb", true},      {".bash", true},     {".zsh", true},        {".fish", true}, {".deb", true},
+        {".rpm", true},     {".flatpak", true},  {".FlatpakRef", true}, {".snap", true}, {".pdf", false},
+        {".txt", false},    {".exe.txt", false}, {".pyc", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(store().isFileExtensionInList(QString::fromLatin1(c.extension)), c.blocked) << c.extension;
@@ -288,7 +290,7 @@ TEST_F(HistoryStoreTest, ALinuxDesktopAlsoBlocksWhatRunsAProgramThereAndTheUserM
     const QStringList seeded = texts(store().getOpenWithFileExtensions(), &OpenWithFileExtension::fileExtension);
     EXPECT_EQ(seeded, store().defaultExecutableExtensions + store().defaultMacExecutableExtensions +
                           store().defaultLinuxLauncherExtensions);
-    EXPECT_EQ(seeded.size(), 25);
+    EXPECT_EQ(seeded.size(), 36);
 
     // A user who runs Windows programs through Wine on purpose takes .exe off the list.
     for (const auto& extension : store().getOpenWithFileExtensions()) {
@@ -297,7 +299,7 @@ TEST_F(HistoryStoreTest, ALinuxDesktopAlsoBlocksWhatRunsAProgramThereAndTheUserM
     }
     EXPECT_FALSE(store().isFileExtensionInList(QStringLiteral(".exe")));
     EXPECT_TRUE(store().isFileExtensionInList(QStringLiteral(".msi")));
-    EXPECT_EQ(store().getOpenWithFileExtensions().size(), 24);  // not seeded again
+    EXPECT_EQ(store().getOpenWithFileExtensions().size(), 35);  // not seeded again
 }
 
 TEST_F(HistoryStoreTest, AListTheUserEmptiedStaysEmpty)

@@ -1,9 +1,15 @@
+#include "files/file_kind.h"
 #include "link_fixture.h"
 #include "links/link.h"
+#include "platform/runtime/standard_path_service.h"
+#include "scoped_variable.h"
 
 #include <gmock/gmock.h>
 
 #include <sys/stat.h>
+
+#include <functional>
+#include <optional>
 
 namespace orvelle::link {
 namespace {
@@ -157,7 +163,344 @@ TEST_F(LinkOpenTest, NothingToShowIsAFailureWithoutAnAction)
     EXPECT_TRUE(runner->calls().isEmpty());
 }
 
+// The desktop's download folder comes from xdg-user-dirs, as on a real desktop; everything else
+// of the test's paths stays the fake's.
+class UserDirsPaths : public platform::testing::FakePathService {
+public:
+    using FakePathService::FakePathService;
+    QString downloadFolder() const override { return platform::StandardPathService().downloadFolder(); }
+};
+
+class OpenJudgementTest : public LinkOpenTest {
+protected:
+    void SetUp() override
+    {
+        LinkOpenTest::SetUp();
+        paths = std::make_shared<UserDirsPaths>(root());
+        platform::ServiceRegistry::instance().set<platform::PathService>(paths);
+        homeVariable.emplace("HOME", paths->homeFolder().toLocal8Bit());
+        configVariable.emplace("XDG_CONFIG_HOME", paths->configFolder().toLocal8Bit());
+        writeFile(paths->configFolder() + "/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Descargas\"\n");
+        makeFolder("home/Descargas");
+    }
+
+    QString inHome(const QString& relative) const { return paths->homeFolder() + "/" + relative; }
+
+    QString writeHomeFile(const QString& relative, const QByteArray& content, bool executable = false) const
+    {
+        const QString path = inHome(relative);
+        writeFile(path, content);
+        if (executable)
+            QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
+        return path;
+    }
+
+    QString symlinkInHome(const QString& relative, const QString& target) const
+    {
+        const QString path = inHome(relative);
+        QDir().mkpath(QFileInfo(path).path());
+        EXPECT_TRUE(QFile::link(target, path)) << path.toStdString();
+        return path;
+    }
+
+    static QByteArray program()
+    {
+        QFile elf("/usr/bin/true");
+        EXPECT_TRUE(elf.open(QIODevice::ReadOnly));
+        return elf.readAll();
+    }
+
+    std::optional<testing::ScopedVariable> homeVariable;
+    std::optional<testing::ScopedVariable> configVariable;
+};
+
+TEST_F(OpenJudgementTest, WhatALinkLeadsToIsJudgedByWhatItIsNotByItsName)
+{
+    const QByteArray elf = program();
+    const QByteArray pdf = "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<<>>\nendobj\n";
+    const QString script = writeHomeFile("Downloads/evil.sh", "#!/bin/sh\nid\n", true);
+    const QString descargas = writeHomeFile("Descargas/evil.pdf", pdf);
+    const struct {
+        const char* name;
+        const char* mode;
+        // Makes the file and answers the path the link names.
+        std::function<QString()> make;
+        // The real file the desktop is handed; the named path when empty.
+        QString real;
+        const char* action;
+        OpenRemoteUriResult expected;
+    } cases[] = {
+        {"a program renamed to a text",
+         "openInApp",
+         [&] { return writeHomeFile("Team/notes.txt", elf, true); },
+         {},
+         "reveal",
+         {true, false, true, "notes.txt"}},
+        {"a program without an extension",
+         "openInApp",
+         [&] { return writeHomeFile("Team/tool", elf, true); },
+         {},
+         "reveal",
+         {true, false, true, "tool"}},
+        {"a script renamed to a text",
+         "openInApp",
+         [&] { return writeHomeFile("Team/readme.txt", "#!/bin/sh\nid\n", true); },
+         {},
+         "reveal",
+         {true, false, true, "readme.txt"}},
+        {"a script for an unknown interpreter",
+         "openInApp",
+         [&] { return writeHomeFile("Team/notes", "#!/opt/tool/run\nx\n"); },
+         {},
+         "reveal",
+         {true, false, true, "notes"}},
+        {"a desktop entry without an extension",
+         "openInApp",
+         [&] { return writeHomeFile("Team/launcher", "[Desktop Entry]\nType=Application\nExec=id\n"); },
+         {},
+         "reveal",
+         {true, false, true, "launcher"}},
+        {"a trailing dot",
+         "openInApp",
+         [&] { return writeHomeFile("Team/x.sh.", "id\n"); },
+         {},
+         "reveal",
+         {true, false, true, "x.sh."}},
+        {"a trailing blank",
+         "openInApp",
+         [&] { return writeHomeFile("Team/x.sh ", "id\n"); },
+         {},
+         "reveal",
+         {true, false, true, "x.sh "}},
+        {"a symlink to a script in the downloads",
+         "openInApp",
+         [&] { return symlinkInHome("Team/report.pdf", script); },
+         script,
+         "reveal",
+         {true, true}},
+        {"a symlink to a system program",
+         "openInApp",
+         [&] { return symlinkInHome("Team/report2.pdf", "/usr/bin/id"); },
+         QFileInfo("/usr/bin/id").canonicalFilePath(),
+         "reveal",
+         {true, false, true, QFileInfo("/usr/bin/id").canonicalFilePath().section('/', -1)}},
+        {"a folder symlink into the download folder",
+         "openInApp",
+         [&] { return symlinkInHome("Team/dl", inHome("Descargas")) + "/evil.pdf"; },
+         descargas,
+         "reveal",
+         {true, true}},
+        {"the download folder through the process's root",
+         "openInApp",
+         [&] { return "/proc/self/root" + descargas; },
+         descargas,
+         "reveal",
+         {true, true}},
+        {"a Python script",
+         "openInApp",
+         [&] { return writeHomeFile("Team/script.py", "print(1)\n"); },
+         {},
+         "reveal",
+         {true, false, true, "script.py"}},
+        {"a bash script",
+         "openInApp",
+         [&] { return writeHomeFile("Team/x.bash", "id\n"); },
+         {},
+         "reveal",
+         {true, false, true, "x.bash"}},
+        {"a package",
+         "openInApp",
+         [&] { return writeHomeFile("Team/x.deb", "!<arch>\ndebian-binary   \n"); },
+         {},
+         "reveal",
+         {true, false, true, "x.deb"}},
+        {"a Flatpak reference",
+         "openInApp",
+         [&] { return writeHomeFile("Team/x.flatpakref", "[Flatpak Ref]\n"); },
+         {},
+         "reveal",
+         {true, false, true, "x.flatpakref"}},
+        {"a system program",
+         "openInApp",
+         [] { return QStringLiteral("/usr/bin/id"); },
+         QFileInfo("/usr/bin/id").canonicalFilePath(),
+         "reveal",
+         {true, false, true, QFileInfo("/usr/bin/id").canonicalFilePath().section('/', -1)}},
+        {"the process's environment",
+         "openInApp",
+         [] { return QStringLiteral("/proc/self/environ"); },
+         QFileInfo("/proc/self/environ").canonicalFilePath(),
+         "reveal",
+         {true, false, true, "environ"}},
+        {"a program behind the chooser",
+         "openWithDialog",
+         [&] { return writeHomeFile("Team/slides.txt", elf, true); },
+         {},
+         "reveal",
+         {true, false, true, "slides.txt"}},
+        {"a system file behind the chooser",
+         "openWithDialog",
+         [] { return QStringLiteral("/etc/passwd"); },
+         QFileInfo("/etc/passwd").canonicalFilePath(),
+         "reveal",
+         {true, false, true, "passwd"}},
+        // Shares and USB sticks mark every file executable; their documents still open.
+        {"a marked PDF", "openInApp", [&] { return writeHomeFile("Stick/a.pdf", pdf, true); }, {}, "app", {true}},
+        {"a marked text",
+         "openInApp",
+         [&] { return writeHomeFile("Stick/notes.txt", "hello\n", true); },
+         {},
+         "app",
+         {true}},
+        {"a marked text without an extension",
+         "openInApp",
+         [&] { return writeHomeFile("Stick/notes", "hello\n", true); },
+         {},
+         "reveal",
+         {true, false, true, "notes"}},
+        {"a marked PDF behind the chooser",
+         "openWithDialog",
+         [&] { return writeHomeFile("Stick/b.pdf", pdf, true); },
+         {},
+         "chooser",
+         {true}},
+        {"a symlink to a document",
+         "openInApp",
+         [&] { return symlinkInHome("Team/latest.pdf", writeHomeFile("Team/v2.pdf", pdf)); },
+         inHome("Team/v2.pdf"),
+         "app",
+         {true}},
+        {"a PDF in a shared folder",
+         "openInApp",
+         [&] { return writeHomeFile("Team/plan.pdf", pdf); },
+         {},
+         "app",
+         {true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fileManager->shownItems.clear();
+        chooser->opened.clear();
+        runner = std::make_shared<platform::testing::RecordingProcessRunner>();
+        platform::ServiceRegistry::instance().set<platform::ProcessRunner>(runner);
+        settings::setOpenFilesWith(c.mode);
+        const QString path = c.make();
+        const QString real = c.real.isEmpty() ? path : c.real;
+        EXPECT_EQ(awaitTask(openRemoteUri(path, false)), c.expected);
+        EXPECT_EQ(actions(), QStringList{QString(c.action) + " " + real});
+    }
+}
+
+TEST_F(OpenJudgementTest, TheDownloadFolderCountsWhereItsSymlinkLeads)
+{
+    // The download folder named by xdg-user-dirs is a symlink to a folder on another disk; a
+    // link names the file there by its real path.
+    QDir(inHome("Descargas")).removeRecursively();
+    const QString disk = makeFolder("disk/downloads");
+    symlinkInHome("Descargas", disk);
+    const QString file = disk + "/a.pdf";
+    writeFile(file, "%PDF-1.4\n");
+    settings::setOpenFilesWith("openInApp");
+    EXPECT_EQ(awaitTask(openRemoteUri(file, false)), (OpenRemoteUriResult{true, true}));
+    EXPECT_EQ(actions(), QStringList{"reveal " + file});
+}
+
+TEST_F(OpenJudgementTest, AnApplicationBundleIsRevealedNotOpened)
+{
+    const QString bundle = makeFolder("home/Team/Tool.app/Contents/MacOS").section('/', 0, -3);
+    const QString folder = makeFolder("home/Team/Contents");
+    EXPECT_EQ(awaitTask(openRemoteUri(bundle, false)), (OpenRemoteUriResult{true, false, true, "Tool.app"}));
+    EXPECT_EQ(awaitTask(openRemoteUri(folder, false)), OpenRemoteUriResult{true});
+    EXPECT_EQ(actions(), (QStringList{"reveal " + bundle, "folder " + folder}));
+}
+
+TEST(SystemFolders, TheUsersPlacesWinOverTheSystemsFolders)
+{
+    const QStringList linux = file::systemFolders(false);
+    const QStringList mac = file::systemFolders(true);
+    const QStringList places{"/var/home/ana", "/run/media", "/run/user/1000/gvfs", "/mnt", "/var/lib/dropbox-root"};
+    const struct {
+        const char* path;
+        bool mac;
+        bool system;
+    } cases[] = {
+        {"/usr/bin/id", false, true},
+        {"/lib64/ld-linux-x86-64.so.2", false, true},
+        {"/libx32/x.so", false, true},
+        {"/etc/passwd", false, true},
+        {"/proc/1/environ", false, true},
+        {"/var/lib/x", false, true},
+        {"/run/user/1000/bus", false, true},
+        {"/run/user/1000/gvfs/smb-share:server=nas,share=team/a.pdf", false, false},
+        {"/run/media/ana/STICK/a.pdf", false, false},
+        {"/var/home/ana/a.pdf", false, false},
+        {"/var/lib/dropbox-root/Team/a.pdf", false, false},
+        {"/var/home/bob/a.pdf", false, true},
+        {"/home/ana/a.pdf", false, false},
+        {"/srv/share/a.pdf", false, false},
+        {"/usrlocal/a.pdf", false, false},
+        {"/tmp/a.pdf", false, false},
+        {"/System/Applications/Calculator.app", true, true},
+        {"/Library/Scripts/x.scpt", true, true},
+        {"/private/tmp/a.pdf", true, true},
+        {"/Users/ana/a.pdf", true, false},
+        {"/Volumes/Stick/a.pdf", true, false},
+        {"/etc/hosts", true, false},  // on a Mac a symlink into /private, resolved before asking
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(file::inSystemFolder(c.path, c.mac ? mac : linux, places), c.system);
+    }
+    // The root as a user's place would make nothing a system file.
+    EXPECT_TRUE(file::inSystemFolder("/usr/bin/id", linux, {"/", ""}));
+}
+
+TEST(FileExtension, TrailingDotsAndBlanksAreIgnoredAsOtherSystemsDropThem)
+{
+    const struct {
+        const char* path;
+        const char* extension;
+    } cases[] = {
+        {"/a/install.sh", ".sh"},
+        {"/a/x.sh.", ".sh"},
+        {"/a/x.sh ", ".sh"},
+        {"/a/x.sh. . ", ".sh"},
+        {"/a/.profile", ""},
+        {"/a/README", ""},
+        {"/a.b/README", ""},
+        {"x.tar.gz", ".gz"},
+        {"...", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(file::extensionOf(c.path), c.extension) << c.path;
+}
+
 class RelinkTest : public LinkOpenTest {};
+
+TEST_F(RelinkTest, PickerTextsFromALinkAreItsPlainShortenedName)
+{
+    const struct {
+        QString missing;
+        QString title;
+        QStringList extensions;
+    } cases[] = {
+        {"/gone/plan.\r\nPlease select the file named salary.txt",
+         "Could not find plan.Please select the file named salary.txt. Please select the file.",
+         {"txt"}},
+        {QString::fromUtf8("/gone/evil\u202Efdp.sh"), "Could not find evilfdp.sh. Please select the file.", {}},
+        {"/gone/x.pdf);;All (*)", "Could not find x.pdf);;All (*). Please select the file.", {}},
+        {"/gone/" + QString(100, 'a') + ".pdf",
+         "Could not find " + QString(29, 'a') + QChar(0x2026) + QString(25, 'a') + ".pdf. Please select the file.",
+         {"pdf"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.missing.toStdString());
+        awaitTask(pickLocalPathForRemoteUri(c.missing, false));
+        ASSERT_FALSE(picker->fileRequests().isEmpty());
+        EXPECT_EQ(picker->fileRequests().last().title, c.title);
+        EXPECT_EQ(picker->fileRequests().last().extensions, c.extensions);
+    }
+}
 
 TEST_F(RelinkTest, APickedFileOfTheSameNameRelinksItsWholeFolder)
 {
@@ -167,7 +510,7 @@ TEST_F(RelinkTest, APickedFileOfTheSameNameRelinksItsWholeFolder)
     awaitTask(pickLocalPathForRemoteUri("/Users/user9/Shared/Team/plan.txt", false));
 
     ASSERT_EQ(picker->fileRequests().size(), 1);
-    EXPECT_EQ(picker->fileRequests()[0].title, "Could not find /Users/user9/Shared/Team/plan.txt. Please select the file.");
+    EXPECT_EQ(picker->fileRequests()[0].title, "Could not find plan.txt. Please select the file.");
     EXPECT_EQ(picker->fileRequests()[0].extensions, QStringList{"txt"});
     ASSERT_EQ(historyStore->relinkedPaths().size(), 1);
     EXPECT_EQ(historyStore->relinkedPaths()[0].src, "/Users/user9/Shared/Team");
@@ -185,7 +528,7 @@ TEST_F(RelinkTest, APickedFileOfAnotherNameRelinksJustThatPath)
     const QString picked = makeFile("x/plan-final.txt");
     picker->queueAnswer(picked);
     awaitTask(pickLocalPathForRemoteUri("gdrive/Team/plan.txt", true));
-    EXPECT_EQ(picker->fileRequests()[0].title, "Could not find gdrive/Team/plan.txt. Please select the file.");
+    EXPECT_EQ(picker->fileRequests()[0].title, "Could not find plan.txt. Please select the file.");
     ASSERT_EQ(historyStore->relinkedPaths().size(), 1);
     EXPECT_EQ(historyStore->relinkedPaths()[0].src, "gdrive/Team/plan.txt");
     EXPECT_EQ(historyStore->relinkedPaths()[0].dst, picked);
@@ -198,7 +541,7 @@ TEST_F(RelinkTest, CancellingStoresNothingAndSaysSo)
     awaitTask(pickLocalPathForRemoteUri("/gone/Folder", false));
     EXPECT_EQ(picker->fileRequests().size(), 1);
     ASSERT_EQ(picker->folderRequests().size(), 1);
-    EXPECT_EQ(picker->folderRequests()[0].title, "Could not find /gone/Folder. Please select the folder.");
+    EXPECT_EQ(picker->folderRequests()[0].title, "Could not find Folder. Please select the folder.");
     EXPECT_TRUE(historyStore->relinkedPaths().isEmpty());
     EXPECT_EQ(notificationTitles(), (QStringList{"Ups something went wrong", "Ups something went wrong"}));
 }
@@ -212,15 +555,13 @@ TEST_F(RelinkTest, PickerTitlesSpeakTheUsersLanguage)
         const char* relink;
         const char* cancelButton;  // Qt's own label on the picker's button
     } cases[] = {
-        {"de", "/gone/plan.txt wurde nicht gefunden. Bitte wählen Sie die Datei aus.",
-         "/gone/Folder wurde nicht gefunden. Bitte wählen Sie den Ordner aus.",
-         "Bitte wählen Sie einen neuen Ordner für /gone/Team/plan.txt aus", "Abbrechen"},
-        {"es", "No se encontró /gone/plan.txt. Seleccione el archivo.",
-         "No se encontró /gone/Folder. Seleccione la carpeta.",
-         "Seleccione una carpeta nueva para /gone/Team/plan.txt", "Cancelar"},
-        {"fr", "Could not find /gone/plan.txt. Please select the file.",
-         "Could not find /gone/Folder. Please select the folder.", "Please select new folder for /gone/Team/plan.txt",
-         "Cancel"},
+        {"de", "plan.txt wurde nicht gefunden. Bitte wählen Sie die Datei aus.",
+         "Folder wurde nicht gefunden. Bitte wählen Sie den Ordner aus.",
+         "Bitte wählen Sie einen neuen Ordner für plan.txt aus", "Abbrechen"},
+        {"es", "No se encontró plan.txt. Seleccione el archivo.", "No se encontró Folder. Seleccione la carpeta.",
+         "Seleccione una carpeta nueva para plan.txt", "Cancelar"},
+        {"fr", "Could not find plan.txt. Please select the file.", "Could not find Folder. Please select the folder.",
+         "Please select new folder for plan.txt", "Cancel"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
@@ -292,7 +633,7 @@ TEST_F(RelinkTest, RelinkingAnEntryReplacesItsDestination)
     const QString chosen = makeFolder("newer");
     picker->queueAnswer(chosen);
     EXPECT_TRUE(awaitTask(relinkLocalPathForRemoteUri(entry)));
-    EXPECT_EQ(picker->folderRequests()[0].title, "Please select new folder for /gone/Team/plan.txt");
+    EXPECT_EQ(picker->folderRequests()[0].title, "Please select new folder for plan.txt");
     EXPECT_EQ(picker->folderRequests()[0].startFolder, root() + "/old");
     ASSERT_EQ(historyStore->relinkedPaths().size(), 1);
     EXPECT_EQ(historyStore->relinkedPaths()[0].dst, chosen);
