@@ -5,6 +5,7 @@
 #include "fakes/fake_device_info.h"
 #include "diagnostics/failure.h"
 #include "diagnostics/logger.h"
+#include "file_modes.h"
 #include "settings/notifiers.h"
 #include "test_environment.h"
 
@@ -464,6 +465,32 @@ TEST_F(ReportingTest, aMalformedEndpointLeavesReportingInactive)
     const QByteArray log = readFile(logger::getLogFilePath());
     EXPECT_TRUE(log.contains("[W] Error reporting is off"));
     EXPECT_FALSE(log.contains("no-key-here"));
+}
+
+TEST_F(ReportingTest, reportsKeptForLaterAreReadableByTheUserAlone)
+{
+    const testing::ScopedUmask permissive(022);
+    appState().anonymTelemetry = true;
+    const QString offline = unreachableDsn();
+    for (const bool earlierVersion : {false, true}) {
+        SCOPED_TRACE(earlierVersion ? "left open to everyone by an earlier version" : "first report");
+        Reporting::resetForTesting();
+        QDir(outboxFolder()).removeRecursively();
+        const QString earlier = outboxFolder() + QStringLiteral("/%1-%2.envelope")
+                                                     .arg(QDateTime::currentMSecsSinceEpoch())
+                                                     .arg(QString(32, QLatin1Char('c')));
+        if (earlierVersion) {
+            writeFile(earlier, "{}\n");
+            ASSERT_TRUE(testing::setMode(outboxFolder(), 0755) && testing::setMode(earlier, 0644));
+        }
+        start(offline);
+        EXPECT_EQ(settled(capture(QStringLiteral("while offline"))), Delivery::kept);
+
+        EXPECT_EQ(testing::modeOf(outboxFolder()), 0700);
+        ASSERT_EQ(outboxFiles().size(), earlierVersion ? 2 : 1);
+        for (const QString& name : outboxFiles())
+            EXPECT_EQ(testing::modeOf(outboxFolder() + '/' + name), 0600) << name.toStdString();
+    }
 }
 
 TEST_F(ReportingTest, theEndpointsAnswerDecidesWhetherAReportIsKept)
