@@ -288,27 +288,23 @@ TEST_F(ReportingTest, anIssueReportCarriesItsTextTheDeviceIdAndTheNewestLog)
 
 TEST_F(ReportingTest, anIssueReportsLogHoldsTheLinesLoggedRightBeforeIt)
 {
-    // The log file is first a link into a pipe, where the writer sticks in a line longer than
-    // the pipe holds until somebody reads it: whatever is logged behind that line is certainly
-    // not on disk when the report is made, however the threads are scheduled.
+    // The log file is first a pipe, where the writer sticks in a line longer than the pipe
+    // holds until somebody reads it: whatever is logged behind that line is certainly not on
+    // disk when the report is made, however the threads are scheduled.
     const QString logFile = supportFolder() + QStringLiteral("/log/log_0.log");
-    const QString pipe = root() + QStringLiteral("/log-pipe");
-    const QString plainFile = root() + QStringLiteral("/log-file");
     ASSERT_TRUE(QDir().mkpath(supportFolder() + QStringLiteral("/log")));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    ASSERT_TRUE(QFile::link(pipe, logFile));
-    writeFile(plainFile, {});
+    ASSERT_EQ(::mkfifo(QFile::encodeName(logFile).constData(), 0600), 0);
     QCoro::waitFor(logger::initLogging());
     start();
 
-    const int reader = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int reader = ::open(QFile::encodeName(logFile).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
     logInfo(QString(1 << 20, QLatin1Char('x')));
     pollfd writing{reader, POLLIN, 0};
     ASSERT_EQ(::poll(&writing, 1, 10'000), 1);
     // The writer is inside the long line; the lines after it go to a plain file.
     ASSERT_TRUE(QFile::remove(logFile));
-    ASSERT_TRUE(QFile::link(plainFile, logFile));
+    writeFile(logFile, {});
     logInfo(QStringLiteral("Issue report dialog: Send pressed"));
 
     // The pipe is emptied as soon as the event loop runs, that is once the report waits.
@@ -329,6 +325,70 @@ TEST_F(ReportingTest, anIssueReportsLogHoldsTheLinesLoggedRightBeforeIt)
     EXPECT_EQ(attachment->header.value(QStringLiteral("filename")).toString(), QStringLiteral("log_0.log"));
     EXPECT_TRUE(attachment->payload.contains("[I] Issue report dialog: Send pressed\n"))
         << attachment->payload.toStdString();
+}
+
+TEST_F(ReportingTest, anIssueReportCarriesARegularLogFileOnly)
+{
+    const QString folder = supportFolder() + QStringLiteral("/log");
+    const QString secret = root() + QStringLiteral("/secret.txt");
+    writeFile(secret, "private key\n");
+    const auto link = [&](const QString& name) { ASSERT_TRUE(QFile::link(secret, folder + '/' + name)); };
+    const auto pipe = [&](const QString& name) {
+        ASSERT_EQ(::mkfifo(QFile::encodeName(folder + '/' + name).constData(), 0600), 0);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> lay;
+        const char* attached;  // nullptr: none
+    };
+    const Case cases[] = {
+        {"a link and a pipe numbered above a regular file",
+         [&] {
+             writeFile(folder + QStringLiteral("/log_1.log"), "the log\n");
+             link(QStringLiteral("log_2.log"));
+             pipe(QStringLiteral("log_3.log"));
+         },
+         "log_1.log"},
+        {"nothing but a link", [&] { link(QStringLiteral("log_0.log")); }, nullptr},
+    };
+    start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        c.lay();
+        const qsizetype before = receiver_.requests().size();
+        EXPECT_EQ(QCoro::waitFor(Reporting::reportIssue(QStringLiteral("ann@example.com"), QStringLiteral("text"))),
+                  IssueReportOutcome::delivered);
+        ASSERT_EQ(receiver_.requests().size(), before + 1);
+        EXPECT_FALSE(receiver_.requests().back().body.contains("private key"));
+        const ParsedEnvelope envelope = receiver_.envelopes().back();
+        const auto* attachment = envelope.item(QStringLiteral("attachment"));
+        ASSERT_EQ(attachment != nullptr, c.attached != nullptr);
+        if (attachment) {
+            EXPECT_EQ(attachment->header.value(QStringLiteral("filename")).toString(), QString::fromUtf8(c.attached));
+            EXPECT_EQ(attachment->payload, QByteArray("the log\n"));
+        }
+    }
+}
+
+TEST_F(ReportingTest, anIssueReportsLogArrivesWithoutTheHomeFolder)
+{
+    const QByteArray home = paths().homeFolder().toUtf8();
+    writeFile(supportFolder() + QStringLiteral("/log/log_0.log"),
+              "2024-03-07 09:05:01.042 [I] Link created for " + home + "/Documents/plan \xc3\xbc.txt\n" +
+                  "2024-03-07 09:05:01.043 [E] Error during init with cannot open " + home + "/.config/x\n");
+    start();
+    EXPECT_EQ(QCoro::waitFor(Reporting::reportIssue(QStringLiteral("ann@example.com"), QStringLiteral("text"))),
+              IssueReportOutcome::delivered);
+    ASSERT_EQ(receiver_.requests().size(), 1);
+    const ParsedEnvelope envelope = receiver_.envelopes().front();
+    const auto* attachment = envelope.item(QStringLiteral("attachment"));
+    ASSERT_NE(attachment, nullptr);
+    EXPECT_EQ(attachment->payload,
+              QByteArray("2024-03-07 09:05:01.042 [I] Link created for ~/Documents/plan \xc3\xbc.txt\n"
+                         "2024-03-07 09:05:01.043 [E] Error during init with cannot open ~/.config/x\n"));
+    EXPECT_FALSE(receiver_.requests().front().body.contains(home));
 }
 
 TEST_F(ReportingTest, anIssueReportWithoutALogFileIsStillSent)

@@ -37,8 +37,9 @@ struct BuiltEnvelope {
 };
 
 // The envelope of one event: header line, the event item, then one item per attachment
-// whose file can be read now. The reporting key is left out on purpose: envelopes wait in
-// the outbox on disk and the request carries the key anyway.
+// whose file is a regular file that can be read now, its home folder paths written as the
+// event's are. The reporting key is left out on purpose: envelopes wait in the outbox on disk
+// and the request carries the key anyway.
 BuiltEnvelope buildEnvelope(const Event& event, const QList<Attachment>& attachments, const QString& homeFolder,
                             const QDateTime& sentAt);
 
