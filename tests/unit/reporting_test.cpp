@@ -28,7 +28,11 @@ using reporting::Delivery;
 using testing::LoopbackReceiver;
 using testing::ParsedEnvelope;
 
-const QString kDeviceId = QStringLiteral("0f1e2d3c4b5a69788796a5b4c3d2e1f0");
+const QString kMachineId = QStringLiteral("0f1e2d3c4b5a69788796a5b4c3d2e1f0");
+// What systemd derives from that machine id for Orvelle's application id
+// 5ed62507ad6544329512b1fafaaf469b: "systemd-id128 machine-id --app-specific=5ed62507ad6544329512b1fafaaf469b"
+// run with /etc/machine-id holding kMachineId.
+const QString kDeviceId = QStringLiteral("edf5e30bd63c4b48a496ac75a75888a2");
 
 class ReportingTest : public testing::TestEnvironment {
 protected:
@@ -37,7 +41,7 @@ protected:
         TestEnvironment::SetUp();
         appState().channel = QStringLiteral("RELEASE");
         appState().anonymTelemetry = false;
-        device_ = std::make_shared<platform::testing::FakeDeviceInfo>(kDeviceId);
+        device_ = std::make_shared<platform::testing::FakeDeviceInfo>(kMachineId);
         platform::ServiceRegistry::instance().set<platform::DeviceInfo>(device_);
         ASSERT_TRUE(receiver_.listen());
     }
@@ -489,6 +493,39 @@ TEST_F(ReportingTest, anUnreadableDeviceIdSendsEventsWithoutUserIdValue)
     EXPECT_EQ(settled(capture(QStringLiteral("x"))), Delivery::sent);
     ASSERT_EQ(receiver_.requests().size(), 1);
     EXPECT_EQ(userOf(receiver_.envelopes().front()).toObject(), QJsonObject());
+}
+
+TEST_F(ReportingTest, theDeviceIdIsDerivedFromTheMachineIdWhichNeverLeavesTheMachine)
+{
+    struct Case {
+        QString machineId;
+        QString deviceId;
+    };
+    const Case cases[] = {
+        {kMachineId, kDeviceId},
+        // A Mac's IOPlatformUUID: the same 128 bits, written as a UUID.
+        {QStringLiteral("0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0"), kDeviceId},
+        // Another machine; the value from "systemd-id128 machine-id --app-specific=..." on it.
+        {QStringLiteral("3d1219c7c4c5404aaa1f6d2a48adfda4"), QStringLiteral("003ab0d9337540e7bffd16e813e23393")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.machineId.toStdString());
+        Reporting::resetForTesting();
+        platform::ServiceRegistry::instance().set<platform::DeviceInfo>(
+            std::make_shared<platform::testing::FakeDeviceInfo>(c.machineId));
+        start();
+        EXPECT_EQ(QCoro::waitFor(Reporting::getDeviceId()), std::optional(c.deviceId));
+
+        const qsizetype before = receiver_.requests().size();
+        EXPECT_EQ(QCoro::waitFor(Reporting::reportIssue(QStringLiteral("ann@example.com"), QStringLiteral("text"))),
+                  IssueReportOutcome::delivered);
+        ASSERT_EQ(receiver_.requests().size(), before + 1);
+        EXPECT_EQ(userOf(receiver_.envelopes().back())[QStringLiteral("id")].toString(), c.deviceId);
+        const QByteArray body = receiver_.requests().back().body.toLower();
+        QString digits = c.machineId.toLower();
+        EXPECT_FALSE(body.contains(digits.toLatin1()));
+        EXPECT_FALSE(body.contains(digits.remove(QLatin1Char('-')).toLatin1()));
+    }
 }
 
 TEST_F(ReportingTest, theDeviceIdIsReadOnceAtStartAndHeld)
