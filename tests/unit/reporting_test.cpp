@@ -564,6 +564,41 @@ TEST_F(ReportingTest, aMalformedEndpointLeavesReportingInactive)
     EXPECT_FALSE(log.contains("no-key-here"));
 }
 
+TEST_F(ReportingTest, reportsGoOverHttpsOrPlainHttpToThisMachineOnly)
+{
+    QCoro::waitFor(logger::initLogging());
+    struct Case {
+        QString dsn;
+        bool active;
+    };
+    const Case cases[] = {
+        {QStringLiteral("https://secretkey7@reports.example.com/42"), true},
+        {QStringLiteral("http://secretkey7@reports.example.com/42"), false},
+        {QStringLiteral("http://secretkey7@203.0.113.7:8080/42"), false},
+        {QStringLiteral("http://secretkey7@127.0.0.1.example.com/42"), false},
+        {QStringLiteral("http://secretkey7@localhost.example.com/42"), false},
+        {QStringLiteral("http://secretkey7@[::ffff:127.0.0.1]/42"), false},
+        {QStringLiteral("http://secretkey7@127.0.0.1:1/42"), true},
+        {QStringLiteral("http://secretkey7@127.8.9.10:1/42"), true},
+        {QStringLiteral("http://secretkey7@[::1]:1/42"), true},
+        {QStringLiteral("http://secretkey7@LOCALHOST:1/42"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dsn.toStdString());
+        Reporting::resetForTesting();
+        ASSERT_TRUE(logger::flush(std::chrono::seconds(5)));
+        const qsizetype logged = readFile(logger::getLogFilePath()).size();
+        start(c.dsn);
+        EXPECT_EQ(Reporting::isActive(), c.active);
+        ASSERT_TRUE(logger::flush(std::chrono::seconds(5)));
+        const QByteArray lines = readFile(logger::getLogFilePath()).mid(logged);
+        EXPECT_EQ(lines.count("[W] Error reporting is off: the configured reporting endpoint is not https"),
+                  c.active ? 0 : 1)
+            << lines.toStdString();
+        EXPECT_FALSE(lines.contains("secretkey7"));
+    }
+}
+
 TEST_F(ReportingTest, reportsKeptForLaterAreReadableByTheUserAlone)
 {
     const testing::ScopedUmask permissive(022);

@@ -117,6 +117,24 @@ std::optional<Dsn> Dsn::parse(const QString& text)
     return dsn;
 }
 
+bool isConfidentialEndpoint(const QUrl& endpoint)
+{
+    if (endpoint.scheme() == QLatin1String("https"))
+        return true;
+    if (endpoint.scheme() != QLatin1String("http"))
+        return false;
+    // QUrl writes every form of an IPv4 address (127.1, 0x7f.0.0.1) as four decimal numbers and
+    // an IPv6 one in its shortest form, in lower case.
+    const QString host = endpoint.host();
+    if (host == QLatin1String("localhost") || host == QLatin1String("::1"))
+        return true;
+    const QStringList parts = host.split(QLatin1Char('.'));
+    return parts.size() == 4 && parts.first() == QLatin1String("127") &&
+           std::all_of(parts.begin(), parts.end(), [](const QString& part) {
+               return !part.isEmpty() && std::all_of(part.begin(), part.end(), [](QChar c) { return c.isDigit(); });
+           });
+}
+
 QByteArray authHeader(const Dsn& dsn, const QString& clientName)
 {
     return QStringLiteral("Sentry sentry_version=7, sentry_client=%1, sentry_key=%2")

@@ -24,6 +24,11 @@ struct Dsn {
     static std::optional<Dsn> parse(const QString& text);
 };
 
+// Whether reports may go to this endpoint: over https, or over plain http to this machine itself
+// (127.0.0.0/8, ::1, "localhost"), where tests and a local relay listen. Anywhere else plain http
+// would let the network read the reports and the key.
+bool isConfidentialEndpoint(const QUrl& endpoint);
+
 // The value of the X-Sentry-Auth header of every request.
 QByteArray authHeader(const Dsn& dsn, const QString& clientName);
 
