@@ -1,10 +1,12 @@
 #include "log_files.h"
 
+#include "platform/private_files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
@@ -13,12 +15,34 @@
 
 namespace orvelle::logger {
 
+namespace private_files = platform::private_files;
+
 namespace {
 
 void printNote(const QString& text)
 {
     std::fprintf(stdout, "%s\n", text.toLocal8Bit().constData());
     std::fflush(stdout);
+}
+
+void noteLink(const QString& path)
+{
+    printNote(path + QStringLiteral(" is a symbolic link; the log goes on in the next file"));
+}
+
+// What lies at a path, looked at without following a link.
+struct Found {
+    bool exists = false;
+    bool link = false;
+    qint64 size = 0;
+};
+
+Found lookAt(const QString& path)
+{
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    return {true, S_ISLNK(status.st_mode), static_cast<qint64>(status.st_size)};
 }
 
 }  // namespace
@@ -80,17 +104,21 @@ LogFiles::OpenResult LogFiles::open(const QString& folder)
         printNote(folder + QStringLiteral(" is not a directory"));
         return OpenResult::notADirectory;
     }
-    if (!info.exists() && !QDir().mkpath(folder)) {
+    if (!private_files::ensureFolder(folder)) {
         printNote(QStringLiteral("Cannot create the log folder ") + folder);
         return OpenResult::cannotCreate;
     }
 
     const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo& entry : entries) {
-        if (!entry.isFile())
+        // Only regular files are ours: a link in place of a log file would have the log written
+        // into, rotated away or sent along with an issue report whatever it points to.
+        if (!entry.isFile() || entry.isSymLink())
             continue;
-        if (const auto number = sequenceNumber(entry.fileName()))
+        if (const auto number = sequenceNumber(entry.fileName())) {
             files_[*number] = entry.fileName();
+            private_files::tightenFile(entry.filePath());
+        }
     }
     chooseOutputFile();
     return OpenResult::opened;
@@ -104,36 +132,54 @@ void LogFiles::chooseOutputFile()
     } else {
         const qint64 highest = files_.rbegin()->first;
         output = highest;
-        if (QFileInfo(pathOf(highest)).size() >= kMaxFileSize) {
+        // A link put in place of the file counts as full, so that the log moves on past it.
+        const Found file = lookAt(pathOf(highest));
+        if (file.link)
+            noteLink(pathOf(highest));
+        if (file.link || file.size >= kMaxFileSize) {
             output = highest + 1;
             files_[output] = fileName(output);
         }
         if (static_cast<int>(files_.size()) > kMaxFiles) {
+            // Removing a link removes the link alone.
             const auto oldest = files_.begin();
             QFile::remove(pathOf(oldest->first));
             files_.erase(oldest);
         }
     }
+    Found found = lookAt(pathOf(output));
+    while (found.link) {
+        // A name a link has taken is passed over, never written through.
+        noteLink(pathOf(output));
+        files_.erase(output);
+        ++output;
+        files_[output] = fileName(output);
+        found = lookAt(pathOf(output));
+    }
 
-    const QString path = pathOf(output);
-    if (!QFileInfo::exists(path)) {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-            printNote(QStringLiteral("Failed to create log file: ") + file.errorString());
+    if (!found.exists) {
+        const int fd = private_files::openForAppend(pathOf(output));
+        if (fd < 0) {
+            printNote(QStringLiteral("Failed to create log file: ") + QString::fromLocal8Bit(std::strerror(errno)));
             files_.erase(output);
             return;  // the previous output file, if any, stays current
         }
+        ::close(fd);
     }
     current_ = output;
-    currentSize_ = QFileInfo(path).size();
+    currentSize_ = found.size;
 }
 
 void LogFiles::write(const QByteArray& line)
 {
     if (!current_)
         return;
-    const QByteArray path = QFile::encodeName(currentPath());
-    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    int fd = private_files::openForAppend(currentPath());
+    if (fd < 0 && errno == ELOOP) {
+        // A link put in place of the current file since it was chosen: the line goes to the next.
+        chooseOutputFile();
+        fd = private_files::openForAppend(currentPath());
+    }
     if (fd < 0)
         return;
     qint64 written = 0;

@@ -2,6 +2,7 @@
 
 #include "log_files.h"
 #include "platform/path_service.h"
+#include "platform/private_files.h"
 #include "platform/runtime/service_registry.h"
 
 #include <QCoro/QCoroFuture>
@@ -160,6 +161,9 @@ private:
             }
             for (LogItem& item : batch) {
                 if (item.opened) {
+                    // The support folder that holds the log holds the history and the reports
+                    // waiting to be sent too; every run opens the log, so it is tightened here.
+                    platform::private_files::tightenFolder(QFileInfo(item.text).path());
                     files_.open(item.text);
                     item.opened->finish();
                 } else if (item.closes) {
@@ -220,7 +224,8 @@ QString getLogFilePath()
     QString newestName = LogFiles::fileName(0);
     for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
         const auto number = LogFiles::sequenceNumber(entry.fileName());
-        if (entry.isFile() && number && (!newest || *number > *newest)) {
+        // As for the writer, a link is no log file: an issue report would carry what it points to.
+        if (entry.isFile() && !entry.isSymLink() && number && (!newest || *number > *newest)) {
             newest = number;
             newestName = entry.fileName();
         }

@@ -14,7 +14,8 @@ QCoro::Task<> initLogging();
 // The folder the log lives in: the support folder's "log".
 QString logFolderPath();
 
-// The newest log file in the log folder at the moment of the call, or its "log_0.log".
+// The newest log file in the log folder at the moment of the call (regular files only, never a
+// link), or its "log_0.log".
 QString getLogFilePath();
 
 // Blocks until every line handed over so far is on disk, or the timeout has passed.

@@ -11,7 +11,9 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QMessageAuthenticationCode>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace orvelle {
@@ -35,6 +37,37 @@ const QString kUninstalledApp = QStringLiteral("Uninstalled app");
 struct ReportRefused : std::runtime_error {
     ReportRefused() : std::runtime_error("the reporting endpoint refused the report") {}
 };
+
+// Orvelle's own application id, made once with "systemd-id128 new". Reports name the machine by
+// an id derived from its machine id with this one, as sd_id128_get_machine_app_specific() does:
+// the maker can tell one machine's reports apart, while the machine id, which other programs use
+// and which must not leave the machine, cannot be recovered from it nor matched with another
+// application's id. Never to change: a machine's reports would no longer match its earlier ones.
+constexpr char kApplicationId[] = "5ed62507ad6544329512b1fafaaf469b";
+
+// The machine id as the 16 bytes systemd keys with: machine-id's 32 hex digits, or a Mac's
+// IOPlatformUUID with its dashes. An id of another form keys with its text.
+QByteArray machineIdKey(const QString& machineId)
+{
+    QString digits = machineId.trimmed();
+    digits.remove(QLatin1Char('-'));
+    const bool hex = digits.size() == 32 && std::all_of(digits.begin(), digits.end(), [](QChar c) {
+                         return c.isDigit() || (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'));
+                     });
+    return hex ? QByteArray::fromHex(digits.toLatin1()) : machineId.toUtf8();
+}
+
+// HMAC-SHA256 of the application id keyed by the machine id, cut to 128 bits and marked as a
+// random (version 4) UUID, written as 32 lower-case hex digits.
+QString appSpecificId(const QString& machineId)
+{
+    QByteArray id = QMessageAuthenticationCode::hash(QByteArray::fromHex(kApplicationId), machineIdKey(machineId),
+                                                     QCryptographicHash::Sha256)
+                        .left(16);
+    id[6] = static_cast<char>((id[6] & 0x0f) | 0x40);
+    id[8] = static_cast<char>((id[8] & 0x3f) | 0x80);
+    return QString::fromLatin1(id.toHex());
+}
 
 }  // namespace
 
@@ -181,10 +214,10 @@ QCoro::Task<std::optional<QString>> Reporting::getDeviceId()
         const auto device = platform::ServiceRegistry::instance().find<platform::DeviceInfo>();
         if (!device)
             co_return std::nullopt;
-        const QString id = device->machineUniqueId();
-        if (id.isEmpty())
+        const QString machineId = device->machineUniqueId();
+        if (machineId.isEmpty())
             co_return std::nullopt;
-        co_return id;
+        co_return appSpecificId(machineId);
     } catch (...) {
         // Reports then go without a user id; nothing to tell anyone about.
         co_return std::nullopt;

@@ -51,6 +51,8 @@ public:
     // event's id, the empty one while reporting is inactive.
     static QCoro::Task<QString> captureMessage(QString message, std::function<void(reporting::Scope&)> withScope = {});
     static QCoro::Task<> captureUninstallApp();
+    // This machine's id for Orvelle's reports: derived from the system's machine id, never the
+    // machine id itself. Absent when the system has none or it cannot be read.
     static QCoro::Task<std::optional<QString>> getDeviceId();
 
     // Sends the user's issue report with the newest log file; never fails to the caller.

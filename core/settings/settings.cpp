@@ -1,5 +1,8 @@
 #include "settings.h"
 
+#include "platform/private_files.h"
+
+#include <QFileInfo>
 #include <QLocale>
 #include <QSettings>
 
@@ -20,20 +23,35 @@ std::function<QString()>& systemLocaleName()
     return source;
 }
 
+// The store's file and its folder are the user's alone. QSettings writes a new file that takes
+// over the mode of the one it replaces, so a file made 0600 before the first write stays so.
+void keepPrivate(const QSettings& store)
+{
+    const QString file = store.fileName();
+    platform::private_files::ensureFolder(QFileInfo(file).path());
+    platform::private_files::ensureFile(file);
+}
+
 }  // namespace
 
 QSettings& prefs()
 {
     auto& instance = store();
-    if (!instance)
+    if (!instance) {
         instance = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                                QStringLiteral("Orvelle"), QStringLiteral("Orvelle"));
+#if !defined(Q_OS_DARWIN)
+        // On a Mac the system's preferences service keeps the file, in a folder all applications share.
+        keepPrivate(*instance);
+#endif
+    }
     return *instance;
 }
 
 void useStoreFile(const QString& iniPath)
 {
     store() = std::make_unique<QSettings>(iniPath, QSettings::IniFormat);
+    keepPrivate(*store());
 }
 
 void closeStore()

@@ -3,6 +3,7 @@
 
 #include "diagnostics/logger.h"
 #include "platform/code_location.h"
+#include "platform/private_files.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -110,10 +111,15 @@ std::unique_ptr<ObjectDatabase> ObjectDatabase::open(const QString& folder, cons
 std::unique_ptr<ObjectDatabase> ObjectDatabase::openAsItIs(const QString& folder, const Schema& model,
                                                            std::unique_ptr<QSqlDriver> driver)
 {
-    if (!QDir().mkpath(folder))
+    if (!platform::private_files::ensureFolder(folder))
         throw StorageError(("cannot create the database folder " + folder).toStdString());
-    std::unique_ptr<ObjectDatabase> database(
-        new ObjectDatabase(nextConnectionName(), QDir(folder).filePath(QLatin1String(kFileName)), model));
+    const QString path = QDir(folder).filePath(QLatin1String(kFileName));
+    // SQLite gives the write-ahead log and its index the database file's mode: a file made 0600
+    // before SQLite first opens it keeps all three private. Those of earlier versions are
+    // tightened before SQLite takes them up.
+    platform::private_files::ensureFile(path);
+    for (const auto* suffix : {"-wal", "-shm"}) platform::private_files::tightenFile(path + QLatin1String(suffix));
+    std::unique_ptr<ObjectDatabase> database(new ObjectDatabase(nextConnectionName(), path, model));
     database->connect(driver.release());
     database->prepareSchema();
     database->stateAtOpen_ = {database->dataVersion(), database->changeCounters()};

@@ -1,4 +1,5 @@
 #include "orvelle_process.h"
+#include "file_modes.h"
 #include "orvelle/build_settings.h"
 #include "platform/platform_profile.h"
 #include "platform/runtime/service_registry.h"
@@ -113,6 +114,44 @@ TEST_F(OrvelleRunTest, OnePathMakesOneLinkNotifiesAndEnds)
     EXPECT_THAT(logText(), Not(HasSubstr("Error during")));
     // A headless run never shows its window and asks nothing of the file manager.
     EXPECT_THAT(fileManager->calls, IsEmpty());
+}
+
+// The history, the log and the settings tell which files the user shared and opened.
+TEST_F(OrvelleRunTest, WhatARunKeepsIsReadableByItsUserAlone)
+{
+    // Runs take the umask of this process, a permissive one as on most desktops.
+    const testing::ScopedUmask permissive(022);
+    const QString file = makeFile(QStringLiteral("Documents/plan.txt"));
+    const QString settingsFolder = home() + QStringLiteral("/.config/Orvelle");  // made 0755 before the first run
+    const auto keptFolders = [&] {
+        QStringList folders{supportFolder(), settingsFolder};
+        QDirIterator it(supportFolder(), QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) folders << it.next();
+        return folders;
+    };
+    const auto keptFiles = [&] {
+        QStringList files{settingsFolder + QStringLiteral("/Orvelle.conf")};
+        QDirIterator it(supportFolder(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) files << it.next();
+        return files;
+    };
+    const auto expectPrivate = [&] {
+        const QStringList files = keptFiles();
+        EXPECT_TRUE(files.contains(supportFolder() + QStringLiteral("/log/log_0.log")));
+        EXPECT_TRUE(files.contains(supportFolder() + QStringLiteral("/database/orvelle.db")));
+        for (const QString& path : keptFolders()) EXPECT_EQ(testing::modeOf(path), 0700) << path.toStdString();
+        for (const QString& path : files) EXPECT_EQ(testing::modeOf(path), 0600) << path.toStdString();
+    };
+
+    expectCleanExit(runOrvelle({file}));
+    expectPrivate();
+    takeDownNotifications();
+
+    // As an earlier version left them: open to everyone. The next run closes them again.
+    for (const QString& path : keptFolders()) ASSERT_TRUE(testing::setMode(path, 0755));
+    for (const QString& path : keptFiles()) ASSERT_TRUE(testing::setMode(path, 0644));
+    expectCleanExit(runOrvelle({file}));
+    expectPrivate();
 }
 
 TEST_F(OrvelleRunTest, AnUnreachableDisplayDoesNotStopTheWork)

@@ -1,6 +1,7 @@
 #include "diagnostics/failure.h"
 #include "diagnostics/log_files.h"
 #include "diagnostics/logger.h"
+#include "file_modes.h"
 #include "test_environment.h"
 
 #include <QCoro/QCoroTask>
@@ -18,6 +19,8 @@ namespace orvelle {
 namespace {
 
 using logger::LogFiles;
+using testing::modeOf;
+using testing::setMode;
 using namespace std::chrono_literals;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
@@ -140,6 +143,90 @@ TEST_F(LoggerTest, StraysAreNeverCountedNorDeleted)
     EXPECT_TRUE(QFileInfo(logFolder() + "/log_7.log").isDir());
 }
 
+TEST_F(LoggerTest, TheLogIsReadableByItsUserAlone)
+{
+    const testing::ScopedUmask permissive(022);
+    for (const bool earlierVersion : {false, true}) {
+        SCOPED_TRACE(earlierVersion ? "left open to everyone by an earlier version" : "first run");
+        ASSERT_TRUE(logger::closeLog(10s));
+        QDir(supportFolder()).removeRecursively();
+        if (earlierVersion) {
+            fill(0, 10);
+            fill(1, kLimit);  // full: the line goes to a new log_2.log
+            ASSERT_TRUE(setMode(supportFolder(), 0755) && setMode(logFolder(), 0755) && setMode(logFile(0), 0644) &&
+                        setMode(logFile(1), 0666));
+        }
+        openLog();
+        logInfo("a line");
+        flush();
+
+        EXPECT_EQ(modeOf(supportFolder()), 0700);
+        EXPECT_EQ(modeOf(logFolder()), 0700);
+        EXPECT_EQ(entries().size(), earlierVersion ? 3 : 1);
+        for (const QString& name : entries()) EXPECT_EQ(modeOf(logFolder() + '/' + name), 0600) << name.toStdString();
+    }
+}
+
+TEST_F(LoggerTest, ALinkInPlaceOfALogFileIsNeverWrittenThroughNorRemoved)
+{
+    const QString target = root() + "/elsewhere.txt";
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, qint64>> before;  // regular log files: number, size
+        int link;                                    // the log file a link to target stands in for
+        bool targetExists;
+        bool linkedOnceOpen;  // put in place of the current file after the log was opened
+        int output;           // the log file the line goes to
+    };
+    const Case cases[] = {
+        {"the first file, to a file", {}, 0, true, false, 1},
+        {"the first file, to nothing yet", {}, 0, false, false, 1},
+        {"the file after a full one", {{0, kLimit}}, 1, true, false, 2},
+        {"the file after a full one, beside four more",
+         {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, kLimit}},
+         5,
+         true,
+         false,
+         6},
+        {"the current file, once the log is open", {{0, 10}}, 0, true, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(logFolder()).removeRecursively();
+        QFile::remove(target);
+        for (const auto& [number, size] : c.before) fill(number, size);
+        ASSERT_TRUE(QDir().mkpath(logFolder()));
+        if (c.targetExists) {
+            writeFile(target, "precious\n");
+            ASSERT_TRUE(setMode(target, 0644));
+        }
+        const auto putLink = [&] {
+            QFile::remove(logFile(c.link));
+            ASSERT_TRUE(QFile::link(target, logFile(c.link)));
+        };
+        if (!c.linkedOnceOpen)
+            putLink();
+
+        ::testing::internal::CaptureStdout();
+        LogFiles files;
+        ASSERT_EQ(files.open(logFolder()), LogFiles::OpenResult::opened);
+        if (c.linkedOnceOpen)
+            putLink();
+        files.write("a line\n");
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+
+        EXPECT_EQ(QFileInfo::exists(target), c.targetExists);
+        if (c.targetExists) {
+            EXPECT_EQ(readFile(target), "precious\n");
+            EXPECT_EQ(modeOf(target), 0644);
+        }
+        EXPECT_TRUE(QFileInfo(logFile(c.link)).isSymLink());
+        EXPECT_EQ(files.currentPath(), logFile(c.output));
+        EXPECT_EQ(readFile(logFile(c.output)), "a line\n");
+        EXPECT_THAT(printed, HasSubstr((logFile(c.link) + " is a symbolic link").toStdString()));
+    }
+}
+
 TEST_F(LoggerTest, FileNamesFollowTheHistoricPattern)
 {
     EXPECT_EQ(LogFiles::sequenceNumber("log_0.log"), 0);
@@ -162,6 +249,8 @@ TEST_F(LoggerTest, NewestLogFileIsTheHighestNumber)
     fill(12, 0);
     QFile::remove(logFile(12));
     QDir().mkpath(logFolder() + "/log_20.log");
+    // A link is no log file, whatever it points to.
+    ASSERT_TRUE(QFile::link(logFile(3), logFile(21)));
     EXPECT_EQ(logger::getLogFilePath(), logFile(7));
 }
 

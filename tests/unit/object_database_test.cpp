@@ -1,4 +1,5 @@
 #include "storage/object_database.h"
+#include "file_modes.h"
 #include "models/data_models.h"
 #include "test_environment.h"
 
@@ -295,6 +296,34 @@ TEST_F(ObjectDatabaseTest, ACorruptFileIsMovedAsideAndAFreshOneStarted)
         EXPECT_EQ(readFile(folder() + '/' + aside.front()), damaged);
         EXPECT_THAT(printed, HasSubstr("[E] Database file " + file().toStdString() + " is corrupt"));
         EXPECT_THAT(printed, HasSubstr(aside.front().toStdString()));
+    }
+}
+
+// The history lists every path the user turned into a link or opened.
+TEST_F(ObjectDatabaseTest, TheDatabaseAndItsLogAreReadableByTheUserAlone)
+{
+    const testing::ScopedUmask permissive(022);
+    const QStringList files{"orvelle.db", "orvelle.db-shm", "orvelle.db-wal"};
+    for (const bool earlierVersion : {false, true}) {
+        SCOPED_TRACE(earlierVersion ? "left open to everyone by an earlier version" : "first run");
+        QDir(folder()).removeRecursively();
+        if (earlierVersion) {
+            {
+                auto db = open();
+                RelinkedPath path{0, QStringLiteral("/earlier"), QStringLiteral("/x")};
+                Box<RelinkedPath>(*db).put(path);
+            }
+            ASSERT_TRUE(testing::setMode(folder(), 0755));
+            for (const QString& name : folderEntries()) ASSERT_TRUE(testing::setMode(folder() + '/' + name, 0644));
+        }
+        auto db = open();
+        RelinkedPath path{0, QStringLiteral("/a"), QStringLiteral("/x")};
+        Box<RelinkedPath>(*db).put(path);
+
+        EXPECT_EQ(testing::modeOf(folder()), 0700);
+        // Looked at while the database is open, when its log and the log's index are there.
+        EXPECT_EQ(folderEntries(), files);
+        for (const QString& name : files) EXPECT_EQ(testing::modeOf(folder() + '/' + name), 0600) << name.toStdString();
     }
 }
 

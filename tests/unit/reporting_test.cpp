@@ -5,6 +5,7 @@
 #include "fakes/fake_device_info.h"
 #include "diagnostics/failure.h"
 #include "diagnostics/logger.h"
+#include "file_modes.h"
 #include "settings/notifiers.h"
 #include "test_environment.h"
 
@@ -27,7 +28,11 @@ using reporting::Delivery;
 using testing::LoopbackReceiver;
 using testing::ParsedEnvelope;
 
-const QString kDeviceId = QStringLiteral("0f1e2d3c4b5a69788796a5b4c3d2e1f0");
+const QString kMachineId = QStringLiteral("0f1e2d3c4b5a69788796a5b4c3d2e1f0");
+// What systemd derives from that machine id for Orvelle's application id
+// 5ed62507ad6544329512b1fafaaf469b: "systemd-id128 machine-id --app-specific=5ed62507ad6544329512b1fafaaf469b"
+// run with /etc/machine-id holding kMachineId.
+const QString kDeviceId = QStringLiteral("edf5e30bd63c4b48a496ac75a75888a2");
 
 class ReportingTest : public testing::TestEnvironment {
 protected:
@@ -36,7 +41,7 @@ protected:
         TestEnvironment::SetUp();
         appState().channel = QStringLiteral("RELEASE");
         appState().anonymTelemetry = false;
-        device_ = std::make_shared<platform::testing::FakeDeviceInfo>(kDeviceId);
+        device_ = std::make_shared<platform::testing::FakeDeviceInfo>(kMachineId);
         platform::ServiceRegistry::instance().set<platform::DeviceInfo>(device_);
         ASSERT_TRUE(receiver_.listen());
     }
@@ -287,27 +292,23 @@ TEST_F(ReportingTest, anIssueReportCarriesItsTextTheDeviceIdAndTheNewestLog)
 
 TEST_F(ReportingTest, anIssueReportsLogHoldsTheLinesLoggedRightBeforeIt)
 {
-    // The log file is first a link into a pipe, where the writer sticks in a line longer than
-    // the pipe holds until somebody reads it: whatever is logged behind that line is certainly
-    // not on disk when the report is made, however the threads are scheduled.
+    // The log file is first a pipe, where the writer sticks in a line longer than the pipe
+    // holds until somebody reads it: whatever is logged behind that line is certainly not on
+    // disk when the report is made, however the threads are scheduled.
     const QString logFile = supportFolder() + QStringLiteral("/log/log_0.log");
-    const QString pipe = root() + QStringLiteral("/log-pipe");
-    const QString plainFile = root() + QStringLiteral("/log-file");
     ASSERT_TRUE(QDir().mkpath(supportFolder() + QStringLiteral("/log")));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    ASSERT_TRUE(QFile::link(pipe, logFile));
-    writeFile(plainFile, {});
+    ASSERT_EQ(::mkfifo(QFile::encodeName(logFile).constData(), 0600), 0);
     QCoro::waitFor(logger::initLogging());
     start();
 
-    const int reader = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int reader = ::open(QFile::encodeName(logFile).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
     logInfo(QString(1 << 20, QLatin1Char('x')));
     pollfd writing{reader, POLLIN, 0};
     ASSERT_EQ(::poll(&writing, 1, 10'000), 1);
     // The writer is inside the long line; the lines after it go to a plain file.
     ASSERT_TRUE(QFile::remove(logFile));
-    ASSERT_TRUE(QFile::link(plainFile, logFile));
+    writeFile(logFile, {});
     logInfo(QStringLiteral("Issue report dialog: Send pressed"));
 
     // The pipe is emptied as soon as the event loop runs, that is once the report waits.
@@ -328,6 +329,70 @@ TEST_F(ReportingTest, anIssueReportsLogHoldsTheLinesLoggedRightBeforeIt)
     EXPECT_EQ(attachment->header.value(QStringLiteral("filename")).toString(), QStringLiteral("log_0.log"));
     EXPECT_TRUE(attachment->payload.contains("[I] Issue report dialog: Send pressed\n"))
         << attachment->payload.toStdString();
+}
+
+TEST_F(ReportingTest, anIssueReportCarriesARegularLogFileOnly)
+{
+    const QString folder = supportFolder() + QStringLiteral("/log");
+    const QString secret = root() + QStringLiteral("/secret.txt");
+    writeFile(secret, "private key\n");
+    const auto link = [&](const QString& name) { ASSERT_TRUE(QFile::link(secret, folder + '/' + name)); };
+    const auto pipe = [&](const QString& name) {
+        ASSERT_EQ(::mkfifo(QFile::encodeName(folder + '/' + name).constData(), 0600), 0);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> lay;
+        const char* attached;  // nullptr: none
+    };
+    const Case cases[] = {
+        {"a link and a pipe numbered above a regular file",
+         [&] {
+             writeFile(folder + QStringLiteral("/log_1.log"), "the log\n");
+             link(QStringLiteral("log_2.log"));
+             pipe(QStringLiteral("log_3.log"));
+         },
+         "log_1.log"},
+        {"nothing but a link", [&] { link(QStringLiteral("log_0.log")); }, nullptr},
+    };
+    start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        c.lay();
+        const qsizetype before = receiver_.requests().size();
+        EXPECT_EQ(QCoro::waitFor(Reporting::reportIssue(QStringLiteral("ann@example.com"), QStringLiteral("text"))),
+                  IssueReportOutcome::delivered);
+        ASSERT_EQ(receiver_.requests().size(), before + 1);
+        EXPECT_FALSE(receiver_.requests().back().body.contains("private key"));
+        const ParsedEnvelope envelope = receiver_.envelopes().back();
+        const auto* attachment = envelope.item(QStringLiteral("attachment"));
+        ASSERT_EQ(attachment != nullptr, c.attached != nullptr);
+        if (attachment) {
+            EXPECT_EQ(attachment->header.value(QStringLiteral("filename")).toString(), QString::fromUtf8(c.attached));
+            EXPECT_EQ(attachment->payload, QByteArray("the log\n"));
+        }
+    }
+}
+
+TEST_F(ReportingTest, anIssueReportsLogArrivesWithoutTheHomeFolder)
+{
+    const QByteArray home = paths().homeFolder().toUtf8();
+    writeFile(supportFolder() + QStringLiteral("/log/log_0.log"),
+              "2024-03-07 09:05:01.042 [I] Link created for " + home + "/Documents/plan \xc3\xbc.txt\n" +
+                  "2024-03-07 09:05:01.043 [E] Error during init with cannot open " + home + "/.config/x\n");
+    start();
+    EXPECT_EQ(QCoro::waitFor(Reporting::reportIssue(QStringLiteral("ann@example.com"), QStringLiteral("text"))),
+              IssueReportOutcome::delivered);
+    ASSERT_EQ(receiver_.requests().size(), 1);
+    const ParsedEnvelope envelope = receiver_.envelopes().front();
+    const auto* attachment = envelope.item(QStringLiteral("attachment"));
+    ASSERT_NE(attachment, nullptr);
+    EXPECT_EQ(attachment->payload,
+              QByteArray("2024-03-07 09:05:01.042 [I] Link created for ~/Documents/plan \xc3\xbc.txt\n"
+                         "2024-03-07 09:05:01.043 [E] Error during init with cannot open ~/.config/x\n"));
+    EXPECT_FALSE(receiver_.requests().front().body.contains(home));
 }
 
 TEST_F(ReportingTest, anIssueReportWithoutALogFileIsStillSent)
@@ -430,6 +495,39 @@ TEST_F(ReportingTest, anUnreadableDeviceIdSendsEventsWithoutUserIdValue)
     EXPECT_EQ(userOf(receiver_.envelopes().front()).toObject(), QJsonObject());
 }
 
+TEST_F(ReportingTest, theDeviceIdIsDerivedFromTheMachineIdWhichNeverLeavesTheMachine)
+{
+    struct Case {
+        QString machineId;
+        QString deviceId;
+    };
+    const Case cases[] = {
+        {kMachineId, kDeviceId},
+        // A Mac's IOPlatformUUID: the same 128 bits, written as a UUID.
+        {QStringLiteral("0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0"), kDeviceId},
+        // Another machine; the value from "systemd-id128 machine-id --app-specific=..." on it.
+        {QStringLiteral("3d1219c7c4c5404aaa1f6d2a48adfda4"), QStringLiteral("003ab0d9337540e7bffd16e813e23393")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.machineId.toStdString());
+        Reporting::resetForTesting();
+        platform::ServiceRegistry::instance().set<platform::DeviceInfo>(
+            std::make_shared<platform::testing::FakeDeviceInfo>(c.machineId));
+        start();
+        EXPECT_EQ(QCoro::waitFor(Reporting::getDeviceId()), std::optional(c.deviceId));
+
+        const qsizetype before = receiver_.requests().size();
+        EXPECT_EQ(QCoro::waitFor(Reporting::reportIssue(QStringLiteral("ann@example.com"), QStringLiteral("text"))),
+                  IssueReportOutcome::delivered);
+        ASSERT_EQ(receiver_.requests().size(), before + 1);
+        EXPECT_EQ(userOf(receiver_.envelopes().back())[QStringLiteral("id")].toString(), c.deviceId);
+        const QByteArray body = receiver_.requests().back().body.toLower();
+        QString digits = c.machineId.toLower();
+        EXPECT_FALSE(body.contains(digits.toLatin1()));
+        EXPECT_FALSE(body.contains(digits.remove(QLatin1Char('-')).toLatin1()));
+    }
+}
+
 TEST_F(ReportingTest, theDeviceIdIsReadOnceAtStartAndHeld)
 {
     start();
@@ -464,6 +562,67 @@ TEST_F(ReportingTest, aMalformedEndpointLeavesReportingInactive)
     const QByteArray log = readFile(logger::getLogFilePath());
     EXPECT_TRUE(log.contains("[W] Error reporting is off"));
     EXPECT_FALSE(log.contains("no-key-here"));
+}
+
+TEST_F(ReportingTest, reportsGoOverHttpsOrPlainHttpToThisMachineOnly)
+{
+    QCoro::waitFor(logger::initLogging());
+    struct Case {
+        QString dsn;
+        bool active;
+    };
+    const Case cases[] = {
+        {QStringLiteral("https://secretkey7@reports.example.com/42"), true},
+        {QStringLiteral("http://secretkey7@reports.example.com/42"), false},
+        {QStringLiteral("http://secretkey7@203.0.113.7:8080/42"), false},
+        {QStringLiteral("http://secretkey7@127.0.0.1.example.com/42"), false},
+        {QStringLiteral("http://secretkey7@localhost.example.com/42"), false},
+        {QStringLiteral("http://secretkey7@[::ffff:127.0.0.1]/42"), false},
+        {QStringLiteral("http://secretkey7@127.0.0.1:1/42"), true},
+        {QStringLiteral("http://secretkey7@127.8.9.10:1/42"), true},
+        {QStringLiteral("http://secretkey7@[::1]:1/42"), true},
+        {QStringLiteral("http://secretkey7@LOCALHOST:1/42"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dsn.toStdString());
+        Reporting::resetForTesting();
+        ASSERT_TRUE(logger::flush(std::chrono::seconds(5)));
+        const qsizetype logged = readFile(logger::getLogFilePath()).size();
+        start(c.dsn);
+        EXPECT_EQ(Reporting::isActive(), c.active);
+        ASSERT_TRUE(logger::flush(std::chrono::seconds(5)));
+        const QByteArray lines = readFile(logger::getLogFilePath()).mid(logged);
+        EXPECT_EQ(lines.count("[W] Error reporting is off: the configured reporting endpoint is not https"),
+                  c.active ? 0 : 1)
+            << lines.toStdString();
+        EXPECT_FALSE(lines.contains("secretkey7"));
+    }
+}
+
+TEST_F(ReportingTest, reportsKeptForLaterAreReadableByTheUserAlone)
+{
+    const testing::ScopedUmask permissive(022);
+    appState().anonymTelemetry = true;
+    const QString offline = unreachableDsn();
+    for (const bool earlierVersion : {false, true}) {
+        SCOPED_TRACE(earlierVersion ? "left open to everyone by an earlier version" : "first report");
+        Reporting::resetForTesting();
+        QDir(outboxFolder()).removeRecursively();
+        const QString earlier = outboxFolder() + QStringLiteral("/%1-%2.envelope")
+                                                     .arg(QDateTime::currentMSecsSinceEpoch())
+                                                     .arg(QString(32, QLatin1Char('c')));
+        if (earlierVersion) {
+            writeFile(earlier, "{}\n");
+            ASSERT_TRUE(testing::setMode(outboxFolder(), 0755) && testing::setMode(earlier, 0644));
+        }
+        start(offline);
+        EXPECT_EQ(settled(capture(QStringLiteral("while offline"))), Delivery::kept);
+
+        EXPECT_EQ(testing::modeOf(outboxFolder()), 0700);
+        ASSERT_EQ(outboxFiles().size(), earlierVersion ? 2 : 1);
+        for (const QString& name : outboxFiles())
+            EXPECT_EQ(testing::modeOf(outboxFolder() + '/' + name), 0600) << name.toStdString();
+    }
 }
 
 TEST_F(ReportingTest, theEndpointsAnswerDecidesWhetherAReportIsKept)

@@ -1,4 +1,5 @@
 #include "settings/settings.h"
+#include "file_modes.h"
 #include "test_environment.h"
 
 #include <QSettings>
@@ -57,6 +58,32 @@ TEST_F(SettingsTest, ClosingTheStoreWritesWhatWasPending)
 
     QSettings raw(file, QSettings::IniFormat);
     EXPECT_EQ(raw.value("addNameToLink").toString(), QStringLiteral("true"));
+}
+
+TEST_F(SettingsTest, TheStoreIsReadableByTheUserAlone)
+{
+    const testing::ScopedUmask permissive(022);
+    const QString folder = root() + QStringLiteral("/config/Orvelle");
+    const QString file = folder + QStringLiteral("/Orvelle.conf");
+    for (const bool earlierVersion : {false, true}) {
+        SCOPED_TRACE(earlierVersion ? "left open to everyone by an earlier version" : "first run");
+        settings::closeStore();
+        QDir(root() + QStringLiteral("/config")).removeRecursively();
+        if (earlierVersion) {
+            writeFile(file, "[General]\naddNameToLink=true\n");
+            ASSERT_TRUE(testing::setMode(folder, 0755) && testing::setMode(file, 0644));
+        }
+        settings::useStoreFile(file);
+        EXPECT_EQ(settings::getAddNameToLink(), earlierVersion);
+        EXPECT_TRUE(settings::setShowNotificationOnOpen(false));
+        settings::closeStore();
+
+        EXPECT_EQ(testing::modeOf(folder), 0700);
+        EXPECT_EQ(testing::modeOf(file), 0600);
+        QSettings raw(file, QSettings::IniFormat);
+        EXPECT_EQ(raw.value("showNotificationOnOpen").toString(), QStringLiteral("false"));
+        EXPECT_EQ(raw.value("addNameToLink").isValid(), earlierVersion);
+    }
 }
 
 TEST_F(SettingsTest, AValueOfTheWrongTypeIsAnErrorForTheCaller)

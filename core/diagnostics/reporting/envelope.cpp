@@ -1,6 +1,7 @@
 #include "envelope.h"
 
-#include <QFile>
+#include "platform/private_files.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,6 +26,7 @@ public:
         while (homeFolder.endsWith(QLatin1Char('/'))) homeFolder.chop(1);
         if (!homeFolder.isEmpty())
             prefix_ = homeFolder + QLatin1Char('/');
+        prefixBytes_ = prefix_.toUtf8();
     }
 
     QString operator()(QString text) const
@@ -34,8 +36,18 @@ public:
         return text;
     }
 
+    // The same for a file's bytes, the log's UTF-8 lines: replaced as bytes, so that whatever
+    // else the file holds arrives as it was.
+    QByteArray operator()(QByteArray bytes) const
+    {
+        if (!prefixBytes_.isEmpty())
+            bytes.replace(prefixBytes_, QByteArrayLiteral("~/"));
+        return bytes;
+    }
+
 private:
     QString prefix_;
+    QByteArray prefixBytes_;
 };
 
 // Frames oldest first, as the endpoint expects; the loaded images go to debug_meta so that
@@ -103,6 +115,24 @@ std::optional<Dsn> Dsn::parse(const QString& text)
     endpoint.setPath(path.left(slash) + QStringLiteral("/api/") + dsn.projectId + QStringLiteral("/envelope/"));
     dsn.envelopeUrl = endpoint;
     return dsn;
+}
+
+bool isConfidentialEndpoint(const QUrl& endpoint)
+{
+    if (endpoint.scheme() == QLatin1String("https"))
+        return true;
+    if (endpoint.scheme() != QLatin1String("http"))
+        return false;
+    // QUrl writes every form of an IPv4 address (127.1, 0x7f.0.0.1) as four decimal numbers and
+    // an IPv6 one in its shortest form, in lower case.
+    const QString host = endpoint.host();
+    if (host == QLatin1String("localhost") || host == QLatin1String("::1"))
+        return true;
+    const QStringList parts = host.split(QLatin1Char('.'));
+    return parts.size() == 4 && parts.first() == QLatin1String("127") &&
+           std::all_of(parts.begin(), parts.end(), [](const QString& part) {
+               return !part.isEmpty() && std::all_of(part.begin(), part.end(), [](QChar c) { return c.isDigit(); });
+           });
 }
 
 QByteArray authHeader(const Dsn& dsn, const QString& clientName)
@@ -190,13 +220,16 @@ BuiltEnvelope buildEnvelope(const Event& event, const QList<Attachment>& attachm
                                  {QStringLiteral("content_type"), QStringLiteral("application/json")}};
     out += QJsonDocument(itemHeader).toJson(QJsonDocument::Compact) + '\n' + payload + '\n';
 
+    const HomeScrubber scrub(homeFolder);
     for (const Attachment& attachment : attachments) {
-        QFile file(attachment.path);
-        if (!file.open(QIODevice::ReadOnly)) {
+        // Only a regular file goes: a link in place of the log would send what it points to, and
+        // a pipe would hold the report up.
+        const std::optional<QByteArray> read = platform::private_files::readRegularFile(attachment.path);
+        if (!read) {
             built.unreadable.append(attachment.filename);
             continue;
         }
-        const QByteArray bytes = file.readAll();
+        const QByteArray bytes = scrub(*read);
         const QJsonObject attachmentHeader{{QStringLiteral("type"), QStringLiteral("attachment")},
                                            {QStringLiteral("length"), bytes.size()},
                                            {QStringLiteral("filename"), attachment.filename},

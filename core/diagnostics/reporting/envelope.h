@@ -24,6 +24,11 @@ struct Dsn {
     static std::optional<Dsn> parse(const QString& text);
 };
 
+// Whether reports may go to this endpoint: over https, or over plain http to this machine itself
+// (127.0.0.0/8, ::1, "localhost"), where tests and a local relay listen. Anywhere else plain http
+// would let the network read the reports and the key.
+bool isConfidentialEndpoint(const QUrl& endpoint);
+
 // The value of the X-Sentry-Auth header of every request.
 QByteArray authHeader(const Dsn& dsn, const QString& clientName);
 
@@ -37,8 +42,9 @@ struct BuiltEnvelope {
 };
 
 // The envelope of one event: header line, the event item, then one item per attachment
-// whose file can be read now. The reporting key is left out on purpose: envelopes wait in
-// the outbox on disk and the request carries the key anyway.
+// whose file is a regular file that can be read now, its home folder paths written as the
+// event's are. The reporting key is left out on purpose: envelopes wait in the outbox on disk
+// and the request carries the key anyway.
 BuiltEnvelope buildEnvelope(const Event& event, const QList<Attachment>& attachments, const QString& homeFolder,
                             const QDateTime& sentAt);
 

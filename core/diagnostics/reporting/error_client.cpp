@@ -100,6 +100,13 @@ ErrorClient::ErrorClient(ClientOptions options, QObject* parent)
         logWarning(QStringLiteral("Error reporting is off: the configured reporting endpoint is not a valid DSN"));
         return;
     }
+    if (!isConfidentialEndpoint(dsn_->envelopeUrl)) {
+        dsn_.reset();
+        logWarning(
+            QStringLiteral("Error reporting is off: the configured reporting endpoint is not https (plain "
+                           "http is taken for this machine's own addresses only)"));
+        return;
+    }
 }
 
 ErrorClient::~ErrorClient()

@@ -1,5 +1,7 @@
 #include "outbox.h"
 
+#include "platform/private_files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -24,13 +26,15 @@ Outbox::Outbox(QString folder, int maxCount, std::chrono::hours maxAge)
 
 QString Outbox::store(const QString& eventId, const QByteArray& envelope, const QDateTime& now)
 {
-    if (folder_.isEmpty() || !QDir().mkpath(folder_))
+    if (folder_.isEmpty() || !platform::private_files::ensureFolder(folder_))
         return {};
     const QString path = folder_ + QLatin1Char('/') + QString::number(now.toMSecsSinceEpoch()).rightJustified(13, '0') +
                          QLatin1Char('-') + eventId + QStringLiteral(".envelope");
-    // Written whole or not at all: a half envelope would be rejected and then dropped.
+    // Written whole or not at all: a half envelope would be rejected and then dropped. The new
+    // file is made the user's alone before the report is in it.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(envelope) != envelope.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        file.write(envelope) != envelope.size() || !file.commit())
         return {};
     return path;
 }
@@ -40,6 +44,8 @@ std::vector<Outbox::Entry> Outbox::pruneAndList(const QDateTime& now)
     std::vector<Entry> entries;
     if (folder_.isEmpty())
         return entries;
+    // Earlier versions left the outbox readable by everyone.
+    platform::private_files::tightenFolder(folder_);
     const QDir dir(folder_);
     const qint64 oldest =
         now.toMSecsSinceEpoch() - std::chrono::duration_cast<std::chrono::milliseconds>(maxAge_).count();
@@ -52,6 +58,7 @@ std::vector<Outbox::Entry> Outbox::pruneAndList(const QDateTime& now)
             remove(dir.filePath(name));
             continue;
         }
+        platform::private_files::tightenFile(dir.filePath(name));
         entries.push_back({dir.filePath(name), match.captured(2), QDateTime::fromMSecsSinceEpoch(stored, Qt::UTC)});
     }
     // Over the count, the oldest go first: the newest reports say most about the present state.
