@@ -129,6 +129,9 @@ void onNotificationClicked(const NotificationEvent& event)
     if (event.payload == QLatin1String(notifications::kNavigateSettingsPayload)) {
         appState().appAction = AppAction::navigateSettings;
         logInfo(QStringLiteral("Notification click opens the settings"));
+    } else if (event.payload == QLatin1String(notifications::kNavigateCreatedLinksPayload)) {
+        appState().appAction = AppAction::navigateCreatedLinks;
+        logInfo(QStringLiteral("Notification click opens the last created links"));
     }
     // Without a window yet, nobody hears it: the request waits in the application state for the
     // shell's first build.

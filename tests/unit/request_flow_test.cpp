@@ -479,19 +479,31 @@ TEST_F(ShellClickTest, ABlockedExtensionClickThatLaunchedTheRunOpensTheSettingsO
     EXPECT_EQ(shell()->selectedIndex(), ui::kRelinkedPathsIndex);
 }
 
-TEST_F(ShellClickTest, OnlyTheSettingsPayloadMovesTheOpenWindow)
+// A click reaches a window that is open already, where the user has moved to another page.
+TEST_F(ShellClickTest, OnlyTheSettingsAndCreatedLinksPayloadsMoveTheOpenWindow)
 {
     app::startUserInterface();
     app::frameWindow(windows);
     ASSERT_NE(shell(), nullptr);
     EXPECT_EQ(shell()->selectedIndex(), ui::kCreatedLinksIndex);
 
-    notifications->clickWithPayload(std::nullopt);
-    notifications->clickWithPayload(QString("something else"));
-    EXPECT_EQ(shell()->selectedIndex(), ui::kCreatedLinksIndex);
-    notifications->clickWithPayload(QString(orvelle::notifications::kNavigateSettingsPayload));
-    EXPECT_EQ(shell()->selectedIndex(), ui::kSettingsIndex);
-    EXPECT_EQ(appState().appAction, AppAction::none);
+    const struct {
+        std::optional<QString> payload;
+        int shown;
+    } cases[] = {
+        {std::nullopt, ui::kAboutIndex},
+        {QString("something else"), ui::kAboutIndex},
+        {QString(orvelle::notifications::kNavigateSettingsPayload), ui::kSettingsIndex},
+        {QString(orvelle::notifications::kNavigateCreatedLinksPayload), ui::kCreatedLinksIndex},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.payload.value_or("no payload").toStdString());
+        shell()->select(ui::kAboutIndex);
+        notifications->clickWithPayload(c.payload);
+        EXPECT_EQ(shell()->selectedIndex(), c.shown);
+        EXPECT_EQ(appState().appAction, AppAction::none);
+    }
+    EXPECT_THAT(logText().toStdString(), HasSubstr("The window shows the last created links for a notification click"));
 }
 
 TEST_F(ShellClickTest, AClickThatCameBeforeTheWindowIsServedOnceTheWindowIsFramed)
