@@ -59,6 +59,22 @@
         <source>%1 cannot be opened directly. Click to change this behavior in the Orvelle settings</source>
         <translation>%1 kann nicht direkt geöffnet werden. Klicken sie um die Orvelle Einstellungen zu ändern</translation>
     </message>
+    <message>
+        <source>Web link not copied</source>
+        <translation>Web-Link nicht kopiert</translation>
+    </message>
+    <message>
+        <source>Link created but not copied to clipboard. Click to copy it from the last created links in Orvelle</source>
+        <translation>Link erstellt, aber nicht in die Zwischenablage kopiert. Klicken Sie, um ihn aus den zuletzt erstellten Links in Orvelle zu kopieren</translation>
+    </message>
+    <message>
+        <source>Web links not copied</source>
+        <translation>Web-Links nicht kopiert</translation>
+    </message>
+    <message>
+        <source>%1 Links created but not copied to clipboard.</source>
+        <translation>%1 Links erstellt, aber nicht in die Zwischenablage kopiert.</translation>
+    </message>
 </context>
 <context>
     <name>Pickers</name>

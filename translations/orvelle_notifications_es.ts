@@ -59,6 +59,22 @@
         <source>%1 cannot be opened directly. Click to change this behavior in the Orvelle settings</source>
         <translation>%1 no se puede abrir directamente. Haga clic para cambiar la configuración de Orvelle</translation>
     </message>
+    <message>
+        <source>Web link not copied</source>
+        <translation>Enlace web no copiado</translation>
+    </message>
+    <message>
+        <source>Link created but not copied to clipboard. Click to copy it from the last created links in Orvelle</source>
+        <translation>Enlace creado, pero no copiado en el portapapeles. Haga clic para copiarlo desde los últimos enlaces creados en Orvelle</translation>
+    </message>
+    <message>
+        <source>Web links not copied</source>
+        <translation>Enlaces web no copiados</translation>
+    </message>
+    <message>
+        <source>%1 Links created but not copied to clipboard.</source>
+        <translation>%1 Enlaces creados, pero no copiados en el portapapeles.</translation>
+    </message>
 </context>
 <context>
     <name>Pickers</name>

@@ -35,14 +35,28 @@ QCoro::Task<> createLinkWork(const Request& request, RequestOutcome& outcome)
             co_await notifications::showFailedCreateLinkToast();
             co_return;
         }
-        co_await link::copyRemoteUriToClipboard(text);
+        const bool copied = co_await link::copyRemoteUriToClipboard(text);
+        // Printed either way: whoever typed the command can take it from there when the
+        // clipboard did not.
         outcome.terminalText = text;
-        co_await notifications::showSuccessCreateLinkToast();
+        if (copied) {
+            co_await notifications::showSuccessCreateLinkToast();
+        } else if (request.createdLinkText.isEmpty()) {
+            // The lone link of several paths is not kept in the history, so no page of the
+            // window holds it.
+            co_await notifications::showFailedCopyLinksToast(1, request.failedPathCount);
+        } else {
+            co_await notifications::showFailedCopyLinkToast();
+        }
     } else {
         const QList<UriResult>& list = request.pathToUriList;
-        co_await link::copyAllRemoteUrisToClipboard(list);
+        const bool copied = co_await link::copyAllRemoteUrisToClipboard(list);
         outcome.terminalText = link::clipboardText(list, appState().copyLocalPathOnMultiLink.value_or(true));
-        co_await notifications::showSuccessCreateLinksToast(static_cast<int>(list.size()), request.failedPathCount);
+        const int count = static_cast<int>(list.size());
+        if (copied)
+            co_await notifications::showSuccessCreateLinksToast(count, request.failedPathCount);
+        else
+            co_await notifications::showFailedCopyLinksToast(count, request.failedPathCount);
     }
 }
 
@@ -129,6 +143,9 @@ void onNotificationClicked(const NotificationEvent& event)
     if (event.payload == QLatin1String(notifications::kNavigateSettingsPayload)) {
         appState().appAction = AppAction::navigateSettings;
         logInfo(QStringLiteral("Notification click opens the settings"));
+    } else if (event.payload == QLatin1String(notifications::kNavigateCreatedLinksPayload)) {
+        appState().appAction = AppAction::navigateCreatedLinks;
+        logInfo(QStringLiteral("Notification click opens the last created links"));
     }
     // Without a window yet, nobody hears it: the request waits in the application state for the
     // shell's first build.

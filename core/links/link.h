@@ -68,8 +68,9 @@ QCoro::Task<> pickLocalPathForRemoteUri(QString path, bool inParent);
 // Lets the user choose a new folder for a remembered replacement.
 QCoro::Task<bool> relinkLocalPathForRemoteUri(RelinkedPath entry);
 
-QCoro::Task<> copyRemoteUriToClipboard(QString text);
-QCoro::Task<> copyAllRemoteUrisToClipboard(QList<UriResult> list);
+// Both answer whether the text reached the clipboard: only then may the user be told it is there.
+QCoro::Task<bool> copyRemoteUriToClipboard(QString text);
+QCoro::Task<bool> copyAllRemoteUrisToClipboard(QList<UriResult> list);
 // The clipboard text for several links: one line each, "path\tlink" or the link alone.
 QString clipboardText(const QList<UriResult>& list, bool withLocalPath);
 

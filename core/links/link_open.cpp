@@ -405,16 +405,16 @@ QString clipboardText(const QList<UriResult>& list, bool withLocalPath)
     return lines.join(QLatin1Char('\n'));
 }
 
-QCoro::Task<> copyRemoteUriToClipboard(QString text)
+QCoro::Task<bool> copyRemoteUriToClipboard(QString text)
 {
     auto clipboard = platform::service<platform::Clipboard>();
-    co_await clipboard->setText(text);
+    co_return co_await clipboard->setText(text);
 }
 
-QCoro::Task<> copyAllRemoteUrisToClipboard(QList<UriResult> list)
+QCoro::Task<bool> copyAllRemoteUrisToClipboard(QList<UriResult> list)
 {
     QString text = clipboardText(list, appState().copyLocalPathOnMultiLink.value_or(true));
-    co_await copyRemoteUriToClipboard(text);
+    co_return co_await copyRemoteUriToClipboard(text);
 }
 
 }  // namespace orvelle::link

@@ -22,6 +22,8 @@ QString toString(AppAction value)
     switch (value) {
     case AppAction::none: return QStringLiteral("AppAction.none");
     case AppAction::navigateSettings: return QStringLiteral("AppAction.navigateSettings");
+    case AppAction::navigateCreatedLinks:
+        return QStringLiteral("AppAction.navigateCreatedLinks");
     }
     return {};
 }

@@ -20,8 +20,8 @@ struct Locale {
 // What the current request makes the process do. Code switches on the declared order.
 enum class AppMode { createLink, resolveLinkSuccess, resolveLinkFail, launchUI, installOrUpdate };
 
-// A one-shot request to the window.
-enum class AppAction { none, navigateSettings };
+// A one-shot request to the window: open the settings, or the last created links.
+enum class AppAction { none, navigateSettings, navigateCreatedLinks };
 
 // How a resolved file is opened.
 enum class FileOpenType { openInApp, openInExplorer, openWithDialog };

@@ -25,6 +25,13 @@ constexpr const char* kOpenLinkBody = QT_TRANSLATE_NOOP("Notifications", "Remote
 constexpr const char* kFailedOpenTitle = QT_TRANSLATE_NOOP("Notifications", "Ups something went wrong");
 constexpr const char* kFailedOpenBody = QT_TRANSLATE_NOOP("Notifications", "Failed to open remote link");
 constexpr const char* kFailedCreateBody = QT_TRANSLATE_NOOP("Notifications", "The link could not be created");
+constexpr const char* kFailedCopyTitle = QT_TRANSLATE_NOOP("Notifications", "Web link not copied");
+constexpr const char* kFailedCopyBody = QT_TRANSLATE_NOOP(
+    "Notifications",
+    "Link created but not copied to clipboard. Click to copy it from the last created links in Orvelle");
+constexpr const char* kFailedCopyLinksTitle = QT_TRANSLATE_NOOP("Notifications", "Web links not copied");
+constexpr const char* kFailedCopyLinksBody =
+    QT_TRANSLATE_NOOP("Notifications", "%1 Links created but not copied to clipboard.");
 constexpr const char* kDownloadFolderTitle = QT_TRANSLATE_NOOP("Notifications", "Download folder detected");
 constexpr const char* kDownloadFolderBody = QT_TRANSLATE_NOOP(
     "Notifications", "Links to files in download folder cannot be opened directly for security reasons");
@@ -53,6 +60,15 @@ QString localized(const char* source)
 {
     l10n::useNotificationTexts();
     return QCoreApplication::translate("Notifications", source);
+}
+
+// A several-links body: its sentence with the count of links, and the paths that got none.
+QString severalLinksBody(const char* sentence, int linkCount, int failedCount)
+{
+    QString body = substitute(localized(sentence), QString::number(linkCount));
+    if (failedCount > 0)
+        body += QLatin1Char(' ') + substitute(localized(kCreateLinksFailures), QString::number(failedCount));
+    return body;
 }
 
 void onNotificationClicked(const std::optional<QString>& payload)
@@ -130,10 +146,8 @@ QCoro::Task<> showSuccessCreateLinkToast()
 
 QCoro::Task<> showSuccessCreateLinksToast(int copiedCount, int failedCount)
 {
-    QString body = substitute(localized(kCreateLinksBody), QString::number(copiedCount));
-    if (failedCount > 0)
-        body += QLatin1Char(' ') + substitute(localized(kCreateLinksFailures), QString::number(failedCount));
-    co_await showNotification(localized(kCreateLinksTitle), body);
+    co_await showNotification(localized(kCreateLinksTitle),
+                              severalLinksBody(kCreateLinksBody, copiedCount, failedCount));
 }
 
 QCoro::Task<> showSuccessOpenLinkToast()
@@ -151,6 +165,20 @@ QCoro::Task<> showFailedOpenLinkToast()
 QCoro::Task<> showFailedCreateLinkToast()
 {
     co_await showNotification(localized(kFailedOpenTitle), localized(kFailedCreateBody));
+}
+
+// Unlike the success it stands in for, shown whatever the settings say: the user expects the
+// link on the clipboard and has to learn that it is not there.
+QCoro::Task<> showFailedCopyLinkToast()
+{
+    co_await showNotification(localized(kFailedCopyTitle), localized(kFailedCopyBody),
+                              QString::fromLatin1(kNavigateCreatedLinksPayload));
+}
+
+QCoro::Task<> showFailedCopyLinksToast(int createdCount, int failedCount)
+{
+    co_await showNotification(localized(kFailedCopyLinksTitle),
+                              severalLinksBody(kFailedCopyLinksBody, createdCount, failedCount));
 }
 
 QCoro::Task<> showForceOverwriteOpenInAppToast()

@@ -17,6 +17,9 @@ namespace notifications {
 
 // The payload of the blocked-extension notification: a click on it opens the settings.
 inline constexpr const char* kNavigateSettingsPayload = "action=navigateSettings";
+// The payload of the notification of a link that did not reach the clipboard: a click on it
+// opens the last created links, where it can be copied.
+inline constexpr const char* kNavigateCreatedLinksPayload = "action=navigateCreatedLinks";
 
 // File names longer than this are shown as "..." and their last this many characters.
 inline constexpr int kMaxShownFileNameLength = 20;
@@ -48,6 +51,10 @@ QCoro::Task<> showFailedOpenLinkToast();
 QCoro::Task<> showForceOverwriteOpenInAppToast();
 // Tells the user that no link was made, so nothing was copied.
 QCoro::Task<> showFailedCreateLinkToast();
+// Tells the user that the link was made and kept but is not on the clipboard.
+QCoro::Task<> showFailedCopyLinkToast();
+// The same for several links; those are not kept, so the notification leads nowhere.
+QCoro::Task<> showFailedCopyLinksToast(int createdCount, int failedCount);
 QCoro::Task<> showExecutableFileExtensionOpenInAppToast(QString fileName);
 
 // The file name as the blocked-extension notification shows it.

@@ -5,10 +5,13 @@
 
 namespace orvelle::platform {
 
-QCoro::Task<> QtClipboard::setText(QString text)
+QCoro::Task<bool> QtClipboard::setText(QString text)
 {
-    QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
-    co_return;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(text, QClipboard::Clipboard);
+    // Qt says nothing when the system refuses the text; what it reads back is what the
+    // system's clipboard holds.
+    co_return clipboard->text(QClipboard::Clipboard) == text;
 }
 
 QString QtClipboard::text() const

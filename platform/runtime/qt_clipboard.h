@@ -6,7 +6,7 @@ namespace orvelle::platform {
 
 class QtClipboard : public Clipboard {
 public:
-    QCoro::Task<> setText(QString text) override;
+    QCoro::Task<bool> setText(QString text) override;
     QString text() const override;
 };
 

@@ -159,7 +159,10 @@ TEST_F(OrvelleRunTest, AnUnreachableDisplayDoesNotStopTheWork)
     environmentOverrides.insert(QStringLiteral("DISPLAY"), QStringLiteral(":987"));
     const QString file = makeFile(QStringLiteral("Documents/plan.txt"));
     expectCleanExit(runOrvelle({file}));
-    EXPECT_THAT(titlesAndBodies(), ElementsAre(QStringLiteral("Web link created | Link copied to clipboard")));
+    // The link is made and kept; no clipboard helper reaches that display, and the notification
+    // does not pretend otherwise.
+    ASSERT_EQ(notifications->notifications.size(), 1);
+    EXPECT_EQ(notifications->notifications.constFirst().summary, QStringLiteral("Web link not copied"));
     EXPECT_EQ(createdLinks().size(), 1);
 
     // The window cannot be shown anywhere: the run says so and ends instead of waiting unseen.
@@ -239,8 +242,9 @@ TEST_F(OrvelleRunTest, AHeadlessRunLoadsNoGuiLibraryPlatformPluginFontOrQtDBus)
 }
 
 // Where the link cannot reach the clipboard, a run from a terminal says why there; the link is
-// still printed, kept in the history and announced.
-TEST_F(OrvelleRunTest, ALinkThatCannotReachTheClipboardIsStillPrintedStoredAndAnnounced)
+// still printed and kept in the history, and the notification says that it was not copied
+// instead of announcing a copy. A click on it opens Orvelle on the last created links.
+TEST_F(OrvelleRunTest, ALinkThatCannotReachTheClipboardIsPrintedKeptAndNotAnnouncedAsCopied)
 {
     struct Case {
         const char* name;
@@ -274,8 +278,26 @@ TEST_F(OrvelleRunTest, ALinkThatCannotReachTheClipboardIsStillPrintedStoredAndAn
         EXPECT_THAT(said, HasSubstr(links.first().toStdString()));
         EXPECT_THAT(logText(), HasSubstr("[W] The text was not put on the clipboard"));
     }
-    EXPECT_THAT(titlesAndBodies(), ElementsAre(QStringLiteral("Web link created | Link copied to clipboard"),
-                                               QStringLiteral("Web link created | Link copied to clipboard")));
+    const QString notCopied = QStringLiteral(
+        "Web link not copied | Link created but not copied to clipboard. Click to copy it from the last created "
+        "links in Orvelle");
+    EXPECT_THAT(titlesAndBodies(), ElementsAre(notCopied, notCopied));
+
+    // The run without a helper still had a display: the window its click starts can show.
+    notifications->click(notifications->notifications.constLast());
+    const QString payload = QStringLiteral("--notification-payload=action=navigateCreatedLinks");
+    std::optional<qint64> started;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (started = findOrvelleWith(payload)).has_value(); }, kWaitMs))
+        << "no orvelle process was started with " << payload.toStdString();
+    adopt(*started);
+    X11Display display;
+    ASSERT_TRUE(display.isOpen());
+    std::vector<xcb_window_t> windows;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(windows = display.visibleWindowsOf(*started)).empty(); }, kWaitMs));
+    const std::string shown = "The window shows the last created links for a notification click";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return logText().find(shown) != std::string::npos; }, kWaitMs)) << logText();
+    display.requestClose(windows.front());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !isAlive(*started); }, kWaitMs));
 }
 
 TEST_F(OrvelleRunTest, ThreePathsWithOneMissingCopyTwoLinksAndCountTheFailure)

@@ -179,7 +179,8 @@ protected:
 };
 
 // A headless run has no display connection of its own to hold the text: the helper's failure
-// leaves the link off the clipboard, and the run says so once.
+// leaves the link off the clipboard, the run says so once, and its notification does not claim
+// the copy.
 TEST_F(SeatlessWaylandTest, ALinkRunSaysOnceThatItsLinkIsNotOnTheClipboard)
 {
     const QString file = makeFile(QStringLiteral("Documents/plan.txt"));
@@ -189,8 +190,9 @@ TEST_F(SeatlessWaylandTest, ALinkRunSaysOnceThatItsLinkIsNotOnTheClipboard)
     ASSERT_NE(first, std::string::npos) << log;
     EXPECT_EQ(log.find(kNotOnClipboard, first + 1), std::string::npos) << log;
     EXPECT_THAT(log, HasSubstr("wl-copy failed"));
-    // The link was made and announced all the same.
-    EXPECT_EQ(notifications->notifications.size(), 1);
+    // The link was made all the same, and the notification says where to find it.
+    ASSERT_EQ(notifications->notifications.size(), 1);
+    EXPECT_EQ(notifications->notifications.constFirst().summary, QStringLiteral("Web link not copied"));
 }
 
 }  // namespace

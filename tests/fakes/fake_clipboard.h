@@ -6,16 +6,21 @@
 
 namespace orvelle::platform::testing {
 
-// Keeps every text put on it; text() is the last one.
+// Keeps every text put on it; text() is the last one. One that refuses, as a desktop without a
+// clipboard helper does, keeps nothing and says so.
 class FakeClipboard : public Clipboard {
 public:
-    QCoro::Task<> setText(QString text) override
+    QCoro::Task<bool> setText(QString text) override
     {
+        if (refuses)
+            co_return false;
         history_.append(text);
-        co_return;
+        co_return true;
     }
     QString text() const override { return history_.isEmpty() ? QString() : history_.last(); }
     const QStringList& history() const { return history_; }
+
+    bool refuses = false;
 
 private:
     QStringList history_;

@@ -59,8 +59,10 @@ TEST(HelperClipboardChild, DISABLED_CopiesTheTextOfTheGivenFile)
     // Qt's platform is the test application's; the run it stands for has none.
     qunsetenv("QT_QPA_PLATFORM");
     HelperClipboard clipboard(std::make_shared<QProcessRunner>());
-    awaitTask(clipboard.setText(text));
+    const bool onClipboard = awaitTask(clipboard.setText(text));
     ASSERT_TRUE(clipboard.lastResult());
+    // The answer the caller gets is the copy's outcome, which the parent reads below.
+    EXPECT_EQ(onClipboard, clipboard.lastResult()->onClipboard());
     std::printf("outcome %d: %s\n", static_cast<int>(clipboard.lastResult()->outcome),
                 qPrintable(clipboard.lastResult()->message()));
     awaitTask(clipboard.settle());
@@ -223,7 +225,7 @@ TEST_F(HelperClipboardOnX11, WithoutXclipOrADisplayServerTheCopySaysWhyAndTheCli
             std::list<ScopedVariable> set;
             for (const auto& [name, value] : c.variables) set.emplace_back(name, value);
             HelperClipboard clipboard = inProcess();
-            awaitTask(clipboard.setText("https://orvelle.app/link?p=x%3D"));
+            EXPECT_FALSE(awaitTask(clipboard.setText("https://orvelle.app/link?p=x%3D"))) << c.name;
             ASSERT_TRUE(clipboard.lastResult()) << c.name;
             EXPECT_EQ(clipboard.lastResult()->outcome, c.outcome) << c.name;
             EXPECT_FALSE(clipboard.lastResult()->onClipboard()) << c.name;

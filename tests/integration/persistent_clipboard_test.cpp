@@ -287,7 +287,8 @@ TEST_F(PersistentClipboardTest, WithoutAWorkingHelperTheTextStaysInProcessWithAW
         warnings.clear();
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         auto clipboard = make("xcb", false, c.installed);
-        orvelle::testing::awaitTask(clipboard.setText("text"));
+        // Qt's clipboard has the text; the helper's trouble comes later, at the hand-over.
+        EXPECT_TRUE(orvelle::testing::awaitTask(clipboard.setText("text"))) << c.name;
         orvelle::testing::awaitTask(clipboard.settle());
 
         EXPECT_EQ(inProcessText(), "text") << c.name;

@@ -33,6 +33,7 @@ TEST_F(AppStateTest, TextFormsNameTheEnumerationAndTheValue)
     EXPECT_EQ(toString(AppMode::createLink), QStringLiteral("AppMode.createLink"));
     EXPECT_EQ(toString(AppMode::installOrUpdate), QStringLiteral("AppMode.installOrUpdate"));
     EXPECT_EQ(toString(AppAction::navigateSettings), QStringLiteral("AppAction.navigateSettings"));
+    EXPECT_EQ(toString(AppAction::navigateCreatedLinks), QStringLiteral("AppAction.navigateCreatedLinks"));
     EXPECT_EQ(toString(FileOpenType::openInExplorer), QStringLiteral("FileOpenType.openInExplorer"));
     // Code switches on the declared order.
     EXPECT_EQ(static_cast<int>(AppMode::launchUI), 3);

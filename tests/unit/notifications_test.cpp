@@ -52,39 +52,61 @@ struct TextCase {
     std::function<QCoro::Task<>()> show;
     const char* title[3];
     const char* body[3];
-    bool navigatesToSettings;
+    const char* payload;  // what a click delivers; none for a notification that leads nowhere
 };
 
 const TextCase kTextCases[] = {
-    {"one link created", [] { return orvelle::notifications::showSuccessCreateLinkToast(); },
+    {"one link created",
+     [] { return orvelle::notifications::showSuccessCreateLinkToast(); },
      {"Web link created", "Web-Link erstellt", "Enlace web creado"},
      {"Link copied to clipboard", "Link in die Zwischenablage kopiert", "Enlace copiado en el portapapeles"},
-     false},
-    {"several links created", [] { return orvelle::notifications::showSuccessCreateLinksToast(3, 0); },
+     nullptr},
+    {"several links created",
+     [] { return orvelle::notifications::showSuccessCreateLinksToast(3, 0); },
      {"Web links created", "Web-Links erstellt", "Enlaces web creados"},
      {"3 Links copied to clipboard.", "3 Links in die Zwischenablage kopiert.",
       "3 Enlaces copiados en el portapapeles."},
-     false},
-    {"link opened", [] { return orvelle::notifications::showSuccessOpenLinkToast(); },
+     nullptr},
+    {"link opened",
+     [] { return orvelle::notifications::showSuccessOpenLinkToast(); },
      {"Success", "Erfolg", "Éxito"},
      {"Remote link opened", "Link wurde geöffnet", "Enlace remoto abierto"},
-     false},
-    {"opening failed", [] { return orvelle::notifications::showFailedOpenLinkToast(); },
+     nullptr},
+    {"link not copied",
+     [] { return orvelle::notifications::showFailedCopyLinkToast(); },
+     {"Web link not copied", "Web-Link nicht kopiert", "Enlace web no copiado"},
+     {"Link created but not copied to clipboard. Click to copy it from the last created links in Orvelle",
+      "Link erstellt, aber nicht in die Zwischenablage kopiert. Klicken Sie, um ihn aus den zuletzt erstellten "
+      "Links in Orvelle zu kopieren",
+      "Enlace creado, pero no copiado en el portapapeles. Haga clic para copiarlo desde los últimos enlaces "
+      "creados en Orvelle"},
+     "action=navigateCreatedLinks"},
+    {"several links not copied",
+     [] { return orvelle::notifications::showFailedCopyLinksToast(3, 2); },
+     {"Web links not copied", "Web-Links nicht kopiert", "Enlaces web no copiados"},
+     {"3 Links created but not copied to clipboard. 2 Link(s) failed.",
+      "3 Links erstellt, aber nicht in die Zwischenablage kopiert. 2 Link(s) fehlgeschlagen.",
+      "3 Enlaces creados, pero no copiados en el portapapeles. 2 enlace(s) fallido(s)."},
+     nullptr},
+    {"opening failed",
+     [] { return orvelle::notifications::showFailedOpenLinkToast(); },
      {"Ups something went wrong", "Ups da ist etwas schief gelaufen", "Ups algo salió mal"},
      {"Failed to open remote link", "Link konnte nicht geöffnet werden", "Error al abrir el enlace remoto"},
-     false},
-    {"download folder protection", [] { return orvelle::notifications::showForceOverwriteOpenInAppToast(); },
+     nullptr},
+    {"download folder protection",
+     [] { return orvelle::notifications::showForceOverwriteOpenInAppToast(); },
      {"Download folder detected", "Download Ordner erkannt", "Carpeta de descarga detectada"},
      {"Links to files in download folder cannot be opened directly for security reasons",
       "Links zu Dateien im Download-Ordner können aus Sicherheitsgründen nicht direkt geöffnet werden",
       "Los enlaces a archivos de la carpeta de descargas no pueden abrirse directamente por motivos de seguridad"},
-     false},
-    {"blocked extension", [] { return orvelle::notifications::showExecutableFileExtensionOpenInAppToast(QStringLiteral("setup.exe")); },
+     nullptr},
+    {"blocked extension",
+     [] { return orvelle::notifications::showExecutableFileExtensionOpenInAppToast(QStringLiteral("setup.exe")); },
      {"Executable file detected", "Ausführbare Datei erkannt", "Archivo ejecutable detectado"},
      {"setup.exe cannot be opened directly. Click to change this behavior in the Orvelle settings",
       "setup.exe kann nicht direkt geöffnet werden. Klicken sie um die Orvelle Einstellungen zu ändern",
       "setup.exe no se puede abrir directamente. Haga clic para cambiar la configuración de Orvelle"},
-     true},
+     "action=navigateSettings"},
 };
 
 struct LanguageCase {
@@ -114,11 +136,8 @@ TEST_F(ToastTest, EveryNotificationSpeaksTheUsersLanguageAndEnglishToEveryoneEls
             const auto& shown = onlyShown();
             EXPECT_EQ(shown.title, QString::fromUtf8(text.title[language.table]));
             EXPECT_EQ(shown.body, QString::fromUtf8(text.body[language.table]));
-            // Only the blocked-extension notification leads anywhere when clicked.
-            if (text.navigatesToSettings)
-                EXPECT_EQ(shown.payload, std::optional<QString>(QStringLiteral("action=navigateSettings")));
-            else
-                EXPECT_EQ(shown.payload, std::nullopt);
+            EXPECT_EQ(shown.payload,
+                      text.payload ? std::optional<QString>(QString::fromUtf8(text.payload)) : std::nullopt);
         }
     }
 }

@@ -273,6 +273,65 @@ TEST_F(ModeHandlingTest, CreatedLinksAreCopiedAndAnnounced)
                                                 "Web link created | Link copied to clipboard"}));
 }
 
+// A clipboard that does not take the text (no helper, no display server, a compositor that
+// refuses): the links are still made, kept and printed, and the notification says they are not
+// on the clipboard; only a kept link is pointed to in the window.
+TEST_F(ModeHandlingTest, LinksThatDoNotReachTheClipboardAreNotAnnouncedAsCopied)
+{
+    const QString a = makeFile("users/user2/a.txt");
+    const QString b = makeFile("users/user2/b.txt");
+    const QString gone = root() + "/gone.txt";
+    const struct {
+        const char* name;
+        QStringList arguments;
+        QString notification;
+        std::optional<QString> payload;
+        qsizetype printedLines;
+    } cases[] = {
+        {"one path",
+         {a},
+         "Web link not copied | Link created but not copied to clipboard. Click to copy it from the last created "
+         "links in Orvelle",
+         QString(orvelle::notifications::kNavigateCreatedLinksPayload),
+         1},
+        // Several links are not kept in the history, so the notification leads nowhere.
+        {"several paths",
+         {a, b, gone},
+         "Web links not copied | 2 Links created but not copied to clipboard. 1 Link(s) failed.",
+         std::nullopt,
+         2},
+        {"the only one of several paths that exists",
+         {a, gone},
+         "Web links not copied | 1 Links created but not copied to clipboard. 1 Link(s) failed.",
+         std::nullopt,
+         1},
+    };
+    clipboard->refuses = true;
+    // Silencing the success must not silence the failure.
+    settings::setShowNotificationOnCreate(false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        notifications->shown.clear();
+        parse(c.arguments);
+        const RequestOutcome outcome = awaitTask(app::finishRequest(request));
+        EXPECT_FALSE(outcome.showWindow);
+        ASSERT_TRUE(outcome.terminalText.has_value());
+        EXPECT_EQ(outcome.terminalText->split('\n').size(), c.printedLines);
+        EXPECT_EQ(outcome.terminalText->count(link::httpsPrefix()), c.printedLines);
+        EXPECT_EQ(notificationTexts(), QStringList{c.notification});
+        ASSERT_EQ(notifications->shown.size(), 1);
+        EXPECT_EQ(notifications->shown.first().payload, c.payload);
+        // The one-path request's link, and no other, is where the click leads.
+        const QList<CreatedLink> kept = historyStore->createdLinks();
+        ASSERT_EQ(kept.size(), 1);
+        if (c.payload) {
+            EXPECT_EQ(kept.first().createdLink, outcome.terminalText);
+        }
+    }
+    EXPECT_TRUE(clipboard->history().isEmpty());
+    EXPECT_THAT(logText().toStdString(), ::testing::Not(HasSubstr("Error during")));
+}
+
 TEST_F(ModeHandlingTest, AFailedCreationCopiesNothingAndSaysSo)
 {
     const QString a = makeFile("users/user2/a.txt");
@@ -479,19 +538,31 @@ TEST_F(ShellClickTest, ABlockedExtensionClickThatLaunchedTheRunOpensTheSettingsO
     EXPECT_EQ(shell()->selectedIndex(), ui::kRelinkedPathsIndex);
 }
 
-TEST_F(ShellClickTest, OnlyTheSettingsPayloadMovesTheOpenWindow)
+// A click reaches a window that is open already, where the user has moved to another page.
+TEST_F(ShellClickTest, OnlyTheSettingsAndCreatedLinksPayloadsMoveTheOpenWindow)
 {
     app::startUserInterface();
     app::frameWindow(windows);
     ASSERT_NE(shell(), nullptr);
     EXPECT_EQ(shell()->selectedIndex(), ui::kCreatedLinksIndex);
 
-    notifications->clickWithPayload(std::nullopt);
-    notifications->clickWithPayload(QString("something else"));
-    EXPECT_EQ(shell()->selectedIndex(), ui::kCreatedLinksIndex);
-    notifications->clickWithPayload(QString(orvelle::notifications::kNavigateSettingsPayload));
-    EXPECT_EQ(shell()->selectedIndex(), ui::kSettingsIndex);
-    EXPECT_EQ(appState().appAction, AppAction::none);
+    const struct {
+        std::optional<QString> payload;
+        int shown;
+    } cases[] = {
+        {std::nullopt, ui::kAboutIndex},
+        {QString("something else"), ui::kAboutIndex},
+        {QString(orvelle::notifications::kNavigateSettingsPayload), ui::kSettingsIndex},
+        {QString(orvelle::notifications::kNavigateCreatedLinksPayload), ui::kCreatedLinksIndex},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.payload.value_or("no payload").toStdString());
+        shell()->select(ui::kAboutIndex);
+        notifications->clickWithPayload(c.payload);
+        EXPECT_EQ(shell()->selectedIndex(), c.shown);
+        EXPECT_EQ(appState().appAction, AppAction::none);
+    }
+    EXPECT_THAT(logText().toStdString(), HasSubstr("The window shows the last created links for a notification click"));
 }
 
 TEST_F(ShellClickTest, AClickThatCameBeforeTheWindowIsServedOnceTheWindowIsFramed)

@@ -59,6 +59,13 @@ QCoro::Task<> openEntry(QString path, bool inParent)
     }
 }
 
+// Copied from the window, in front of the user: no notification follows, whether the
+// clipboard took the link or not.
+QCoro::Task<> copyEntry(QString text)
+{
+    co_await link::copyRemoteUriToClipboard(std::move(text));
+}
+
 // A failed delete is not the user's to see, but it is reported like every other failure.
 QCoro::Task<> removeEntry(HistoryStore& store, void (HistoryStore::*remove)(qint64), qint64 id)
 {
@@ -158,7 +165,7 @@ ExpandableBox* HistoryScreen::makeBox(const HistoryEntry& entry)
         QAction* copy = menu->addAction(icon(IconId::Copy), tr("Copy"));
         copy->setEnabled(enabled.copy);
         connect(copy, &QAction::triggered, this, [text = entry.link.value_or(QString())] {
-            failure::start("copyRemoteUriToClipboard", link::copyRemoteUriToClipboard(text));
+            failure::start("copyRemoteUriToClipboard", copyEntry(text));
         });
         QAction* remove = menu->addAction(icon(IconId::Delete), tr("Delete"));
         remove->setEnabled(enabled.remove);

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include <utility>
+
 namespace orvelle::ui {
 
 const std::array<PaneEntry, 10>& paneEntries()
@@ -43,10 +45,15 @@ QString screenTitle(int index)
 
 int selectionForBuild(int selected, AppAction& pending)
 {
-    if (pending != AppAction::navigateSettings)
-        return selected;
-    pending = AppAction::none;
-    return kSettingsIndex;
+    switch (std::exchange(pending, AppAction::none)) {
+        case AppAction::navigateSettings:
+            return kSettingsIndex;
+        case AppAction::navigateCreatedLinks:
+            return kCreatedLinksIndex;
+        case AppAction::none:
+            break;
+    }
+    return selected;
 }
 
 }  // namespace orvelle::ui

@@ -37,8 +37,8 @@ const std::array<PaneEntry, 10>& paneEntries();
 QString paneEntryText(const PaneEntry& entry);
 QString screenTitle(int index);
 
-// The selection one build of the shell shows: a pending settings request wins once and is
-// consumed; otherwise the selection stands.
+// The selection one build of the shell shows: a pending request (settings, last created links)
+// wins once and is consumed; otherwise the selection stands.
 int selectionForBuild(int selected, AppAction& pending);
 
 }  // namespace orvelle::ui

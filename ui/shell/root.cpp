@@ -111,12 +111,14 @@ QAbstractButton* Root::entry(int index) const
 
 void Root::rebuild()
 {
-    const bool settingsRequested = appState().appAction == AppAction::navigateSettings;
+    const AppAction requested = appState().appAction;
     selected_ = selectionForBuild(selected_, appState().appAction);
     showSelection();
     // Tells support which window a notification click ended up in.
-    if (settingsRequested && selected_ == kSettingsIndex)
+    if (requested == AppAction::navigateSettings && selected_ == kSettingsIndex)
         logInfo(QStringLiteral("The window shows the settings for a notification click"));
+    else if (requested == AppAction::navigateCreatedLinks && selected_ == kCreatedLinksIndex)
+        logInfo(QStringLiteral("The window shows the last created links for a notification click"));
 }
 
 void Root::select(int index)

@@ -94,7 +94,7 @@ QCoro::Task<HelperClipboard::Result> HelperClipboard::copy(QString text)
     co_return Result{served.kind == Served::NotInstalled ? Outcome::NoHelper : Outcome::Failed, served.reason};
 }
 
-QCoro::Task<> HelperClipboard::setText(QString text)
+QCoro::Task<bool> HelperClipboard::setText(QString text)
 {
     auto copying = copy(std::move(text));
     const Result result = co_await copying;
@@ -106,6 +106,7 @@ QCoro::Task<> HelperClipboard::setText(QString text)
             terminal::printLine(QStringLiteral("orvelle: ") + result.message(), true);
     }
     lastResult_ = result;
+    co_return result.onClipboard();
 }
 
 QString HelperClipboard::text() const

@@ -60,9 +60,9 @@ public:
     // were asked for, so the last one asked for is the one left on the clipboard.
     QCoro::Task<Result> copy(QString text);
 
-    // As copy; a copy that did not reach the clipboard goes to the platform's warnings, and
-    // lastResult() says how it went.
-    QCoro::Task<> setText(QString text) override;
+    // As copy, answering whether the text is on the clipboard (copied or unverified); a copy
+    // that did not reach it goes to the platform's warnings, and lastResult() says how it went.
+    QCoro::Task<bool> setText(QString text) override;
     // The last text this process put on the clipboard, which a paste returns until another
     // program copies something; empty when none got there.
     QString text() const override;

@@ -77,14 +77,19 @@ QList<ClipboardHelper> PersistentClipboard::helpersToTry() const
                                !options_.environmentVariable("WAYLAND_DISPLAY").isEmpty());
 }
 
-QCoro::Task<> PersistentClipboard::setText(QString text)
+QCoro::Task<bool> PersistentClipboard::setText(QString text)
 {
     keepInProcess(text);
+    // Qt says nothing when the X server refuses it the selection; what it reads back then is
+    // the owner's text, not ours. (A Wayland compositor's refusal Qt does not see at all; see
+    // ownsClipboard.)
+    const bool taken = this->text() == text;
     const QList<ClipboardHelper> helpers = helpersToTry();
-    if (helpers.isEmpty())
-        co_return;
-    pending_ = PendingCopy{helpers, text, ++latestCopy_};
-    handOverTimer_.start(options_.handOverDelay);
+    if (!helpers.isEmpty()) {
+        pending_ = PendingCopy{helpers, text, ++latestCopy_};
+        handOverTimer_.start(options_.handOverDelay);
+    }
+    co_return taken;
 }
 
 void PersistentClipboard::startHandOver()

@@ -52,8 +52,9 @@ public:
 
     explicit PersistentClipboard(std::shared_ptr<ProcessRunner> runner, Options options = defaultOptions());
 
-    // Completes at once: this process owns the text until a helper has taken it over.
-    QCoro::Task<> setText(QString text) override;
+    // Completes at once: this process owns the text until a helper has taken it over. Answers
+    // whether Qt's clipboard took it; a later hand-over that fails leaves it with this process.
+    QCoro::Task<bool> setText(QString text) override;
     QString text() const override;
     // Hands the text over now, and completes when the helper serves it or when it is clear
     // that none will.

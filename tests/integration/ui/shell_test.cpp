@@ -100,7 +100,7 @@ TEST_F(ShellTest, PickingAnEntryShowsItsScreenAndEndsTheOneBefore)
     EXPECT_EQ(made, (QList<int>{kCreatedLinksIndex, kAboutIndex}));
 }
 
-TEST_F(ShellTest, APendingSettingsRequestIsServedByOneBuildOnly)
+TEST_F(ShellTest, APendingNotificationRequestIsServedByOneBuildOnly)
 {
     const struct {
         int selected;
@@ -110,6 +110,8 @@ TEST_F(ShellTest, APendingSettingsRequestIsServedByOneBuildOnly)
     } cases[] = {
         {kCreatedLinksIndex, AppAction::navigateSettings, kSettingsIndex, AppAction::none},
         {kAboutIndex, AppAction::navigateSettings, kSettingsIndex, AppAction::none},
+        {kAboutIndex, AppAction::navigateCreatedLinks, kCreatedLinksIndex, AppAction::none},
+        {kSettingsIndex, AppAction::navigateCreatedLinks, kCreatedLinksIndex, AppAction::none},
         {kAboutIndex, AppAction::none, kAboutIndex, AppAction::none},
         {kSettingsIndex, AppAction::none, kSettingsIndex, AppAction::none},
     };
