@@ -305,6 +305,22 @@ protected:
         return std::nullopt;
     }
 
+    // Clicks the notification as a user would and waits for the orvelle run the click starts with
+    // `payloadArgument`; that run is the test's to end, like the ones it started itself. Nothing
+    // when no such run appeared (reported as a failure).
+    std::optional<qint64> runStartedByClick(const FakeNotificationServer::Notification& notification,
+                                            const QString& payloadArgument)
+    {
+        notifications->click(notification);
+        std::optional<qint64> started;
+        const bool found =
+            QTest::qWaitFor([&] { return (started = findOrvelleWith(payloadArgument)).has_value(); }, kWaitMs);
+        EXPECT_TRUE(found) << "no orvelle process was started with " << payloadArgument.toStdString();
+        if (started)
+            adopt(*started);
+        return started;
+    }
+
     static void expectCleanExit(const OrvelleRun& run)
     {
         ASSERT_TRUE(run.finished) << "orvelle did not end; its output:\n" << run.output.toStdString();

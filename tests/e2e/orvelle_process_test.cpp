@@ -284,12 +284,9 @@ TEST_F(OrvelleRunTest, ALinkThatCannotReachTheClipboardIsPrintedKeptAndNotAnnoun
     EXPECT_THAT(titlesAndBodies(), ElementsAre(notCopied, notCopied));
 
     // The run without a helper still had a display: the window its click starts can show.
-    notifications->click(notifications->notifications.constLast());
-    const QString payload = QStringLiteral("--notification-payload=action=navigateCreatedLinks");
-    std::optional<qint64> started;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (started = findOrvelleWith(payload)).has_value(); }, kWaitMs))
-        << "no orvelle process was started with " << payload.toStdString();
-    adopt(*started);
+    const std::optional<qint64> started = runStartedByClick(
+        notifications->notifications.constLast(), QStringLiteral("--notification-payload=action=navigateCreatedLinks"));
+    ASSERT_TRUE(started);
     X11Display display;
     ASSERT_TRUE(display.isOpen());
     std::vector<xcb_window_t> windows;
@@ -455,11 +452,8 @@ TEST_F(OrvelleRunTest, ABlockedExtensionIsOnlyRevealedAndItsNotificationClickOpe
 
     // The run is over; its notification is still up, and clicking it starts Orvelle again with
     // the notification's payload, which opens a window.
-    notifications->click(notification);
-    std::optional<qint64> started;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (started = findOrvelleWith(kPayloadArgument)).has_value(); }, kWaitMs))
-        << "no orvelle process was started with " << kPayloadArgument.toStdString();
-    adopt(*started);
+    const std::optional<qint64> started = runStartedByClick(notification, kPayloadArgument);
+    ASSERT_TRUE(started);
     X11Display display;
     ASSERT_TRUE(display.isOpen());
     std::vector<xcb_window_t> windows;

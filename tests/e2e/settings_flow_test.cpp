@@ -133,12 +133,9 @@ TEST_F(SettingsFlowTest, ClickingTheBlockedFilesNotificationOpensTheSettingsWith
     const auto notification = notifications->notifications.constFirst();
     ASSERT_EQ(notification.summary, QStringLiteral("Executable file detected"));
 
-    notifications->click(notification);
-    const QString payload = QStringLiteral("--notification-payload=action=navigateSettings");
-    std::optional<qint64> started;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (started = findOrvelleWith(payload)).has_value(); }, kWaitMs))
-        << "no orvelle process was started with " << payload.toStdString();
-    adopt(*started);
+    const std::optional<qint64> started =
+        runStartedByClick(notification, QStringLiteral("--notification-payload=action=navigateSettings"));
+    ASSERT_TRUE(started);
     X11Display display;
     ASSERT_TRUE(display.isOpen());
     std::vector<xcb_window_t> windows;
