@@ -173,6 +173,10 @@ You can adjust this list by adding or deleting file extensions.</source>
 <context>
     <name>orvelle::ui::IssueReportDialog</name>
     <message>
+        <source>Discard this issue report? What you typed will be lost.</source>
+        <translation>Diese Problemmeldung verwerfen? Was Sie eingegeben haben, geht verloren.</translation>
+    </message>
+    <message>
         <source>Send</source>
         <translation>Senden</translation>
     </message>

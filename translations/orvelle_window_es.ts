@@ -173,6 +173,10 @@ You can adjust this list by adding or deleting file extensions.</source>
 <context>
     <name>orvelle::ui::IssueReportDialog</name>
     <message>
+        <source>Discard this issue report? What you typed will be lost.</source>
+        <translation>¿Descartar este informe de problema? Se perderá lo que ha escrito.</translation>
+    </message>
+    <message>
         <source>Send</source>
         <translation>Enviar</translation>
     </message>

@@ -26,7 +26,8 @@ namespace orvelle::ui {
 
 namespace {
 
-constexpr int kPageMargin = 24;
+// The about page keeps closer to the edges than the list screens.
+constexpr int kPageMargin = 16;
 constexpr int kIconGap = 16;
 constexpr int kVersionGap = 4;
 constexpr int kButtonGap = 8;

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -150,7 +151,11 @@ IssueReportDialog::IssueReportDialog(QWidget* parent)
         if (descriptionChecked_)
             showDescriptionError();
     });
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    // Cancel is the user's own choice to drop the report; only Escape and the close button ask.
+    connect(cancel_, &QPushButton::clicked, this, [this] {
+        if (!sending_)
+            QDialog::reject();
+    });
     connect(send_, &QPushButton::clicked, this, &IssueReportDialog::send);
 }
 
@@ -267,7 +272,38 @@ void IssueReportDialog::reject()
     // Escape and Cancel wait while a report is on its way.
     if (sending_)
         return;
-    QDialog::reject();
+    // A description takes a while to write; a stray Escape must not throw it away.
+    if (description_->toPlainText().trimmed().isEmpty()) {
+        QDialog::reject();
+        return;
+    }
+    askToDiscard();
+}
+
+QMessageBox* IssueReportDialog::discardQuestion() const
+{
+    return discardQuestion_.data();
+}
+
+void IssueReportDialog::askToDiscard()
+{
+    if (discardQuestion_) {
+        discardQuestion_->raise();
+        return;
+    }
+    auto* question = new QMessageBox(QMessageBox::Question, AppIconWidget::reportIssueText(),
+                                     tr("Discard this issue report? What you typed will be lost."),
+                                     QMessageBox::Discard | QMessageBox::Cancel, this);
+    question->setObjectName(QStringLiteral("discardQuestion"));
+    question->setDefaultButton(QMessageBox::Cancel);
+    question->setEscapeButton(QMessageBox::Cancel);
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    discardQuestion_ = question;
+    connect(question, &QMessageBox::finished, this, [this, question] {
+        if (question->standardButton(question->clickedButton()) == QMessageBox::Discard && !sending_)
+            QDialog::reject();
+    });
+    question->open();
 }
 
 void IssueReportDialog::closeEvent(QCloseEvent* event)

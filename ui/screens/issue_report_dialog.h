@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
 class QLabel;
 class QLineEdit;
+class QMessageBox;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
@@ -52,7 +54,10 @@ public:
     // Checks both fields and shows their errors; true when both pass.
     bool validate();
 
+    // Escape and the close button: with a description typed, the user is asked first.
     void reject() override;
+    // The question whether to throw away what was typed, while it is asked.
+    QMessageBox* discardQuestion() const;
 
 signals:
     void sendRequested(const QString& email, const QString& description);
@@ -68,6 +73,7 @@ private:
     void capDescription();
     void send();
     void paintErrors();
+    void askToDiscard();
 
     QStackedWidget* content_;
     QLineEdit* email_;
@@ -80,6 +86,7 @@ private:
     bool emailTouched_ = false;
     bool descriptionChecked_ = false;
     bool sending_ = false;
+    QPointer<QMessageBox> discardQuestion_;
 };
 
 }  // namespace orvelle::ui

@@ -29,7 +29,8 @@ namespace orvelle::ui {
 
 namespace {
 
-constexpr int kPageMargin = 24;
+// The legal pages keep their header and their text 16 units in from the edges.
+constexpr int kPageMargin = 16;
 constexpr int kDocumentInset = 16;
 // Lines of text read best up to about this width; wider views centre the column.
 constexpr int kReadableWidth = 760;
@@ -136,8 +137,10 @@ LegalPage::LegalPage(const QString& title, Document document, QWidget* parent)
     : QWidget(parent), header_(new PageHeader(title, this)), view_(new DocumentView(documentHtml(document), this))
 {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(kPageMargin, kPageMargin, kPageMargin - kDocumentInset, 0);
+    // The document's own margin keeps its text off the edges; the view itself spans the page.
+    layout->setContentsMargins(0, kPageMargin, 0, 0);
     layout->setSpacing(8);
+    header_->setContentsMargins(kPageMargin, 0, kPageMargin, 0);
     layout->addWidget(header_);
     layout->addWidget(view_, 1);
     connect(header_, &PageHeader::backRequested, this, &LegalPage::backRequested);

@@ -8,6 +8,7 @@
 #include "ui/theme/text_styles.h"
 
 #include <QButtonGroup>
+#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -129,6 +130,18 @@ void Root::select(int index)
 
 void Root::showSelection()
 {
+    // A dialog open on the screen (an issue report being written or sent, an extension being
+    // added) goes with its screen: a switch asked for meanwhile (a notification click) waits
+    // until the user has closed it, so that nothing typed and no outcome is lost.
+    if (shown_ != selected_ && screen_) {
+        for (QDialog* dialog : screen_->findChildren<QDialog*>()) {
+            if (dialog->isVisible()) {
+                connect(dialog, &QDialog::finished, this, &Root::showSelection,
+                        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+                return;
+            }
+        }
+    }
     if (QAbstractButton* button = entries_->button(selected_))
         button->setChecked(true);
     if (shown_ == selected_)

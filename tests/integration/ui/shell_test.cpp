@@ -17,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QMimeData>
@@ -98,6 +99,34 @@ TEST_F(ShellTest, PickingAnEntryShowsItsScreenAndEndsTheOneBefore)
     // A build without a request keeps the screen as it is, state and all.
     root.rebuild();
     EXPECT_EQ(made, (QList<int>{kCreatedLinksIndex, kAboutIndex}));
+}
+
+TEST_F(ShellTest, ASwitchAskedForWhileADialogIsOpenWaitsUntilTheUserClosesIt)
+{
+    QPointer<QDialog> dialog;
+    Root root([&dialog](int index) -> QWidget* {
+        auto* screen = new QLabel(QString::number(index));
+        if (index == kAboutIndex)
+            dialog = new QDialog(screen);
+        return screen;
+    });
+    root.show();
+    QTest::mouseClick(root.entry(kAboutIndex), Qt::LeftButton);
+    ASSERT_FALSE(dialog.isNull());
+    dialog->open();
+    const QPointer<QWidget> about = root.screen();
+
+    // A notification click asks for the settings while the user is still in the dialog.
+    appState().appAction = AppAction::navigateSettings;
+    root.rebuild();
+    EXPECT_EQ(root.screen(), about);
+    EXPECT_FALSE(dialog.isNull());
+    EXPECT_TRUE(root.entry(kAboutIndex)->isChecked());
+
+    dialog->reject();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return about.isNull(); }, 10000));
+    EXPECT_EQ(qobject_cast<QLabel*>(root.screen())->text(), QString::number(kSettingsIndex));
+    EXPECT_TRUE(root.entry(kSettingsIndex)->isChecked());
 }
 
 TEST_F(ShellTest, APendingNotificationRequestIsServedByOneBuildOnly)

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -302,6 +303,33 @@ TEST_F(IssueReportDialogTest, CancelSendsNothingAndTheNextDialogStartsEmpty)
     // Escape is Cancel while nothing is being sent.
     QTest::keyClick(again, Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([this] { return shown->isReady(); }, kWaitMs));
+    EXPECT_TRUE(held.received.isEmpty());
+}
+
+TEST_F(IssueReportDialogTest, EscapeAsksBeforeATypedDescriptionIsThrownAway)
+{
+    IssueReportDialog* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    fill(dialog, QStringLiteral("ann@example.de"), QStringLiteral("A long account of what went wrong."));
+
+    // Escape, then the question's own Escape: the user keeps writing, nothing is lost.
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QPointer<QMessageBox> question = dialog->discardQuestion();
+    ASSERT_FALSE(question.isNull());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(question));
+    EXPECT_EQ(question->text(), "Discard this issue report? What you typed will be lost.");
+    QTest::keyClick(question, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&question] { return question.isNull() || !question->isVisible(); }, kWaitMs));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->description(), "A long account of what went wrong.");
+
+    // The window's close button asks too; Discard closes the dialog without sending.
+    dialog->close();
+    question = dialog->discardQuestion();
+    ASSERT_FALSE(question.isNull());
+    EXPECT_TRUE(dialog->isVisible());
+    QTest::mouseClick(question->button(QMessageBox::Discard), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return shown->isReady(); }, kWaitMs));
     EXPECT_TRUE(held.received.isEmpty());
 }
 
