@@ -1,5 +1,6 @@
 #include "ui/shell/pane_button.h"
 
+#include <QAccessibleWidget>
 #include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,10 +15,65 @@ constexpr int kPadding = 10;
 constexpr int kGap = 12;
 constexpr qreal kRadius = 8;
 
+// A screen's entry is one of the pane's page tabs, the selected one the page shown. As a
+// checkable button it would read as a check box whose "Toggle" ticks it without changing the
+// page; its one action here is the click, which switches pages as the pointer and keys do.
+class PaneEntryAccessible : public QAccessibleWidget {
+public:
+    explicit PaneEntryAccessible(QAbstractButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
+
+    // Help and the maker's address are plain buttons; only the screens' entries are tabs. Asked
+    // each time: the interface may be made before the pane marks its entries checkable.
+    QAccessible::Role role() const override { return button()->isCheckable() ? QAccessible::PageTab : QAccessible::Button; }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name)
+            return button()->text();
+        return QAccessibleWidget::text(kind);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (button()->isCheckable()) {
+            state.selectable = true;
+            state.selected = button()->isChecked();
+        }
+        return state;
+    }
+
+    QStringList actionNames() const override { return {pressAction(), setFocusAction()}; }
+
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction())
+            button()->click();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+
+private:
+    QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
+};
+
+QAccessibleInterface* paneEntryAccessible(const QString& className, QObject* object)
+{
+    if (className != QLatin1String(PaneButton::staticMetaObject.className()))
+        return nullptr;
+    auto* button = qobject_cast<PaneButton*>(object);
+    return button ? new PaneEntryAccessible(button) : nullptr;
+}
+
 }  // namespace
 
 PaneButton::PaneButton(const QIcon& icon, const QString& text, QWidget* parent) : QAbstractButton(parent)
 {
+    static const bool accessibleAsTab = [] {
+        QAccessible::installFactory(paneEntryAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessibleAsTab);
     setIcon(icon);
     setText(text);
     setIconSize(QSize(kIconSize, kIconSize));

@@ -16,6 +16,7 @@
 #include "private_bus.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -127,6 +128,34 @@ TEST_F(ShellTest, ASwitchAskedForWhileADialogIsOpenWaitsUntilTheUserClosesIt)
     EXPECT_TRUE(QTest::qWaitFor([&] { return about.isNull(); }, 10000));
     EXPECT_EQ(qobject_cast<QLabel*>(root.screen())->text(), QString::number(kSettingsIndex));
     EXPECT_TRUE(root.entry(kSettingsIndex)->isChecked());
+}
+
+TEST_F(ShellTest, AScreenReaderReadsThePaneAsPageTabsAndSwitchesPagesThroughThem)
+{
+    Root root([](int index) -> QWidget* { return new QLabel(QString::number(index)); });
+    root.show();
+    const struct {
+        int index;
+        const char* name;
+    } tabs[] = {{kCreatedLinksIndex, "Last created links"}, {kSettingsIndex, "Settings"}, {kAboutIndex, "About"}};
+    for (const auto& tab : tabs) {
+        SCOPED_TRACE(tab.name);
+        QAccessibleInterface* entry = QAccessible::queryAccessibleInterface(root.entry(tab.index));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->role(), QAccessible::PageTab);
+        EXPECT_EQ(entry->text(QAccessible::Name), tab.name);
+        QAccessibleActionInterface* actions = entry->actionInterface();
+        ASSERT_NE(actions, nullptr);
+        EXPECT_FALSE(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(qobject_cast<QLabel*>(root.screen())->text(), QString::number(tab.index));
+        EXPECT_TRUE(entry->state().selected);
+        for (const auto& other : tabs) {
+            if (other.index != tab.index) {
+                EXPECT_FALSE(QAccessible::queryAccessibleInterface(root.entry(other.index))->state().selected);
+            }
+        }
+    }
 }
 
 TEST_F(ShellTest, APendingNotificationRequestIsServedByOneBuildOnly)
