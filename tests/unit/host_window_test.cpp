@@ -1,4 +1,4 @@
-#include "opened_urls.h"
+#include "macos/opened_urls.h"
 #include "platform/handover.h"
 #include "platform/notification_service.h"
 #include "platform/runtime/service_registry.h"
@@ -16,16 +16,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-// Records the clicks other runs hand over.
-class ClickRecorder : public platform::NotificationService {
-public:
-    QCoro::Task<> initialize(ClickHandler) override { co_return; }
-    QCoro::Task<platform::NotificationLaunch> launchDetails() override { co_return platform::NotificationLaunch{}; }
-    QCoro::Task<> show(int, QString, QString, std::optional<QString>) override { co_return; }
-    void takeForwardedClick(std::optional<QString> payload) override { clicks.append(payload.value_or(QString())); }
-    QStringList clicks;
-};
 
 class HostWindowTest : public ::testing::Test {
 protected:
@@ -83,6 +73,18 @@ TEST_F(HostWindowTest, TheWindowIsMadeWhenDrivenStaysHiddenUntilShownAndItsClose
     EXPECT_EQ(windowsGone, 1);
 }
 
+// Later runs reach the window of a Linux session; on a Mac they are the same process.
+#if defined(Q_OS_LINUX)
+// Records the clicks other runs hand over.
+class ClickRecorder : public platform::NotificationService {
+public:
+    QCoro::Task<> initialize(ClickHandler) override { co_return; }
+    QCoro::Task<platform::NotificationLaunch> launchDetails() override { co_return platform::NotificationLaunch{}; }
+    QCoro::Task<> show(int, QString, QString, std::optional<QString>) override { co_return; }
+    void takeForwardedClick(std::optional<QString> payload) override { clicks.append(payload.value_or(QString())); }
+    QStringList clicks;
+};
+
 TEST_F(HostWindowTest, AnotherRunsRequestBecomesAHandOverAndItsClickANotificationClick)
 {
     auto clicks = std::make_shared<ClickRecorder>();
@@ -110,6 +112,7 @@ TEST_F(HostWindowTest, AnotherRunsRequestBecomesAHandOverAndItsClickANotificatio
         EXPECT_EQ(clicks->clicks, c.clicks);
     }
 }
+#endif
 
 TEST(OpenedUrlsTest, OnlyURLsWithAPathAreHandedOverAsTheirPathsInTheirOrder)
 {
