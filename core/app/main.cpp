@@ -224,7 +224,8 @@ QCoro::Task<> run(QStringList arguments, StartUp& startUp)
 
     app::startUserInterface();
 
-    QCoro::Task<bool> notifying = failure::guarded(QStringLiteral("initNotifications"), notifications::initNotifications());
+    // Logged under the name readers of the log know this step by.
+    QCoro::Task<bool> notifying = failure::guarded(QStringLiteral("initToasts"), notifications::initNotifications());
     if (co_await std::move(notifying) && parsed.appMode != AppMode::launchUI)
         notifications::prepareForHeadlessRun();
 

@@ -722,7 +722,8 @@ TEST_F(HandOverTest, ANewSessionStartsFromNothing)
 using FakeWindow = platform::testing::RecordingWindowManager;
 
 // Failures where nobody awaits the work: the window-ready step, the watchdog and the request
-// queue. What reporting is handed is recorded; the next report can be made to fail.
+// queue; and the notification service's start, after which the run goes on. What reporting is
+// handed is recorded; the next report can be made to fail.
 class UnawaitedFailureTest : public testing::LinkTest {
 protected:
     void SetUp() override
@@ -787,6 +788,23 @@ TEST_F(UnawaitedFailureTest, AFailingWindowReadyStepIsLoggedReportedAndEndsThePr
     EXPECT_THAT(logText().toStdString(),
                 HasSubstr("[E] Error during windowReady with the window is gone\nstackTrace: "));
     EXPECT_EQ(reported, QStringList{"the window is gone"});
+}
+
+TEST_F(UnawaitedFailureTest, ANotificationServiceThatCannotStartIsLoggedReportedAndTheRunGoesOn)
+{
+    const QString file = makeFile("users/user2/a.txt");
+    notifications->failInitialize = true;
+    StartUp startUp;
+    QCoro::Task<> started = run({file}, startUp);
+    EXPECT_EQ(eventLoopUntilProcessEnds(), 0);
+    awaitTask(std::move(started));
+
+    ASSERT_EQ(historyStore->createdLinks().size(), 1);
+    EXPECT_EQ(clipboard->text(), historyStore->createdLinks()[0].createdLink);
+    EXPECT_EQ(window->steps, QStringList{"close"});
+    EXPECT_THAT(logText().toStdString(),
+                HasSubstr("[E] Error during initToasts with the notification service refused to start\nstackTrace: "));
+    EXPECT_EQ(reported, QStringList{"the notification service refused to start"});
 }
 
 // An open window of this session that keeps a run waiting for its answer until the test lets it
