@@ -35,23 +35,29 @@ void WindowHost::closeWindow()
 MainWindow* WindowHost::makeWindow()
 {
     window_ = new MainWindow();
+#if defined(Q_OS_LINUX)
     // A closing window takes no more requests of later runs: they find the next window.
     QObject::connect(window_, &MainWindow::closing, [this] {
         if (session_)
             session_->stopAccepting();
     });
+#endif
     // Its destruction is the end of the process, also while it was never shown.
     QObject::connect(window_, &QObject::destroyed, [this] {
+#if defined(Q_OS_LINUX)
         if (session_)
             session_->stopAccepting();
+#endif
         windowGone_();
     });
     return window_;
 }
 
+// On a Mac the system gives every application one process; documents and links reach its
+// delegate.
+#if defined(Q_OS_LINUX)
 void WindowHost::joinSessionWindow(platform::ServiceRegistry& registry, platform::WindowRequest request)
 {
-#if defined(Q_OS_LINUX)
     std::optional<platform::RendezvousOptions> options = platform::SessionWindow::forThisSession(std::move(request));
     if (!options)
         return;
@@ -59,11 +65,6 @@ void WindowHost::joinSessionWindow(platform::ServiceRegistry& registry, platform
         std::move(*options), [this](const platform::WindowRequest& arrived) { takeRequest(arrived); });
     session_ = session;
     registry.set<platform::SingleWindow>(session);
-#else
-    // The system gives every application one process; documents and links reach its delegate.
-    Q_UNUSED(registry);
-    Q_UNUSED(request);
-#endif
 }
 
 void WindowHost::takeRequest(const platform::WindowRequest& request)
@@ -73,13 +74,12 @@ void WindowHost::takeRequest(const platform::WindowRequest& request)
         if (auto notifications = platform::ServiceRegistry::instance().find<platform::NotificationService>())
             notifications->takeForwardedClick(request.notificationPayload);
     }
-#if defined(Q_OS_LINUX)
     // Either way the start that handed the request over is over, and its launcher hears it here.
     if (window_)
         platform::raiseAndActivate(*window_, request.activationToken);
     else
         platform::endStartupFeedback(request.activationToken);
-#endif
 }
+#endif
 
 }  // namespace orvelle::host

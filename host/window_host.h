@@ -2,9 +2,12 @@
 
 #include "main_window.h"
 #include "platform/handover.h"
-#include "platform/linux/window/session_window.h"
 
 #include <QPointer>
+
+#if defined(Q_OS_LINUX)
+#include "platform/linux/window/session_window.h"
+#endif
 
 #include <functional>
 #include <memory>
@@ -32,6 +35,7 @@ public:
     platform::HandOver& handOver() { return *handOver_; }
     MainWindow* window() const { return window_; }
 
+#if defined(Q_OS_LINUX)
     // Registers the session's one window for the core, with this run's request should it go to a
     // window already open. Without a private place to meet in the session every run opens its own.
     void joinSessionWindow(platform::ServiceRegistry& registry, platform::WindowRequest request);
@@ -43,6 +47,7 @@ public:
 
     // Whether this run's request went to the session's open window instead of a window of its own.
     bool handedToOpenWindow() const { return session_ && session_->handedOver(); }
+#endif
 
 private:
     MainWindow* makeWindow();
@@ -52,7 +57,9 @@ private:
     std::shared_ptr<platform::HandOver> handOver_;
     std::function<void()> windowGone_;
     QPointer<MainWindow> window_;
+#if defined(Q_OS_LINUX)
     std::shared_ptr<platform::SessionWindow> session_;
+#endif
 };
 
 }  // namespace orvelle::host

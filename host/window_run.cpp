@@ -11,6 +11,8 @@
 
 #if defined(Q_OS_MACOS)
 #include "macos/mac_host.h"
+#include "orvelle/build_settings.h"
+#include "platform/runtime/qt_app_links.h"
 #endif
 
 #if defined(Q_OS_LINUX)
@@ -53,6 +55,8 @@ int runWithWindow(int argc, char* argv[], StartUp& startUp)
     WindowHost host(registry);
 #if defined(Q_OS_MACOS)
     macos::setHandOver(host.handOver());
+    // Before the event loop runs: the link the system opens us with comes through it.
+    registry.set<platform::AppLinks>(std::make_shared<platform::QtAppLinks>(QString::fromUtf8(build::kLinkHost)));
 #endif
 
     // Only named here: a headless run never makes the window's content.

@@ -11,6 +11,8 @@
 #include "requests.h"
 #include "session.h"
 
+#include <utility>
+
 namespace orvelle::handover {
 
 namespace {
@@ -40,14 +42,28 @@ void queueRequest(const QStringList& items)
     requests::enqueue(QStringLiteral("showAppWindow"), [items]() { return handleRequest(items); });
 }
 
+// Queued like any batch, in case start-up leaves it; it does nothing once start-up took it.
+QCoro::Task<> handleLateFirstBatch(QStringList files)
+{
+    if (!std::exchange(state().lateFirstBatch, std::nullopt))
+        co_return;
+    co_await handleRequest(std::move(files));
+}
+
 void takeHandOver(const QStringList& files)
 {
     Session::HandOvers& s = state();
     // The batch start-up took may come once more as a hand-over; handled once is enough.
     const bool takenAlready = s.takenByStartup == files;
     s.takenByStartup.reset();
-    if (!takenAlready)
-        queueRequest(files);
+    if (takenAlready)
+        return;
+    if (std::exchange(s.firstBatchAwaited, false)) {
+        s.lateFirstBatch = files;
+        requests::enqueue(QStringLiteral("showAppWindow"), [files]() { return handleLateFirstBatch(files); });
+        return;
+    }
+    queueRequest(files);
 }
 
 // From here on the host's hand-overs become requests of their own, for as long as the session.
@@ -76,10 +92,19 @@ QCoro::Task<QStringList> startFiles()
     } else if (const std::optional<QStringList>& files = host->startFiles()) {
         result = *files;
         state().takenByStartup = *files;
+    } else {
+        state().firstBatchAwaited = true;
     }
     // In the same step as the start files are read, so that no hand-over falls in between.
     followHandOvers(*host);
     co_return result;
+}
+
+std::optional<QStringList> takeLateFirstBatch()
+{
+    Session::HandOvers& s = state();
+    s.firstBatchAwaited = false;
+    return std::exchange(s.lateFirstBatch, std::nullopt);
 }
 
 void followLinks()

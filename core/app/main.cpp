@@ -105,8 +105,20 @@ QCoro::Task<> finishWithoutWindow(std::shared_ptr<platform::WindowManager> windo
     exitProcess();
 }
 
-QCoro::Task<> windowReady(Request request)
+QCoro::Task<> windowReady(Request request, bool startedEmpty)
 {
+    // A start-up that had nothing to do takes the host's first batch as its request if it came
+    // meanwhile: otherwise a Services request on a Mac, whose documents may reach the host after
+    // start-up asked, would open the window and keep it open after the link is made.
+    if (startedEmpty) {
+        if (std::optional<QStringList> late = handover::takeLateFirstBatch()) {
+            // Logged under the name readers of the log know a late batch's parse by.
+            QCoro::Task<std::optional<Request>> parsing =
+                failure::guarded(QStringLiteral("parseMacOSArgs"), parser::readRequest(std::move(*late)));
+            if (std::optional<Request> parsed = co_await std::move(parsing))
+                request = std::move(*parsed);
+        }
+    }
     auto windows = platform::ServiceRegistry::instance().find<platform::WindowManager>();
     // A run without a display connection shows no window: it starts over as one that does, which
     // also finds the window of this session that is open already.
@@ -115,8 +127,8 @@ QCoro::Task<> windowReady(Request request)
         co_await finishWithoutWindow(windows);
         co_return;
     }
-    // Batches the host pushed during start-up wait in the request queue and are handled after
-    // this request, each once; parsing them here as well would overwrite this request.
+    // Any other batches the host pushed during start-up wait in the request queue and are handled
+    // after this request, each once; parsing them here as well would overwrite this request.
     // A window of this session that is open already takes a run that would show one.
     if (request.appMode == AppMode::launchUI && windows->canShowWindows()) {
         bool handed = false;
@@ -212,14 +224,15 @@ QCoro::Task<> run(QStringList arguments, StartUp& startUp)
 
     app::startUserInterface();
 
-    QCoro::Task<bool> notifying = failure::guarded(QStringLiteral("initNotifications"), notifications::initNotifications());
+    // Logged under the name readers of the log know this step by.
+    QCoro::Task<bool> notifying = failure::guarded(QStringLiteral("initToasts"), notifications::initNotifications());
     if (co_await std::move(notifying) && parsed.appMode != AppMode::launchUI)
         notifications::prepareForHeadlessRun();
 
     // The window-ready step runs once this step is over, on the next turn of the event loop.
     // Nobody awaits it; a failure in it must still end the run.
-    QTimer::singleShot(0, QCoreApplication::instance(), [parsed] {
-        failure::start(QStringLiteral("windowReady"), windowReady(parsed), failure::Report::andWait,
+    QTimer::singleShot(0, QCoreApplication::instance(), [parsed, startedEmpty = list.isEmpty()] {
+        failure::start(QStringLiteral("windowReady"), windowReady(parsed, startedEmpty), failure::Report::andWait,
                        [] { exitProcess(); });
     });
 }

@@ -79,6 +79,10 @@ public:
         // The batch start-up took as the host's start files: the host may hand the same list
         // over again, and it must not be handled twice.
         std::optional<QStringList> takenByStartup;
+        // Start-up found nothing to take: the host's first batch may still come while it starts,
+        // and is then start-up's to take (lateFirstBatch) until it decides on its request.
+        bool firstBatchAwaited = false;
+        std::optional<QStringList> lateFirstBatch;
         // To the host's hand-overs, and to the links of our URL scheme.
         QMetaObject::Connection following;
         QMetaObject::Connection linkSubscription;

@@ -69,7 +69,7 @@ QList<QUrl> qtUrls(NSArray<NSURL*>* urls)
 - (void)application:(NSApplication*)application openURLs:(NSArray<NSURL*>*)urls
 {
     const QList<QUrl> opened = qtUrls(urls);
-    // Paths only; a URL without one is skipped rather than handed over as an empty text.
+    // The documents' paths only: the links among the URLs reach the core as file-open events.
     if (self.handOver)
         self.handOver->handOver(orvelle::host::pathsToHandOver(opened));
     orvelle::host::passOnToApplication(opened);

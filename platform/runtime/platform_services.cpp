@@ -24,8 +24,10 @@ void registerPlatformServices(ServiceRegistry& registry)
     registry.set<DeviceInfo>(std::make_shared<QtDeviceInfo>());
     registry.set<PlatformProfile>(std::make_shared<PlatformProfile>(PlatformProfile::current()));
     registry.set<ProcessRunner>(std::make_shared<QProcessRunner>());
-    registry.set<AppLinks>(std::make_shared<ArgumentAppLinks>());
 #if defined(__linux__)
+    // The Mac hands links to the running application instead, through Qt (QtAppLinks, which
+    // the host registers there).
+    registry.set<AppLinks>(std::make_shared<ArgumentAppLinks>());
     registry.setMadeOnFirstUse<OpenWithChooser>([]() -> std::shared_ptr<OpenWithChooser> {
         const BusServices* bus = busServices();
         return bus ? bus->openWithChooser() : nullptr;

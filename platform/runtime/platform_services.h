@@ -9,7 +9,8 @@ class ServiceRegistry;
 // Registers the backends every run uses: paths, the device, processes, the file manager and the
 // application chooser. Called once by the host before the core's entry runs; the services that
 // depend on the kind of run come from registerDisplaylessServices or registerWindowServices, and
-// the host adds the ones it owns itself (the window manager, the hand-over).
+// the host adds the ones it owns itself (the window manager, the hand-over, on macOS the links of
+// our URL scheme).
 void registerPlatformServices(ServiceRegistry& registry);
 
 #if defined(__linux__)

@@ -117,5 +117,50 @@ TEST_F(InteractiveFlowTest, HandOversArrivingDuringStartUpAreEachHandledOnceInOr
     EXPECT_EQ(host->startFiles(), std::optional<QStringList>(QStringList{c}));
 }
 
+// Started for the Services entry on a Mac, the process may get its files only after start-up asked
+// the host for them. A start-up with nothing to do of its own takes that first batch as its
+// request: the run stays headless and ends, with every batch handled once and in order.
+TEST_F(InteractiveFlowTest, TheHostsFirstBatchArrivingDuringAStartUpWithoutWorkIsItsRequest)
+{
+    const QString a = makeFile(QStringLiteral("users/user2/a.txt"));
+    const QString b = makeFile(QStringLiteral("users/user2/b.txt"));
+    const QString linkA = awaitTask(link::createRemoteUri(a, false));
+    const QString linkB = awaitTask(link::createRemoteUri(b, false));
+    const struct {
+        const char* name;
+        QStringList arguments;
+        QList<QStringList> batches;
+        QStringList copied;
+    } cases[] = {
+        {"one batch", {}, {{a}}, {linkA}},
+        {"a second batch comes after it", {}, {{a}, {b}}, {linkA, linkB}},
+        {"a start-up with a request of its own leaves the batch a request of its own", {b}, {{a}}, {linkB, linkA}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        restartSession(sessionOptions());
+        setDrives({});
+        clipboard = std::make_shared<platform::testing::FakeClipboard>();
+        platform::ServiceRegistry::instance().set<platform::Clipboard>(clipboard);
+        // The host holds nothing when start-up asks...
+        auto host = std::make_shared<platform::HandOver>();
+        platform::ServiceRegistry::instance().set<platform::HandOver>(host);
+        auto windows = std::make_shared<platform::testing::RecordingWindowManager>();
+        platform::ServiceRegistry::instance().set<platform::WindowManager>(windows);
+
+        StartUp startUp;
+        QCoro::Task<> started = run(c.arguments, startUp);
+        // ...and receives the batches while start-up is still busy with its request.
+        for (const QStringList& batch : c.batches) host->handOver(batch);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return isProcessEnding() || windows->steps.contains(QStringLiteral("show")); }, 20000));
+        awaitTask(std::move(started));
+
+        ASSERT_THAT(windows->steps, ElementsAre(QStringLiteral("close")));
+        EXPECT_EQ(clipboard->history(), c.copied);
+        EXPECT_TRUE(requests::idle());
+    }
+}
+
 }  // namespace
 }  // namespace orvelle

@@ -19,6 +19,8 @@ public:
     QCoro::Task<> initialize(ClickHandler onClick) override
     {
         ++initializeCount;
+        if (failInitialize)
+            throw std::runtime_error("the notification service refused to start");
         handler_ = std::move(onClick);
         co_return;
     }
@@ -59,6 +61,7 @@ public:
     NotificationLaunch launch;
     bool unavailable = false;
     bool failShow = false;
+    bool failInitialize = false;
     int initializeCount = 0;
     int launchQueryCount = 0;
 

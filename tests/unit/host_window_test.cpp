@@ -1,13 +1,16 @@
-#include "opened_urls.h"
+#include "macos/opened_urls.h"
 #include "platform/handover.h"
 #include "platform/notification_service.h"
+#include "platform/runtime/qt_app_links.h"
 #include "platform/runtime/service_registry.h"
 #include "platform/window_manager.h"
 #include "window_host.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QFileOpenEvent>
 #include <QLabel>
+#include <QSignalSpy>
 
 #include <gmock/gmock.h>
 
@@ -16,16 +19,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-// Records the clicks other runs hand over.
-class ClickRecorder : public platform::NotificationService {
-public:
-    QCoro::Task<> initialize(ClickHandler) override { co_return; }
-    QCoro::Task<platform::NotificationLaunch> launchDetails() override { co_return platform::NotificationLaunch{}; }
-    QCoro::Task<> show(int, QString, QString, std::optional<QString>) override { co_return; }
-    void takeForwardedClick(std::optional<QString> payload) override { clicks.append(payload.value_or(QString())); }
-    QStringList clicks;
-};
 
 class HostWindowTest : public ::testing::Test {
 protected:
@@ -83,6 +76,18 @@ TEST_F(HostWindowTest, TheWindowIsMadeWhenDrivenStaysHiddenUntilShownAndItsClose
     EXPECT_EQ(windowsGone, 1);
 }
 
+// Later runs reach the window of a Linux session; on a Mac they are the same process.
+#if defined(Q_OS_LINUX)
+// Records the clicks other runs hand over.
+class ClickRecorder : public platform::NotificationService {
+public:
+    QCoro::Task<> initialize(ClickHandler) override { co_return; }
+    QCoro::Task<platform::NotificationLaunch> launchDetails() override { co_return platform::NotificationLaunch{}; }
+    QCoro::Task<> show(int, QString, QString, std::optional<QString>) override { co_return; }
+    void takeForwardedClick(std::optional<QString> payload) override { clicks.append(payload.value_or(QString())); }
+    QStringList clicks;
+};
+
 TEST_F(HostWindowTest, AnotherRunsRequestBecomesAHandOverAndItsClickANotificationClick)
 {
     auto clicks = std::make_shared<ClickRecorder>();
@@ -110,8 +115,9 @@ TEST_F(HostWindowTest, AnotherRunsRequestBecomesAHandOverAndItsClickANotificatio
         EXPECT_EQ(clicks->clicks, c.clicks);
     }
 }
+#endif
 
-TEST(OpenedUrlsTest, OnlyURLsWithAPathAreHandedOverAsTheirPathsInTheirOrder)
+TEST(OpenedUrlsTest, OnlyFileURLsAreHandedOverAsTheirPathsInTheirOrder)
 {
     const struct {
         const char* name;
@@ -123,10 +129,12 @@ TEST(OpenedUrlsTest, OnlyURLsWithAPathAreHandedOverAsTheirPathsInTheirOrder)
         {"percent escapes", {QUrl(QStringLiteral("file:///Users/u/a%20b%25.txt"))}, {QStringLiteral("/Users/u/a b%.txt")}},
         {"a folder", {QUrl(QStringLiteral("file:///Users/u/Folder/"))}, {QStringLiteral("/Users/u/Folder")}},
         {"the root", {QUrl(QStringLiteral("file:///"))}, {QStringLiteral("/")}},
-        {"a link of our scheme has no path",
+        {"a link of our scheme names no file",
          {QUrl(QStringLiteral("orvelle://link?p=L3RtcA")), QUrl(QStringLiteral("file:///Users/u/c.txt"))},
          {QStringLiteral("/Users/u/c.txt")}},
-        {"a bare web address has none either", {QUrl(QStringLiteral("https://orvelle.app"))}, {}},
+        {"nor does one with a slash before its query", {QUrl(QStringLiteral("orvelle://link/?p=L3RtcA"))}, {}},
+        {"nor a web link", {QUrl(QStringLiteral("https://orvelle.app/link?p=L3RtcA"))}, {}},
+        {"nor a bare web address", {QUrl(QStringLiteral("https://orvelle.app"))}, {}},
         {"nothing", {}, {}},
     };
     for (const auto& c : cases) EXPECT_EQ(pathsToHandOver(c.urls), c.paths) << c.name;
@@ -154,6 +162,97 @@ TEST(OpenedUrlsTest, EveryOpenedURLGoesOnToTheApplicationAsAFileOpenEvent)
     QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::FileOpen);
     QCoreApplication::instance()->removeEventFilter(&recorder);
     EXPECT_EQ(recorder.urls, urls);
+}
+
+// The links a Mac hands to the running application, as Qt passes them on: file-open events on the
+// application object, or calls of the URL handler for our scheme.
+class QtAppLinksTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Before the links service, so that it sees only what the service leaves alone.
+        QCoreApplication::instance()->installEventFilter(&passedOn);
+        links = std::make_unique<platform::QtAppLinks>(QStringLiteral("links.example"));
+    }
+    void TearDown() override
+    {
+        links.reset();
+        QCoreApplication::instance()->removeEventFilter(&passedOn);
+    }
+
+    static void deliver(const QString& url)
+    {
+        QFileOpenEvent event{QUrl(url)};
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &event);
+    }
+    static QStringList texts(const QSignalSpy& spy)
+    {
+        QStringList list;
+        for (const QList<QVariant>& arguments : spy) list.append(arguments.at(0).toString());
+        return list;
+    }
+
+    FileOpenRecorder passedOn;
+    std::unique_ptr<platform::QtAppLinks> links;
+};
+
+TEST_F(QtAppLinksTest, TheFirstLinkOpensTheRunOnceAndLaterOnesArriveInOrderOnceTheCoreListens)
+{
+    deliver(QStringLiteral("orvelle://link/?p=A"));
+    EXPECT_TRUE(QDesktopServices::openUrl(QUrl(QStringLiteral("orvelle://link/?p=B"))));
+    EXPECT_EQ(links->initialLink(), QStringLiteral("orvelle://link/?p=A"));
+    EXPECT_EQ(links->initialLink(), std::nullopt) << "taken once";
+
+    // The core listens only once its window shows; what came before waits for it.
+    deliver(QStringLiteral("https://links.example/link?p=C"));
+    QSignalSpy streamed(links.get(), &platform::AppLinks::linkReceived);
+    EXPECT_EQ(streamed.count(), 0) << "not from inside the listener's connect";
+    QCoreApplication::sendPostedEvents(links.get(), QEvent::MetaCall);
+    deliver(QStringLiteral("orvelle://link?p=D"));
+    EXPECT_EQ(texts(streamed),
+              (QStringList{"orvelle://link/?p=B", "https://links.example/link?p=C", "orvelle://link?p=D"}));
+    EXPECT_THAT(passedOn.urls, IsEmpty()) << "a link is no document";
+}
+
+TEST_F(QtAppLinksTest, OnlyOurSchemeAndWebLinksToTheLinkHostAreLinksAndAllElseGoesOnToTheApplication)
+{
+    ASSERT_EQ(links->initialLink(), std::nullopt);
+    QSignalSpy streamed(links.get(), &platform::AppLinks::linkReceived);
+    const struct {
+        const char* url;
+        const char* link;  // none: not a link
+    } cases[] = {
+        {"orvelle://link/?p=L3RtcA%3D%3D", "orvelle://link/?p=L3RtcA%3D%3D"},
+        {"https://LINKS.example/link?f=a%20b.txt&p=x", "https://links.example/link?f=a%20b.txt&p=x"},
+        {"https://links.example/link/?p=x", "https://links.example/link/?p=x"},
+        {"file:///Users/u/a.txt", nullptr},
+        {"https://links.example/", nullptr},
+        {"https://links.example/linked?p=x", nullptr},
+        {"https://elsewhere.example/link?p=x", nullptr},
+        {"http://links.example/link?p=x", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        streamed.clear();
+        passedOn.urls.clear();
+        deliver(QString::fromUtf8(c.url));
+        EXPECT_EQ(texts(streamed), c.link ? QStringList{c.link} : QStringList{});
+        EXPECT_EQ(passedOn.urls, c.link ? QList<QUrl>{} : QList<QUrl>{QUrl(c.url)});
+    }
+}
+
+// What the Mac delegate does with the URLs the system opens the application with.
+TEST_F(QtAppLinksTest, LinksAmongOpenedURLsReachTheLinksServiceAndOnlyDocumentsBecomePaths)
+{
+    ASSERT_EQ(links->initialLink(), std::nullopt);
+    QSignalSpy streamed(links.get(), &platform::AppLinks::linkReceived);
+    const QList<QUrl> urls{QUrl(QStringLiteral("orvelle://link/?p=x")), QUrl(QStringLiteral("file:///Users/u/a.txt")),
+                           QUrl(QStringLiteral("https://links.example/link?p=y"))};
+    EXPECT_EQ(pathsToHandOver(urls), QStringList{"/Users/u/a.txt"});
+    passOnToApplication(urls);
+    QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::FileOpen);
+    EXPECT_EQ(texts(streamed), (QStringList{"orvelle://link/?p=x", "https://links.example/link?p=y"}));
+    EXPECT_EQ(passedOn.urls, QList<QUrl>{urls[1]});
 }
 
 }  // namespace

@@ -10,10 +10,12 @@
 #include "fakes/fake_app_links.h"
 #include "platform/handover.h"
 #include "platform/single_window.h"
+#include "platform/runtime/qt_app_links.h"
 #include "platform/runtime/sleep.h"
 #include "fakes/recording_window_manager.h"
 #include "platform/window_manager.h"
 #include "links/link.h"
+#include "orvelle/build_settings.h"
 #include "app/parser.h"
 #include "app/requests.h"
 #include "ui/shell/navigation.h"
@@ -22,6 +24,7 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QFileOpenEvent>
 #include <QMimeData>
 #include <QTest>
 #include <QTimer>
@@ -716,6 +719,44 @@ TEST_F(HandOverTest, AnOpeningLinkLeavesTheHostsFilesToBeHandledWhenHandedOverAg
     EXPECT_EQ(clipboard->history(), QStringList{linkA});
 }
 
+// On a Mac the links come through Qt, as the system delivers them to the running application.
+TEST_F(HandOverTest, TheMacsLinksOpenTheRunOnceAndLaterOnesAreRequestsOfTheirOwnButNeverPaths)
+{
+    const QString a = makeFile("users/user2/a.txt");
+    const QString b = makeFile("users/user2/b.txt");
+    const QString c = makeFile("users/user2/c.txt");
+    // As the web link page hands them over: our scheme, not the https form.
+    const auto schemeLink = [](const QString& file) {
+        const QString link = awaitTask(link::createRemoteUri(file, false));
+        return "orvelle://link/" + link.mid(link::httpsPrefix().size());
+    };
+    const QString linkA = schemeLink(a);
+    const QString linkB = schemeLink(b);
+    const QString linkC = schemeLink(c);
+    settings::setOpenFilesWith("openInExplorer");
+    auto macLinks = std::make_shared<platform::QtAppLinks>(QString::fromUtf8(build::kLinkHost));
+    platform::ServiceRegistry::instance().set<platform::AppLinks>(macLinks);
+    const auto deliver = [](const QString& url) {
+        QFileOpenEvent event{QUrl(url)};
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &event);
+    };
+
+    deliver(linkA);
+    EXPECT_EQ(awaitTask(handover::startFiles()), QStringList{linkA});
+    // Before the window shows, nothing follows the links yet; a document is the host's to hand over.
+    deliver(linkB);
+    deliver("file://" + a);
+    EXPECT_TRUE(requests::idle());
+    handover::followLinks();
+    QCoreApplication::sendPostedEvents(macLinks.get(), QEvent::MetaCall);
+    deliver(linkC);
+    awaitTask(requests::drained());
+
+    EXPECT_EQ(fileManager->shownItems, (QStringList{b, c}));
+    EXPECT_TRUE(historyStore->createdLinks().isEmpty()) << "no link was taken for a path";
+    EXPECT_TRUE(clipboard->history().isEmpty());
+}
+
 // Nothing one session kept reaches the next: a held queue with work waiting, the hand-overs it
 // followed and the cloud drives found.
 TEST_F(HandOverTest, ANewSessionStartsFromNothing)
@@ -752,7 +793,8 @@ TEST_F(HandOverTest, ANewSessionStartsFromNothing)
 using FakeWindow = platform::testing::RecordingWindowManager;
 
 // Failures where nobody awaits the work: the window-ready step, the watchdog and the request
-// queue. What reporting is handed is recorded; the next report can be made to fail.
+// queue; and the notification service's start, after which the run goes on. What reporting is
+// handed is recorded; the next report can be made to fail.
 class UnawaitedFailureTest : public testing::LinkTest {
 protected:
     void SetUp() override
@@ -817,6 +859,23 @@ TEST_F(UnawaitedFailureTest, AFailingWindowReadyStepIsLoggedReportedAndEndsThePr
     EXPECT_THAT(logText().toStdString(),
                 HasSubstr("[E] Error during windowReady with the window is gone\nstackTrace: "));
     EXPECT_EQ(reported, QStringList{"the window is gone"});
+}
+
+TEST_F(UnawaitedFailureTest, ANotificationServiceThatCannotStartIsLoggedReportedAndTheRunGoesOn)
+{
+    const QString file = makeFile("users/user2/a.txt");
+    notifications->failInitialize = true;
+    StartUp startUp;
+    QCoro::Task<> started = run({file}, startUp);
+    EXPECT_EQ(eventLoopUntilProcessEnds(), 0);
+    awaitTask(std::move(started));
+
+    ASSERT_EQ(historyStore->createdLinks().size(), 1);
+    EXPECT_EQ(clipboard->text(), historyStore->createdLinks()[0].createdLink);
+    EXPECT_EQ(window->steps, QStringList{"close"});
+    EXPECT_THAT(logText().toStdString(),
+                HasSubstr("[E] Error during initToasts with the notification service refused to start\nstackTrace: "));
+    EXPECT_EQ(reported, QStringList{"the notification service refused to start"});
 }
 
 // An open window of this session that keeps a run waiting for its answer until the test lets it

@@ -9,6 +9,8 @@ QStringList pathsToHandOver(const QList<QUrl>& urls)
 {
     QStringList paths;
     for (const QUrl& url : urls) {
+        if (!url.isLocalFile())
+            continue;
         QString path = url.path(QUrl::FullyDecoded);
         if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
             path.chop(1);
