@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/setting_list.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -37,6 +39,20 @@ FileOpenType fromString(const QString& text);
 QString name(FileOpenType value);
 }  // namespace FileOpenTypeExt
 
+// How the application state keeps its copy of a setting of this type. A switch has no value until
+// start-up loads it; the way of opening files has one from the start, opening with the
+// application, which is also what an empty store reads as.
+template <typename Type>
+struct SettingCopyOf {
+    using type = std::optional<Type>;
+};
+template <>
+struct SettingCopyOf<FileOpenType> {
+    using type = FileOpenType;
+};
+template <typename Type>
+using SettingCopy = typename SettingCopyOf<Type>::type;
+
 // One local path of a several-path request and the link made for it.
 struct UriResult {
     QString path;
@@ -59,14 +75,12 @@ struct AppState {
     QString macUpdateUrl;
     QString updateUrl;
     CloudDrivePathMap cloudDrivePaths;
-    FileOpenType openFilesWith = FileOpenType::openInApp;
     bool windowShown = false;
-    std::optional<bool> showNotificationOnCreate;
-    std::optional<bool> allowFileOpenInDownloadDirectory;
-    std::optional<bool> showNotificationOnOpen;
-    std::optional<bool> addNameToLink;
-    std::optional<bool> copyLocalPathOnMultiLink;
-    std::optional<bool> anonymTelemetry;
+    // The copies of the settings, one per declared setting. The settings notifier is their only
+    // writer after start-up.
+#define ORVELLE_SETTING_COPY(name, Name, Type, Stored, defaultValue) SettingCopy<Type> name{};
+    ORVELLE_SETTINGS(ORVELLE_SETTING_COPY)
+#undef ORVELLE_SETTING_COPY
     std::optional<Locale> locale;
 };
 

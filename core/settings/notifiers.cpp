@@ -4,52 +4,36 @@
 
 namespace orvelle {
 
-void SettingsStateNotifier::updateOpenFilesWith(FileOpenType value)
-{
-    if (appState().openFilesWith == value)
-        return;
-    appState().openFilesWith = value;
-    settings::setOpenFilesWith(FileOpenTypeExt::name(value));
-    emit changed();
-}
+namespace {
 
-void SettingsStateNotifier::updateBool(std::optional<bool>& copy, bool value, bool (*write)(bool))
+// False when the copy held the value already. The store's answer is not looked at: the copy serves
+// the rest of the process either way, and the next start reads whatever the store kept.
+template <typename Copy, typename Type, typename Write>
+bool take(Copy& copy, const Type& value, Write write)
 {
     if (copy == value)
-        return;
+        return false;
     copy = value;
-    write(value);
-    emit changed();
+    write(settings::toStored(value));
+    return true;
 }
 
-void SettingsStateNotifier::updateAllowFileOpenInDownloadDirectory(bool value)
-{
-    updateBool(appState().allowFileOpenInDownloadDirectory, value, &settings::setAllowFileOpenInDownloadDirectory);
-}
+}  // namespace
 
-void SettingsStateNotifier::updateShowNotificationOnCreate(bool value)
-{
-    updateBool(appState().showNotificationOnCreate, value, &settings::setShowNotificationOnCreate);
-}
-
-void SettingsStateNotifier::updateShowNotificationOnOpen(bool value)
-{
-    updateBool(appState().showNotificationOnOpen, value, &settings::setShowNotificationOnOpen);
-}
-
-void SettingsStateNotifier::updateAddNameToLink(bool value)
-{
-    updateBool(appState().addNameToLink, value, &settings::setAddNameToLink);
-}
-
-void SettingsStateNotifier::updateCopyLocalPathOnMultiLink(bool value)
-{
-    updateBool(appState().copyLocalPathOnMultiLink, value, &settings::setCopyLocalPathOnMultiLink);
-}
-
-void SettingsStateNotifier::updateAnonymTelemetry(bool value)
-{
-    updateBool(appState().anonymTelemetry, value, &settings::setAnonymTelemetry);
-}
+#define ORVELLE_SETTING_ACCESSORS(name, Name, Type, Stored, defaultValue)                            \
+    Type SettingsStateNotifier::name() const                                                         \
+    {                                                                                                \
+        return settings::current(appState().name, settings::fromStored<Type, Stored>(defaultValue)); \
+    }                                                                                                \
+                                                                                                     \
+    void SettingsStateNotifier::update##Name(Type value)                                             \
+    {                                                                                                \
+        if (!take(appState().name, value, &settings::set##Name))                                     \
+            return;                                                                                  \
+        emit name##Changed(value);                                                                   \
+        emit changed();                                                                              \
+    }
+ORVELLE_SETTINGS(ORVELLE_SETTING_ACCESSORS)
+#undef ORVELLE_SETTING_ACCESSORS
 
 }  // namespace orvelle

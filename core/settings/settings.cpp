@@ -108,22 +108,29 @@ bool setString(const QString& key, const QString& value)
     return prefs().status() == QSettings::NoError;
 }
 
-QString getOpenFilesWith() { return getString(kOpenFilesWith); }
-bool setOpenFilesWith(const QString& value) { return setString(kOpenFilesWith, value); }
-bool getAllowFileOpenInDownloadDirectory() { return getBool(kAllowFileOpenInDownloadDirectory, false); }
-bool setAllowFileOpenInDownloadDirectory(bool value) { return setBool(kAllowFileOpenInDownloadDirectory, value); }
-bool getShowNotificationOnCreate() { return getBool(kShowNotificationOnCreate, true); }
-bool setShowNotificationOnCreate(bool value) { return setBool(kShowNotificationOnCreate, value); }
-bool getShowNotificationOnOpen() { return getBool(kShowNotificationOnOpen, true); }
-bool setShowNotificationOnOpen(bool value) { return setBool(kShowNotificationOnOpen, value); }
-bool getAddNameToLink() { return getBool(kAddNameToLink, false); }
-bool setAddNameToLink(bool value) { return setBool(kAddNameToLink, value); }
-bool getCopyLocalPathOnMultiLink() { return getBool(kCopyLocalPathOnMultiLink, true); }
-bool setCopyLocalPathOnMultiLink(bool value) { return setBool(kCopyLocalPathOnMultiLink, value); }
-bool getAnonymTelemetry() { return getBool(kAnonymTelemetry, false); }
-bool setAnonymTelemetry(bool value) { return setBool(kAnonymTelemetry, value); }
-QString getLocaleLanguage() { return getString(kLocaleLanguage); }
-QString getLocaleCountry() { return getString(kLocaleCountry); }
+template <>
+bool get<bool>(const QString& key, const bool& defaultValue)
+{
+    return getBool(key, defaultValue);
+}
+
+template <>
+QString get<QString>(const QString& key, const QString& defaultValue)
+{
+    return prefs().contains(key) ? getString(key) : defaultValue;
+}
+
+template <>
+bool set<bool>(const QString& key, const bool& value)
+{
+    return setBool(key, value);
+}
+
+template <>
+bool set<QString>(const QString& key, const QString& value)
+{
+    return setString(key, value);
+}
 
 Locale getLocale()
 {
@@ -142,14 +149,11 @@ namespace orvelle {
 
 void loadSettings()
 {
-    appState().openFilesWith = FileOpenTypeExt::fromString(settings::getOpenFilesWith());
-    appState().allowFileOpenInDownloadDirectory = settings::getAllowFileOpenInDownloadDirectory();
-    appState().showNotificationOnCreate = settings::getShowNotificationOnCreate();
-    appState().showNotificationOnOpen = settings::getShowNotificationOnOpen();
-    appState().addNameToLink = settings::getAddNameToLink();
+#define ORVELLE_LOAD_SETTING(name, Name, Type, Stored, defaultValue) \
+    appState().name = settings::fromStored<Type, Stored>(settings::get##Name());
+    ORVELLE_SETTINGS(ORVELLE_LOAD_SETTING)
+#undef ORVELLE_LOAD_SETTING
     appState().locale = settings::getLocale();
-    appState().copyLocalPathOnMultiLink = settings::getCopyLocalPathOnMultiLink();
-    appState().anonymTelemetry = settings::getAnonymTelemetry();
 }
 
 }  // namespace orvelle

@@ -5,7 +5,9 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
+#include <type_traits>
 
 class QSettings;
 
@@ -19,15 +21,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-inline constexpr const char* kOpenFilesWith = "openFilesWith";
-inline constexpr const char* kAllowFileOpenInDownloadDirectory = "allowFileOpenInDownloadDirectory";
-inline constexpr const char* kShowNotificationOnCreate = "showNotificationOnCreate";
-inline constexpr const char* kShowNotificationOnOpen = "showNotificationOnOpen";
-inline constexpr const char* kAddNameToLink = "addNameToLink";
-inline constexpr const char* kCopyLocalPathOnMultiLink = "copyLocalPathOnMultiLink";
-inline constexpr const char* kAnonymTelemetry = "anonymTelemetry";
-inline constexpr const char* kLocaleLanguage = "localeLanguage";
-inline constexpr const char* kLocaleCountry = "localeCountry";
+// The keys: kOpenFilesWith, kAnonymTelemetry, ... (settings/setting_list.h).
+#define ORVELLE_SETTING_KEY(name, Name, ...) inline constexpr const char* k##Name = #name;
+ORVELLE_SETTINGS(ORVELLE_SETTING_KEY)
+ORVELLE_READ_ONLY_SETTINGS(ORVELLE_SETTING_KEY)
+#undef ORVELLE_SETTING_KEY
 
 // The user's preferences store, opened on first use and kept for the process.
 QSettings& prefs();
@@ -37,22 +35,71 @@ bool setBool(const QString& key, bool value);
 QString getString(const QString& key);
 bool setString(const QString& key, const QString& value);
 
-QString getOpenFilesWith();
-bool setOpenFilesWith(const QString& value);
-bool getAllowFileOpenInDownloadDirectory();
-bool setAllowFileOpenInDownloadDirectory(bool value);
-bool getShowNotificationOnCreate();
-bool setShowNotificationOnCreate(bool value);
-bool getShowNotificationOnOpen();
-bool setShowNotificationOnOpen(bool value);
-bool getAddNameToLink();
-bool setAddNameToLink(bool value);
-bool getCopyLocalPathOnMultiLink();
-bool setCopyLocalPathOnMultiLink(bool value);
-bool getAnonymTelemetry();
-bool setAnonymTelemetry(bool value);
-QString getLocaleLanguage();
-QString getLocaleCountry();
+// getBool and getString, setBool and setString, chosen by the stored type of a declared setting.
+template <typename Stored>
+Stored get(const QString& key, const Stored& defaultValue);
+template <>
+bool get<bool>(const QString& key, const bool& defaultValue);
+template <>
+QString get<QString>(const QString& key, const QString& defaultValue);
+template <typename Stored>
+bool set(const QString& key, const Stored& value);
+template <>
+bool set<bool>(const QString& key, const bool& value);
+template <>
+bool set<QString>(const QString& key, const QString& value);
+
+// A setting's value as the window holds it and as the store keeps it. The way of opening files
+// is kept as the bare name of its value; any other text reads as opening with the application.
+inline bool toStored(bool value)
+{
+    return value;
+}
+inline QString toStored(FileOpenType value)
+{
+    return FileOpenTypeExt::name(value);
+}
+template <typename Type, typename Stored>
+Type fromStored(const Stored& stored)
+{
+    if constexpr (std::is_same_v<Type, FileOpenType>)
+        return FileOpenTypeExt::fromString(stored);
+    else
+        return stored;
+}
+
+// What the application state's copy holds, or the setting's default while start-up has not
+// loaded it.
+template <typename Type>
+Type current(const std::optional<Type>& copy, const Type& whenUnset)
+{
+    return copy.value_or(whenUnset);
+}
+template <typename Type>
+Type current(const Type& copy, const Type&)
+{
+    return copy;
+}
+
+// What the store holds now, read and written under each declared key with its default:
+// getAddNameToLink(), setAddNameToLink(true), getLocaleLanguage(), ... Headless runs read these
+// at the moment they act; the window goes through the settings notifier instead, which keeps
+// the application state's copies in step.
+#define ORVELLE_SETTING_GETTER(name, Name, Stored, defaultValue) \
+    inline Stored get##Name()                                    \
+    {                                                            \
+        return get<Stored>(k##Name, defaultValue);               \
+    }
+#define ORVELLE_SETTING_ACCESS(name, Name, Type, Stored, defaultValue) \
+    ORVELLE_SETTING_GETTER(name, Name, Stored, defaultValue)           \
+    inline bool set##Name(Stored value)                                \
+    {                                                                  \
+        return set<Stored>(k##Name, value);                            \
+    }
+ORVELLE_SETTINGS(ORVELLE_SETTING_ACCESS)
+ORVELLE_READ_ONLY_SETTINGS(ORVELLE_SETTING_GETTER)
+#undef ORVELLE_SETTING_ACCESS
+#undef ORVELLE_SETTING_GETTER
 
 // The stored language override, else the operating system's locale.
 Locale getLocale();
@@ -67,8 +114,8 @@ void setSystemLocaleNameSource(std::function<QString()> source);
 
 }  // namespace settings
 
-// Fills openFilesWith and the setting copies of the application state from the store, one read
-// after the other. A failing store propagates to the caller.
+// Fills the setting copies of the application state and its locale from the store, one read after
+// the other. A failing store propagates to the caller.
 void loadSettings();
 
 }  // namespace orvelle

@@ -4,7 +4,9 @@
 #include "settings/settings.h"
 #include "test_environment.h"
 
+#include <QMetaProperty>
 #include <QSettings>
+#include <QSignalSpy>
 
 #include <functional>
 
@@ -168,6 +170,88 @@ TEST_F(NotifiersTest, OpenFilesWithIsStoredAsTheBareValueName)
     settings::useStoreFile(settings::prefs().fileName());
     loadSettings();
     EXPECT_EQ(appState().openFilesWith, FileOpenType::openWithDialog);
+}
+
+// The notifier's properties and what each reads before start-up loaded the settings.
+struct SettingProperty {
+    const char* name;
+    QVariant beforeLoading;
+};
+
+const SettingProperty kSettingProperties[] = {
+    {"openFilesWith", QVariant::fromValue(FileOpenType::openInApp)},
+    {"allowFileOpenInDownloadDirectory", false},
+    {"showNotificationOnCreate", true},
+    {"showNotificationOnOpen", true},
+    {"addNameToLink", false},
+    {"copyLocalPathOnMultiLink", true},
+    {"anonymTelemetry", false},
+};
+
+// Another value of the same setting, and how the store's file writes it.
+QVariant anotherValue(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::Bool)
+        return !value.toBool();
+    return QVariant::fromValue(value.value<FileOpenType>() == FileOpenType::openWithDialog
+                                   ? FileOpenType::openInExplorer
+                                   : FileOpenType::openWithDialog);
+}
+
+QString inTheFile(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return FileOpenTypeExt::name(value.value<FileOpenType>());
+}
+
+TEST_F(NotifiersTest, EachSettingIsAPropertyThatAnnouncesAChangeOnceAndStoresIt)
+{
+    const QMetaObject& meta = SettingsStateNotifier::staticMetaObject;
+    ASSERT_EQ(meta.propertyCount() - meta.propertyOffset(), int(std::size(kSettingProperties)));
+    for (const SettingProperty& expected : kSettingProperties) {
+        SCOPED_TRACE(expected.name);
+        settings::prefs().clear();
+        restartSession({});
+        const QMetaProperty property = meta.property(meta.indexOfProperty(expected.name));
+        ASSERT_TRUE(property.isValid());
+        ASSERT_TRUE(property.isWritable());
+        ASSERT_TRUE(property.hasNotifySignal());
+        EXPECT_EQ(property.notifySignal().name(), QByteArray(expected.name) + "Changed");
+
+        SettingsStateNotifier notifier;
+        EXPECT_EQ(property.read(&notifier), expected.beforeLoading);
+        loadSettings();
+        const QVariant before = property.read(&notifier);
+        EXPECT_EQ(before, expected.beforeLoading);
+
+        QSignalSpy own(&notifier, property.notifySignal());
+        QSignalSpy any(&notifier, &SettingsStateNotifier::changed);
+        const QVariant changed = anotherValue(before);
+        ASSERT_TRUE(property.write(&notifier, changed));
+        EXPECT_EQ(property.read(&notifier), changed);
+        ASSERT_EQ(own.count(), 1);
+        EXPECT_EQ(own.at(0).value(0), changed);
+        EXPECT_EQ(any.count(), 1);
+        EXPECT_EQ(persistedKeys(), QStringList{QString::fromLatin1(expected.name)});
+        EXPECT_EQ(persisted(expected.name).toString(), inTheFile(changed));
+
+        // The value held already: neither announced nor written again.
+        settings::prefs().clear();
+        ASSERT_TRUE(property.write(&notifier, changed));
+        EXPECT_EQ(own.count(), 1);
+        EXPECT_EQ(any.count(), 1);
+        EXPECT_EQ(persistedKeys(), QStringList());
+
+        // A later run loads what was chosen.
+        ASSERT_TRUE(property.write(&notifier, before));
+        ASSERT_TRUE(property.write(&notifier, changed));
+        EXPECT_EQ(own.count(), 3);
+        restartSession({});
+        settings::useStoreFile(settings::prefs().fileName());
+        loadSettings();
+        EXPECT_EQ(property.read(&notifier), changed);
+    }
 }
 
 TEST_F(NotifiersTest, ConsentCountsForTheVeryNextReport)

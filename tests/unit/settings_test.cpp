@@ -4,6 +4,8 @@
 
 #include <QSettings>
 
+#include <functional>
+
 namespace orvelle {
 namespace {
 
@@ -94,6 +96,92 @@ TEST_F(SettingsTest, AValueOfTheWrongTypeIsAnErrorForTheCaller)
     EXPECT_THROW(settings::getOpenFilesWith(), SettingsTypeError);
     // Other keys are unaffected.
     EXPECT_TRUE(settings::getShowNotificationOnOpen());
+}
+
+// A declared setting as the store sees it, made from the declaration itself.
+struct DeclaredSetting {
+    QString key;
+    QVariant defaultValue;
+    std::function<QVariant()> get;
+    // Empty for a setting nothing in the product writes.
+    std::function<bool(const QVariant&)> set;
+};
+
+QList<DeclaredSetting> declaredSettings()
+{
+    QList<DeclaredSetting> declared;
+#define DECLARED_SETTING(name, Name, Type, Stored, defaultValue)                   \
+    declared.append({settings::k##Name, QVariant::fromValue(Stored(defaultValue)), \
+                     [] { return QVariant::fromValue(settings::get##Name()); },    \
+                     [](const QVariant& value) { return settings::set##Name(value.value<Stored>()); }});
+#define DECLARED_READ_ONLY_SETTING(name, Name, Stored, defaultValue)            \
+    declared.append({settings::k##Name,                                         \
+                     QVariant::fromValue(Stored(defaultValue)),                 \
+                     [] { return QVariant::fromValue(settings::get##Name()); }, \
+                     {}});
+    ORVELLE_SETTINGS(DECLARED_SETTING)
+    ORVELLE_READ_ONLY_SETTINGS(DECLARED_READ_ONLY_SETTING)
+#undef DECLARED_SETTING
+#undef DECLARED_READ_ONLY_SETTING
+    return declared;
+}
+
+// What settings files of released versions hold, and must go on reading the same.
+struct StoredSetting {
+    const char* key;
+    QVariant whenAbsent;
+    QVariant another;
+    const char* anotherInTheFile;
+};
+
+const StoredSetting kStoredSettings[] = {
+    {"openFilesWith", QString(), QStringLiteral("openWithDialog"), "openWithDialog"},
+    {"allowFileOpenInDownloadDirectory", false, true, "true"},
+    {"showNotificationOnCreate", true, false, "false"},
+    {"showNotificationOnOpen", true, false, "false"},
+    {"addNameToLink", false, true, "true"},
+    {"copyLocalPathOnMultiLink", true, false, "false"},
+    {"anonymTelemetry", false, true, "true"},
+    {"localeLanguage", QString(), QStringLiteral("de"), "de"},
+    {"localeCountry", QString(), QStringLiteral("AT"), "AT"},
+};
+
+TEST_F(SettingsTest, EachDeclaredSettingIsReadAndWrittenUnderItsKeyWithItsDefault)
+{
+    const QList<DeclaredSetting> declared = declaredSettings();
+    QStringList declaredKeys;
+    for (const DeclaredSetting& setting : declared) declaredKeys << setting.key;
+    QStringList storedKeys;
+    for (const StoredSetting& stored : kStoredSettings) storedKeys << QString::fromLatin1(stored.key);
+    ASSERT_EQ(declaredKeys, storedKeys);
+
+    const QString file = settings::prefs().fileName();
+    for (qsizetype i = 0; i < declared.size(); ++i) {
+        const DeclaredSetting& setting = declared[i];
+        const StoredSetting& stored = kStoredSettings[i];
+        SCOPED_TRACE(stored.key);
+        settings::prefs().clear();
+        settings::prefs().sync();
+
+        EXPECT_EQ(setting.defaultValue, stored.whenAbsent);
+        EXPECT_EQ(setting.get(), stored.whenAbsent);
+
+        if (setting.set) {
+            EXPECT_TRUE(setting.set(stored.another));
+        } else {
+            // Only a user puts these into the store, by hand.
+            settings::prefs().setValue(setting.key, stored.another);
+        }
+        EXPECT_EQ(setting.get(), stored.another);
+        settings::prefs().sync();
+        QSettings raw(file, QSettings::IniFormat);
+        EXPECT_EQ(raw.allKeys(), QStringList{setting.key});
+        EXPECT_EQ(raw.value(setting.key).toString(), QString::fromLatin1(stored.anotherInTheFile));
+
+        // A later run reads it back from the file.
+        settings::useStoreFile(file);
+        EXPECT_EQ(setting.get(), stored.another);
+    }
 }
 
 struct LocaleCase {

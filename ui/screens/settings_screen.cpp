@@ -14,6 +14,8 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMetaMethod>
+#include <QMetaProperty>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -90,9 +92,13 @@ QHBoxLayout* cardRow(IconId id, const QString& title, const QString& description
     return row;
 }
 
-bool valueOf(const std::optional<bool>& copy, bool whenUnset)
+// The notifier's property for a settings key: the property is named after the key.
+QMetaProperty settingProperty(const char* key)
 {
-    return copy.value_or(whenUnset);
+    const QMetaObject& meta = SettingsStateNotifier::staticMetaObject;
+    const QMetaProperty property = meta.property(meta.indexOfProperty(key));
+    Q_ASSERT_X(property.isValid() && property.hasNotifySignal(), "settingProperty", key);
+    return property;
 }
 
 }  // namespace
@@ -131,24 +137,19 @@ SettingsScreen::SettingsScreen(SettingsStateNotifier& notifier, HistoryStore& st
 
     column->addWidget(makeFirstCard());
     addSwitchCard(settings::kShowNotificationOnCreate, IconId::NotificationCreate, tr("Create notification"),
-                  tr("Show notification when a link was created successfully."),
-                  [](SettingsStateNotifier& n, bool on) { n.updateShowNotificationOnCreate(on); });
+                  tr("Show notification when a link was created successfully."));
     addSwitchCard(settings::kShowNotificationOnOpen, IconId::NotificationOpen, tr("Open notification"),
-                  tr("Show notification when a link was opened successfully."),
-                  [](SettingsStateNotifier& n, bool on) { n.updateShowNotificationOnOpen(on); });
+                  tr("Show notification when a link was opened successfully."));
     addSwitchCard(settings::kAddNameToLink, IconId::NamePreview, tr("Show name preview in link"),
-                  tr("Add a file or folder name to the link, e.g. f=example.txt."),
-                  [](SettingsStateNotifier& n, bool on) { n.updateAddNameToLink(on); });
+                  tr("Add a file or folder name to the link, e.g. f=example.txt."));
     addSwitchCard(settings::kCopyLocalPathOnMultiLink, IconId::MultiLink, tr("Copy local path on multi linking"),
-                  tr("Copy local path and link to the clipboard when creating multiple links."),
-                  [](SettingsStateNotifier& n, bool on) { n.updateCopyLocalPathOnMultiLink(on); });
+                  tr("Copy local path and link to the clipboard when creating multiple links."));
     addSwitchCard(settings::kAnonymTelemetry, IconId::Telemetry, tr("Send anonymous telemetry data"),
-                  tr("Send anonymous telemetry data such as errors to improve the application."),
-                  [](SettingsStateNotifier& n, bool on) { n.updateAnonymTelemetry(on); });
+                  tr("Send anonymous telemetry data such as errors to improve the application."));
     column->addStretch(1);
 
-    connect(&notifier_, &SettingsStateNotifier::changed, this, &SettingsScreen::rebuild);
-    rebuild();
+    connect(&notifier_, &SettingsStateNotifier::openFilesWithChanged, this, &SettingsScreen::showOpenFilesWith);
+    showOpenFilesWith(notifier_.openFilesWith());
 }
 
 QWidget* SettingsScreen::makeFirstCard()
@@ -172,59 +173,42 @@ QWidget* SettingsScreen::makeFirstCard()
     return card;
 }
 
-void SettingsScreen::addSwitchCard(const char* key, IconId id, const QString& title, const QString& description,
-                                   SwitchUpdate update)
+void SettingsScreen::addSwitchCard(const char* key, IconId id, const QString& title, const QString& description)
 {
     auto* card = new Card(cards_);
     auto* button = new SwitchButton(card);
-    button->setObjectName(QString::fromLatin1(key));
     button->setAccessibleName(title);
-    connect(button, &SwitchButton::clicked, this, [this, update](bool on) { update(notifier_, on); });
+    bindSwitch(button, key);
     static_cast<QVBoxLayout*>(card->layout())->addLayout(cardRow(id, title, description, button, card));
     cards_->layout()->addWidget(card);
+}
 
-    struct Copy {
-        const char* key;
-        std::optional<bool> AppState::*copy;
-        bool whenUnset;
-    };
-    // What a key reads as before anything was stored.
-    static const Copy copies[] = {
-        {settings::kShowNotificationOnCreate, &AppState::showNotificationOnCreate, true},
-        {settings::kShowNotificationOnOpen, &AppState::showNotificationOnOpen, true},
-        {settings::kAddNameToLink, &AppState::addNameToLink, false},
-        {settings::kCopyLocalPathOnMultiLink, &AppState::copyLocalPathOnMultiLink, true},
-        {settings::kAnonymTelemetry, &AppState::anonymTelemetry, false},
-    };
-    for (const Copy& copy : copies) {
-        if (qstrcmp(copy.key, key) == 0)
-            switches_.append({key, button, copy.copy, copy.whenUnset});
-    }
+void SettingsScreen::bindSwitch(SwitchButton* button, const char* key)
+{
+    const QMetaProperty property = settingProperty(key);
+    button->setObjectName(QString::fromLatin1(key));
+    button->setChecked(property.read(&notifier_).toBool());
+    // A switch set to what the setting already holds writes nothing, so the two directions do not
+    // chase each other.
+    connect(button, &SwitchButton::toggled, button, [this, property](bool on) { property.write(&notifier_, on); });
+    static const QMetaMethod setChecked =
+        QAbstractButton::staticMetaObject.method(QAbstractButton::staticMetaObject.indexOfSlot("setChecked(bool)"));
+    connect(&notifier_, property.notifySignal(), button, setChecked);
 }
 
 SwitchButton* SettingsScreen::switchFor(const char* key) const
 {
-    if (qstrcmp(key, settings::kAllowFileOpenInDownloadDirectory) == 0)
-        return protection_;
-    for (const SwitchRow& row : switches_) {
-        if (qstrcmp(row.key, key) == 0)
-            return row.button;
-    }
-    return nullptr;
+    return findChild<SwitchButton*>(QString::fromLatin1(key));
 }
 
-void SettingsScreen::rebuild()
+void SettingsScreen::showOpenFilesWith(FileOpenType value)
 {
-    const FileOpenType openWith = appState().openFilesWith;
-    const int index = openFilesWith_->findData(static_cast<int>(openWith));
+    const int index = openFilesWith_->findData(static_cast<int>(value));
     if (openFilesWith_->currentIndex() != index) {
         const QSignalBlocker quiet(openFilesWith_);
         openFilesWith_->setCurrentIndex(index);
     }
-    showOpenInAppPart(openWith == FileOpenType::openInApp);
-    if (protection_)
-        protection_->setChecked(valueOf(appState().allowFileOpenInDownloadDirectory, false));
-    for (const SwitchRow& row : std::as_const(switches_)) row.button->setChecked(valueOf(appState().*row.copy, row.whenUnset));
+    showOpenInAppPart(value == FileOpenType::openInApp);
 }
 
 void SettingsScreen::showOpenInAppPart(bool shown)
@@ -254,11 +238,9 @@ void SettingsScreen::showOpenInAppPart(bool shown)
     row->addWidget(wrappedText(warning, TextStyle::caption, openInAppPart_), 1);
     row->addSpacing(kIconGap);
     protection_ = new SwitchButton(openInAppPart_);
-    protection_->setObjectName(QString::fromLatin1(settings::kAllowFileOpenInDownloadDirectory));
     protection_->setAccessibleName(warning);
     // On means the protection is off: files in a download folder may then be opened directly.
-    connect(protection_, &SwitchButton::clicked, this,
-            [this](bool on) { notifier_.updateAllowFileOpenInDownloadDirectory(on); });
+    bindSwitch(protection_, settings::kAllowFileOpenInDownloadDirectory);
     row->addWidget(protection_, 0, Qt::AlignVCenter);
     part->addLayout(row);
     firstCard_->layout()->addWidget(openInAppPart_);

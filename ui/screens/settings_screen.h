@@ -4,10 +4,7 @@
 #include "platform/platform_profile.h"
 #include "ui/theme/icons.h"
 
-#include <QList>
 #include <QWidget>
-
-#include <optional>
 
 class QComboBox;
 
@@ -23,7 +20,8 @@ class SwitchButton;
 
 // The user's settings, one card each, showing the values the process holds now. Every change
 // goes through the settings notifier, which keeps it for this run and stores it for the next;
-// the page follows the notifier, so what it shows is what is in effect. Opening files with
+// each control follows its setting's property on the notifier, so what it shows is what is in
+// effect, whoever changed it, without the page being built again. Opening files with
 // their application brings the list of extensions that are never opened directly and the
 // switch that lifts the download folder's protection into the first card.
 class SettingsScreen : public QWidget {
@@ -43,14 +41,12 @@ public:
     // The switch of a card by its settings key ("showNotificationOnOpen", ...).
     SwitchButton* switchFor(const char* key) const;
 
-    // Shows what the process holds now; the notifier calls it after every change.
-    void rebuild();
-
 private:
-    using SwitchUpdate = void (*)(SettingsStateNotifier& notifier, bool on);
     QWidget* makeFirstCard();
-    void addSwitchCard(const char* key, IconId icon, const QString& title, const QString& description,
-                       SwitchUpdate update);
+    void addSwitchCard(const char* key, IconId icon, const QString& title, const QString& description);
+    // Two-way: the switch shows the notifier's property of that name and writes it when toggled.
+    void bindSwitch(SwitchButton* button, const char* key);
+    void showOpenFilesWith(FileOpenType value);
     void showOpenInAppPart(bool shown);
 
     SettingsStateNotifier& notifier_;
@@ -61,14 +57,6 @@ private:
     QWidget* openInAppPart_ = nullptr;
     FileExtensionsListWidget* extensionList_ = nullptr;
     SwitchButton* protection_ = nullptr;
-    struct SwitchRow {
-        const char* key;
-        SwitchButton* button;
-        // The application state's copy of the setting.
-        std::optional<bool> AppState::*copy;
-        bool whenUnset;
-    };
-    QList<SwitchRow> switches_;
 };
 
 }  // namespace orvelle::ui

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -244,6 +245,43 @@ TEST_F(SettingsScreenTest, AChangeMadeElsewhereShowsAtOnce)
     notifier.updateOpenFilesWith(FileOpenType::openInExplorer);
     EXPECT_EQ(screen->openFilesWithBox()->currentIndex(), 1);
     EXPECT_EQ(screen->extensionList(), nullptr);
+}
+
+TEST_F(SettingsScreenTest, EachSwitchFollowsItsPropertyChangedElsewhereWithoutThePageBeingBuiltAgain)
+{
+    const auto screen = makeScreen();
+    const QList<SwitchButton*> switches = screen->findChildren<SwitchButton*>();
+    QStringList keys;
+    for (const SwitchButton* button : switches) keys << button->objectName();
+    EXPECT_EQ(keys, (QStringList{settings::kAllowFileOpenInDownloadDirectory, settings::kShowNotificationOnCreate,
+                                 settings::kShowNotificationOnOpen, settings::kAddNameToLink,
+                                 settings::kCopyLocalPathOnMultiLink, settings::kAnonymTelemetry}));
+    const QPointer<FileExtensionsListWidget> list = screen->extensionList();
+    const QPointer<QComboBox> box = screen->openFilesWithBox();
+
+    for (SwitchButton* button : switches) {
+        const QByteArray key = button->objectName().toLatin1();
+        SCOPED_TRACE(key.constData());
+        const QPointer<SwitchButton> same = button;
+        const bool before = button->isChecked();
+        ASSERT_EQ(notifier.property(key).toBool(), before);
+
+        // Another part of the window changes the setting through its property.
+        QSignalSpy changes(&notifier, &SettingsStateNotifier::changed);
+        ASSERT_TRUE(notifier.setProperty(key, !before));
+        ASSERT_TRUE(same);
+        EXPECT_EQ(screen->switchFor(key), same.data());
+        EXPECT_EQ(same->isChecked(), !before);
+        // The switch following it is no second change.
+        EXPECT_EQ(changes.count(), 1);
+        EXPECT_EQ(persisted(key).toBool(), !before);
+
+        ASSERT_TRUE(notifier.setProperty(key, before));
+        EXPECT_EQ(same->isChecked(), before);
+    }
+    EXPECT_EQ(screen->findChildren<SwitchButton*>(), switches);
+    EXPECT_EQ(screen->extensionList(), list.data());
+    EXPECT_EQ(screen->openFilesWithBox(), box.data());
 }
 
 TEST_F(SettingsScreenTest, TheExtensionListAndTheProtectionSwitchComeAndGoWithTheOpenMode)
