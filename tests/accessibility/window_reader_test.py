@@ -3,8 +3,8 @@
 
 Usage: window_reader_test.py <orvelle binary> [unittest arguments]
 
-Starts the accessibility bus (at-spi-bus-launcher, as a desktop session does), then the real
-window with Qt's accessibility switched on, and reads it through AT-SPI with pyatspi, the
+Brings up the accessibility bus (at-spi-bus-launcher, started by the session bus on the first
+request for it, as in a desktop session), then starts the real window with Qt's accessibility switched on, and reads it through AT-SPI with pyatspi, the
 library Orca is built on: what the pane is, whether its actions reach every page, and whether
 every control a user can operate is named. Runs inside scripts/test-session (Xvfb and a session
 bus of its own).
@@ -18,10 +18,10 @@ import time
 import unittest
 import signal
 
+import dbus
 import pyatspi
 
 ORVELLE = None
-LAUNCHER = '/usr/libexec/at-spi-bus-launcher'
 WAIT_SECONDS = 30
 
 # What a user operates: each must say what it is for.
@@ -69,14 +69,14 @@ class WindowThroughAtspiTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.home = tempfile.mkdtemp(prefix='orvelle-reader-')
-        # In groups of their own: the bus launcher's daemons and the window's helpers go with
-        # them, and none keeps the test's output open after it.
-        cls.launcher = subprocess.Popen([LAUNCHER, '--launch-immediately'], start_new_session=True,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Asking for its address starts the bus once, through the session bus: a launcher of our
+        # own could race the one the window's or pyatspi's first request starts.
+        dbus.SessionBus().get_object('org.a11y.Bus', '/org/a11y/bus').GetAddress(dbus_interface='org.a11y.Bus')
         env = dict(os.environ, HOME=cls.home, USER='reader', XDG_CONFIG_HOME=cls.home + '/.config',
                    XDG_DATA_HOME=cls.home + '/.local/share', XDG_CACHE_HOME=cls.home + '/.cache',
                    QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1', LANGUAGE='en', LANG='C.UTF-8')
         env.pop('QT_QPA_PLATFORM', None)
+        # In a group of its own: the window's helpers go with it.
         cls.window = subprocess.Popen([ORVELLE], env=env, start_new_session=True)
 
         def application():
@@ -90,12 +90,11 @@ class WindowThroughAtspiTest(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        for process in (cls.window, cls.launcher):
-            try:
-                os.killpg(process.pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
-            process.wait(WAIT_SECONDS)
+        try:
+            os.killpg(cls.window.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        cls.window.wait(WAIT_SECONDS)
         shutil.rmtree(cls.home, ignore_errors=True)
 
     def tabs(self):
@@ -131,6 +130,16 @@ class WindowThroughAtspiTest(unittest.TestCase):
                            if node.getRole() in CONTROL_ROLES and showing(node) and not (node.name or '').strip()]
                 self.assertEqual(unnamed, [])
 
+
+    def test_the_open_mode_box_is_labelled_by_its_title_not_only_named_by_its_value(self):
+        self.show_page('Settings')
+        boxes = [node for node in descendants(self.app) if node.getRole() == pyatspi.ROLE_COMBO_BOX and showing(node)]
+        self.assertEqual(len(boxes), 1)
+        labels = [relation.getTarget(i).name
+                  for relation in boxes[0].getRelationSet()
+                  if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY
+                  for i in range(relation.getNTargets())]
+        self.assertEqual(labels, ['Open files with'])
 
 if __name__ == '__main__':
     ORVELLE = sys.argv[1]

@@ -252,6 +252,7 @@ void FileExtensionsListWidget::deliver(const QList<OpenWithFileExtension>& exten
     }
     // The add button stays last.
     block_->insertWidget(static_cast<int>(order_.size()), add_);
+    emit buttonsShown();
 }
 
 QToolButton* FileExtensionsListWidget::makeButton(const OpenWithFileExtension& entry)

@@ -66,6 +66,11 @@ public:
     // Opens the add dialog, as the add button does; it is gone again once closed.
     AddFileExtensionDialog* openAddDialog();
 
+signals:
+    // The buttons now show the store's list: new ones stand at the end of the window's focus
+    // chain until the page puts them in their place.
+    void buttonsShown();
+
 private:
     void deliver(const QList<OpenWithFileExtension>& extensions);
     QToolButton* makeButton(const OpenWithFileExtension& entry);

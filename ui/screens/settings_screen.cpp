@@ -10,6 +10,7 @@
 #include "ui/widgets/switch_button.h"
 
 #include <QComboBox>
+#include <QToolButton>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -85,7 +86,10 @@ QHBoxLayout* cardRow(IconId id, const QString& title, const QString& description
     row->addWidget(new CardIcon(id, card), 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(wrappedText(title, TextStyle::body, card));
+    // The title labels the control: a screen reader names it by the title, not by its value.
+    QLabel* label = wrappedText(title, TextStyle::body, card);
+    label->setBuddy(control);
+    texts->addWidget(label);
     texts->addWidget(wrappedText(description, TextStyle::caption, card));
     row->addLayout(texts, 1);
     row->addWidget(control, 0, Qt::AlignVCenter);
@@ -235,15 +239,34 @@ void SettingsScreen::showOpenInAppPart(bool shown)
     row->addSpacing(kIconGap);
     const QString warning = tr("Disable download directory protection. This is a security risk for execution of "
                                "malicious files.");
-    row->addWidget(wrappedText(warning, TextStyle::caption, openInAppPart_), 1);
+    QLabel* label = wrappedText(warning, TextStyle::caption, openInAppPart_);
+    row->addWidget(label, 1);
     row->addSpacing(kIconGap);
     protection_ = new SwitchButton(openInAppPart_);
+    label->setBuddy(protection_);
     protection_->setAccessibleName(warning);
     // On means the protection is off: files in a download folder may then be opened directly.
     bindSwitch(protection_, settings::kAllowFileOpenInDownloadDirectory);
     row->addWidget(protection_, 0, Qt::AlignVCenter);
     part->addLayout(row);
     firstCard_->layout()->addWidget(openInAppPart_);
+    connect(extensionList_, &FileExtensionsListWidget::buttonsShown, this, &SettingsScreen::orderOpenInAppFocus);
+    orderOpenInAppFocus();
+}
+
+void SettingsScreen::orderOpenInAppFocus()
+{
+    // The part and its buttons are made after the cards below them, and so would come after
+    // those in the Tab order; the keys follow what the eye reads: the open mode, the list, the
+    // protection switch, then the cards below.
+    QList<QWidget*> order;
+    for (QToolButton* button : extensionList_->extensionButtons()) order << button;
+    order << extensionList_->addButton() << protection_;
+    QWidget* previous = openFilesWith_;
+    for (QWidget* next : order) {
+        QWidget::setTabOrder(previous, next);
+        previous = next;
+    }
 }
 
 }  // namespace orvelle::ui

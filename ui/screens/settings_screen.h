@@ -48,6 +48,7 @@ private:
     void bindSwitch(SwitchButton* button, const char* key);
     void showOpenFilesWith(FileOpenType value);
     void showOpenInAppPart(bool shown);
+    void orderOpenInAppFocus();
 
     SettingsStateNotifier& notifier_;
     HistoryStore& store_;

@@ -284,6 +284,70 @@ TEST_F(SettingsScreenTest, EachSwitchFollowsItsPropertyChangedElsewhereWithoutTh
     EXPECT_EQ(screen->openFilesWithBox(), box.data());
 }
 
+// The controls Tab reaches on the page's cards, from the open mode box on, in the order it
+// reaches them.
+QList<QWidget*> tabOrderFrom(QWidget* first)
+{
+    const QWidget* cards = first->parentWidget()->parentWidget();
+    QList<QWidget*> order{first};
+    for (QWidget* next = first->nextInFocusChain(); next != first; next = next->nextInFocusChain()) {
+        if (cards->isAncestorOf(next) && next->isVisible() && (next->focusPolicy() & Qt::TabFocus))
+            order << next;
+    }
+    return order;
+}
+
+// Where each stands, read line by line: top to bottom, then left to right.
+QStringList outOfReadingOrder(const QList<QWidget*>& order, const QWidget* page)
+{
+    QStringList wrong;
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        const QPoint before = order[i - 1]->mapTo(page, QPoint(0, 0));
+        const QPoint after = order[i]->mapTo(page, QPoint(0, 0));
+        if (after.y() < before.y() || (after.y() == before.y() && after.x() <= before.x()))
+            wrong << order[i - 1]->accessibleName() + QStringLiteral(" then ") + order[i]->accessibleName();
+    }
+    return wrong;
+}
+
+TEST_F(SettingsScreenTest, TabFollowsTheReadingOrderAndEachControlIsLabelledByItsTitle)
+{
+    const auto screen = makeScreen();
+    QComboBox* box = screen->openFilesWithBox();
+    FileExtensionsListWidget* list = screen->extensionList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_FALSE(list->showsProgress());
+    QList<QWidget*> order = tabOrderFrom(box);
+    EXPECT_EQ(outOfReadingOrder(order, screen.get()), QStringList());
+    ASSERT_GT(order.size(), 1);
+    EXPECT_EQ(order[1], list->extensionButtons().value(0));
+
+    // A button the list makes later takes its place in the order too.
+    OpenWithFileExtension added{0, QStringLiteral(".aaa")};
+    historyStore->saveOpenWithFileExtension(added);
+    ASSERT_TRUE(waitFor([&] { return buttonTexts(*list).contains(".aaa"); }));
+    order = tabOrderFrom(box);
+    EXPECT_EQ(outOfReadingOrder(order, screen.get()), QStringList());
+    EXPECT_TRUE(order.contains(buttonFor(*list, ".aaa")));
+
+    // A screen reader names the box by the title beside it, not by the choice it shows.
+    QStringList labelsOfBox;
+    for (const QLabel* label : screen->findChildren<QLabel*>()) {
+        if (label->buddy() == box)
+            labelsOfBox << label->text();
+    }
+    EXPECT_EQ(labelsOfBox, QStringList{"Open files with"});
+    for (SwitchButton* button : screen->findChildren<SwitchButton*>()) {
+        const QLabel* label = nullptr;
+        for (const QLabel* candidate : screen->findChildren<QLabel*>()) {
+            if (candidate->buddy() == button)
+                label = candidate;
+        }
+        ASSERT_NE(label, nullptr) << button->accessibleName().toStdString();
+        EXPECT_EQ(label->text(), button->accessibleName());
+    }
+}
+
 TEST_F(SettingsScreenTest, TheExtensionListAndTheProtectionSwitchComeAndGoWithTheOpenMode)
 {
     const auto screen = makeScreen();
