@@ -43,11 +43,6 @@ QString dirname(const QString& path)
     return trimmed.left(slash);
 }
 
-bool isMac()
-{
-    return platform::service<platform::PlatformProfile>()->isMac();
-}
-
 // Any folder named "Downloads" counts, in the path the link named and in the real one; on Linux
 // also the desktop's own download folder, which xdg-user-dirs may have localised ("Descargas")
 // or moved, and where that folder is a symlink, the folder it leads to. Asked only by the modes
@@ -56,7 +51,7 @@ bool inDownloadFolder(const QString& path, const QString& realPath)
 {
     if (path.contains(kDownloadMarker) || realPath.contains(kDownloadMarker))
         return true;
-    if (isMac())
+    if (platform::service<platform::PlatformProfile>()->isMac())
         return false;
     const auto paths = platform::service<platform::PathService>();
     const QString folder = QDir::cleanPath(paths->downloadFolder());
@@ -84,7 +79,7 @@ QCoro::Task<QStringList> userPlaces()
     auto discovery = cloud_drive::getCloudDrivePaths();
     const CloudDrivePathMap drives = co_await discovery;
     for (const QStringList& roots : drives) places << roots;
-    if (isMac()) {
+    if (platform::service<platform::PlatformProfile>()->isMac()) {
         places << QStringLiteral("/Volumes");
     } else {
         places << QStringLiteral("/media") << QStringLiteral("/run/media") << QStringLiteral("/mnt");
@@ -106,7 +101,7 @@ QCoro::Task<QStringList> userPlaces()
 // Files of the system itself are shown, never opened: a program there is run by name.
 QCoro::Task<bool> inSystemFolder(QString realPath)
 {
-    const QStringList system = file::systemFolders(isMac());
+    const QStringList system = file::systemFolders(platform::service<platform::PlatformProfile>()->isMac());
     // The user's places are only gathered for the few paths they could rescue.
     if (!file::inSystemFolder(realPath, system, {}))
         co_return false;
