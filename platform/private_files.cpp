@@ -68,6 +68,13 @@ private:
     int fd_;
 };
 
+// Takes group's and others' rights from a folder found as `status` says.
+void tightenFolder(const QByteArray& path, const struct stat& status)
+{
+    if (status.st_mode & kGroupAndOtherBits)
+        ::chmod(path.constData(), status.st_mode & kOwnerBits);
+}
+
 int createFile(const QByteArray& path, int access)
 {
     const int fd = ::open(path.constData(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
@@ -87,8 +94,7 @@ bool ensureFolder(const QString& path)
             errno = ENOTDIR;
             return false;
         }
-        if (status.st_mode & kGroupAndOtherBits)
-            ::chmod(native.constData(), status.st_mode & kOwnerBits);
+        tightenFolder(native, status);
         return true;
     }
     return errno == ENOENT && makeFolders(native);
@@ -98,8 +104,8 @@ void tightenFolder(const QString& path)
 {
     const QByteArray native = nativePath(path);
     struct stat status {};
-    if (::stat(native.constData(), &status) == 0 && S_ISDIR(status.st_mode) && (status.st_mode & kGroupAndOtherBits))
-        ::chmod(native.constData(), status.st_mode & kOwnerBits);
+    if (::stat(native.constData(), &status) == 0 && S_ISDIR(status.st_mode))
+        tightenFolder(native, status);
 }
 
 void ensureFile(const QString& path)

@@ -82,25 +82,9 @@ QCoro::Task<bool> isLocalPath(QString path)
     return probe(std::move(path), [](const QString& at) { return QFileInfo::exists(at); });
 }
 
-QCoro::Task<bool> fileExists(QString path)
-{
-    return probe(std::move(path), [](const QString& at) {
-        const QFileInfo info(at);
-        return info.exists() && !info.isDir();
-    });
-}
-
 QCoro::Task<bool> folderExists(QString path)
 {
     return probe(std::move(path), [](const QString& at) { return QFileInfo(at).isDir(); });
-}
-
-QCoro::Task<bool> isSpecialFile(QString path)
-{
-    return probe(std::move(path), [](const QString& at) {
-        const QFileInfo info(at);
-        return info.exists() && !info.isFile() && !info.isDir();
-    });
 }
 
 QCoro::Task<std::optional<QString>> pickApplication(QString path, QString folder, QString extension)

@@ -11,13 +11,8 @@ namespace orvelle::file {
 // Existence probes run off the event loop: a path on a network volume may take long to answer.
 // True when a file or a folder exists at the path.
 QCoro::Task<bool> isLocalPath(QString path);
-// True when a file (not a folder) exists at the path.
-QCoro::Task<bool> fileExists(QString path);
-// True when a folder exists at the path.
+// True when a folder exists at the path. What else lies at a path: file_kind.h.
 QCoro::Task<bool> folderExists(QString path);
-// True when something exists at the path that is neither a regular file nor a folder: a FIFO,
-// a device or a socket, on which an open or a read may wait for ever.
-QCoro::Task<bool> isSpecialFile(QString path);
 
 // A link is about to be opened: the way to the file manager is prepared while the run works.
 void prepareForOpening();

@@ -1,4 +1,5 @@
 #include "files/file.h"
+#include "files/file_kind.h"
 #include "platform_fixture.h"
 
 #include <QFile>
@@ -73,9 +74,12 @@ TEST_F(FileProbes, ExistenceProbesTellFilesFromFolders)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(QCoro::waitFor(file::isLocalPath(c.path)), c.local) << c.path.toStdString();
-        EXPECT_EQ(QCoro::waitFor(file::fileExists(c.path)), c.isFile) << c.path.toStdString();
         EXPECT_EQ(QCoro::waitFor(file::folderExists(c.path)), c.isFolder) << c.path.toStdString();
-        EXPECT_EQ(QCoro::waitFor(file::isSpecialFile(c.path)), c.isSpecial) << c.path.toStdString();
+        using Kind = file::ResolvedTarget::Kind;
+        const Kind kind = QCoro::waitFor(file::resolveTarget(c.path)).kind;
+        EXPECT_EQ(kind == Kind::regularFile || kind == Kind::special, c.isFile) << c.path.toStdString();
+        EXPECT_EQ(kind == Kind::folder, c.isFolder) << c.path.toStdString();
+        EXPECT_EQ(kind == Kind::special, c.isSpecial) << c.path.toStdString();
     }
 }
 
