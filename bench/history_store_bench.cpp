@@ -1,7 +1,9 @@
 // The two storage paths a user waits on: saving a link into a full history (look up the text,
-// put, count, drop the oldest, in one transaction on disk) and a change reaching a listening screen.
+// put, count, drop the oldest, in one transaction on disk) and a change reaching the model a
+// screen shows.
 #include "platform/runtime/service_registry.h"
 #include "fakes/fake_path_service.h"
+#include "storage/history_models.h"
 #include "storage/history_store.h"
 
 #include <QCoreApplication>
@@ -13,25 +15,27 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <memory>
 
 using namespace orvelle;
 
 namespace {
 
 QString gRoot;
+std::unique_ptr<HistoryStore> gStore;
 
 HistoryStore& freshStoreWithFullHistory()
 {
-    historyStore.reset();
+    gStore.reset();
     QDir(gRoot + QStringLiteral("/support/database")).removeRecursively();
-    QCoro::waitFor(HistoryStore::create());
+    gStore = QCoro::waitFor(HistoryStore::create());
     for (int i = 0; i < HistoryStore::kHistoryCap; ++i) {
-        historyStore->saveCreatedLink(CreatedLink{0, QStringLiteral("/seed/%1").arg(i),
-                                                  QStringLiteral("https://orvelle.app/link?f=seed%1").arg(i),
-                                                  QDateTime::currentDateTime(), false});
+        gStore->saveCreatedLink(CreatedLink{0, QStringLiteral("/seed/%1").arg(i),
+                                            QStringLiteral("https://orvelle.app/link?f=seed%1").arg(i),
+                                            QDateTime::currentDateTime(), false});
     }
     QCoreApplication::processEvents();
-    return *historyStore;
+    return *gStore;
 }
 
 CreatedLink nextLink(qint64 n)
@@ -56,16 +60,16 @@ void BM_SaveCreatedLinkOnFullBox(benchmark::State& state)
 }
 BENCHMARK(BM_SaveCreatedLinkOnFullBox)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// From the committed save until the listener holds the new list.
+// From the committed save until the model holds the new row.
 void BM_StreamDeliveryAfterChange(benchmark::State& state)
 {
     HistoryStore& store = freshStoreWithFullHistory();
-    QObject context;
+    CreatedLinksModel model(store);
     int deliveries = 0;
     QString newest;
-    store.getCreatedLinksStreamed(&context, [&](const QList<CreatedLink>& links) {
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&] {
         ++deliveries;
-        newest = links.isEmpty() ? QString() : links.front().createdLink.value_or(QString());
+        newest = model.index(0).data(LinkHistoryModel::LinkRole).toString();
     });
     qint64 n = 0;
     for (auto _ : state) {
@@ -101,6 +105,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    historyStore.reset();
+    gStore.reset();
     return 0;
 }

@@ -16,6 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 using namespace orvelle;
 
 namespace {
@@ -96,11 +98,12 @@ int main(int argc, char** argv)
         platform::PlatformProfile{platform::OsFamily::linuxDesktop, 6, {}}));
     qputenv("USER", "someone");
     settings::useStoreFile(gRoot + QStringLiteral("/settings.ini"));
-    QCoro::waitFor(HistoryStore::create());
+    // The run's store, which the link operations reach through `historyStore`.
+    const std::unique_ptr<HistoryStore> store = QCoro::waitFor(HistoryStore::create());
+    historyStore.point(store.get());
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    historyStore.reset();
     return 0;
 }

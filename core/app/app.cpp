@@ -17,6 +17,7 @@
 #include <QLibrary>
 
 #include <stdexcept>
+#include <utility>
 
 namespace orvelle::app {
 
@@ -138,18 +139,37 @@ WindowContentMaker& contentMaker()
     return maker;
 }
 
+// Asks the window's content for the page; what asks for none is a click without a page of its own.
+void requestPage(AppAction action)
+{
+    switch (action) {
+        case AppAction::navigateSettings:
+            emit windowContentRequests().settingsRequested();
+            break;
+        case AppAction::navigateCreatedLinks:
+            emit windowContentRequests().createdLinksRequested();
+            break;
+        case AppAction::none:
+            break;
+    }
+}
+
 void onNotificationClicked(const NotificationEvent& event)
 {
+    AppAction action = AppAction::none;
     if (event.payload == QLatin1String(notifications::kNavigateSettingsPayload)) {
-        appState().appAction = AppAction::navigateSettings;
+        action = AppAction::navigateSettings;
         logInfo(QStringLiteral("Notification click opens the settings"));
     } else if (event.payload == QLatin1String(notifications::kNavigateCreatedLinksPayload)) {
-        appState().appAction = AppAction::navigateCreatedLinks;
+        action = AppAction::navigateCreatedLinks;
         logInfo(QStringLiteral("Notification click opens the last created links"));
     }
-    // Without a window yet, nobody hears it: the request waits in the application state for the
-    // shell's first build.
-    emit windowContentRequests().rebuildRequested();
+    // Without a window yet, nobody would hear it: the request waits in the application state
+    // until the content is made.
+    if (Session::current().clicks.windowFramed)
+        requestPage(action);
+    else if (action != AppAction::none)
+        appState().appAction = action;
 }
 
 }  // namespace
@@ -185,8 +205,9 @@ void frameWindow(platform::WindowManager& windows)
     if (framed || !contentMaker())
         return;
     framed = true;
-    // The content's first build serves a click that came before the window did.
     windows.setContent(contentMaker()());
+    // A click that came before the window did.
+    requestPage(std::exchange(appState().appAction, AppAction::none));
 }
 
 void startUserInterface()

@@ -16,7 +16,7 @@ StartUp::StartUp(const QString& supportFolder)
 {
 }
 
-// Waits for the database's thread; a database nobody took is closed.
+// Waits for the database's thread; a database nobody took is closed, and so is the store's.
 StartUp::~StartUp() = default;
 
 void StartUp::applicationBuilt()
@@ -53,10 +53,11 @@ void StartUp::requestKnown(const parser::HeadlessWork& work, bool opensWithFileM
 
 QCoro::Task<> StartUp::openStorageAndLog()
 {
-    QCoro::Task<> database = HistoryStore::create(std::exchange(database_, nullptr));
+    QCoro::Task<std::unique_ptr<HistoryStore>> database = HistoryStore::create(std::exchange(database_, nullptr));
     QCoro::Task<> log = log_ ? std::move(*log_) : logger::initLogging();
     log_.reset();
-    co_await std::move(database);
+    historyStore_ = co_await std::move(database);
+    orvelle::historyStore.point(historyStore_.get());
     co_await std::move(log);
 }
 

@@ -11,6 +11,7 @@
 namespace orvelle {
 
 class DatabaseOpening;
+class HistoryStore;
 
 // Every piece of a run's early work, in the order it can start, and the one place that hands
 // each result to its user. Each stays only because the whole-process benchmark, run against a
@@ -42,11 +43,15 @@ public:
     void requestKnown(const parser::HeadlessWork& work, bool opensWithFileManager);
 
     // The history store and the log for the request, opened side by side; whatever was opened
-    // ahead is taken. Throws what opening the database throws.
+    // ahead is taken. Throws what opening the database throws. The store is this start-up's for
+    // the rest of its life, and `historyStore` points at it meanwhile.
     QCoro::Task<> openStorageAndLog();
+    // Null until openStorageAndLog has opened it.
+    HistoryStore* historyStore() const { return historyStore_.get(); }
 
 private:
     std::unique_ptr<DatabaseOpening> database_;
+    std::unique_ptr<HistoryStore> historyStore_;
     std::optional<QCoro::Task<>> log_;
     bool drivesLookedUp_ = false;
 };

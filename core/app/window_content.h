@@ -11,14 +11,16 @@ namespace orvelle::app {
 // The core's side of the window's content. The window's library sits on top of the core, so the
 // core cannot make the content, nor include its widgets: the host names the maker before the core
 // starts, the core hands what it makes to the window through the window manager, and asks it for
-// a new build through this object's signal.
+// a page through this object's signals.
 class WindowContentRequests : public QObject {
     Q_OBJECT
 
 signals:
-    // A notification click while the window is open: the content builds its shell again, and a
-    // settings request pending in the application state is served.
-    void rebuildRequested();
+    // A notification click asks for the settings (a blocked extension's) or the last created
+    // links (a failed copy's). A click that came before the window is sent again once the content
+    // is made, so the window opens on that page.
+    void settingsRequested();
+    void createdLinksRequested();
 };
 
 // The running session's; the content connects to it when it is made.

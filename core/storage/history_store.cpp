@@ -8,7 +8,6 @@
 #include "diagnostics/failure.h"
 #include "diagnostics/logger.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -45,13 +44,6 @@ HistoryStore& HistoryStoreInstance::get() const
     return *store_;
 }
 
-void HistoryStoreInstance::reset(HistoryStore* store)
-{
-    QPointer<HistoryStore> previous = std::exchange(store_, store);
-    if (previous && previous != store)
-        delete previous.data();
-}
-
 // ---------------------------------------------------------------------------------------------
 
 QString HistoryStore::databaseFolder(const QString& supportFolder)
@@ -59,7 +51,7 @@ QString HistoryStore::databaseFolder(const QString& supportFolder)
     return QDir(supportFolder).filePath(QStringLiteral("database"));
 }
 
-QCoro::Task<> HistoryStore::create(std::unique_ptr<DatabaseOpening> openedAhead)
+QCoro::Task<std::unique_ptr<HistoryStore>> HistoryStore::create(std::unique_ptr<DatabaseOpening> openedAhead)
 {
     const QString folder = databaseFolder(platform::service<platform::PathService>()->supportFolder());
     std::unique_ptr<ObjectDatabase> database;
@@ -67,9 +59,7 @@ QCoro::Task<> HistoryStore::create(std::unique_ptr<DatabaseOpening> openedAhead)
         database = openedAhead->take();
     if (!database)
         database = ObjectDatabase::open(folder);
-    // Owned by the application so that the file is closed cleanly when the process ends.
-    historyStore.reset(new HistoryStore(std::move(database), QCoreApplication::instance()));
-    co_return;
+    co_return std::make_unique<HistoryStore>(std::move(database));
 }
 
 HistoryStore::HistoryStore(std::unique_ptr<ObjectDatabase> database, QObject* parent)
@@ -236,7 +226,7 @@ void HistoryStore::removeOpenWithFileExtension(qint64 id)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Change streams
+// Change signals
 
 QList<CreatedLink> HistoryStore::createdLinks()
 {
@@ -261,44 +251,19 @@ QList<OpenWithFileExtension> HistoryStore::openWithFileExtensions()
         .find();
 }
 
-QMetaObject::Connection HistoryStore::getCreatedLinksStreamed(const QObject* context, CreatedLinksListener listener)
-{
-    listener(createdLinks());
-    return connect(this, &HistoryStore::createdLinksChanged, context, std::move(listener));
-}
-
-QMetaObject::Connection HistoryStore::getOpenedLinksStreamed(const QObject* context, OpenedLinksListener listener)
-{
-    listener(openedLinks());
-    return connect(this, &HistoryStore::openedLinksChanged, context, std::move(listener));
-}
-
-QMetaObject::Connection HistoryStore::getRelinkedPathsStreamed(const QObject* context, RelinkedPathsListener listener)
-{
-    listener(relinkedPaths());
-    return connect(this, &HistoryStore::relinkedPathsChanged, context, std::move(listener));
-}
-
-QMetaObject::Connection HistoryStore::getOpenWithFileExtensionsStreamed(const QObject* context,
-                                                                        FileExtensionsListener listener)
-{
-    listener(openWithFileExtensions());
-    return connect(this, &HistoryStore::openWithFileExtensionsChanged, context, std::move(listener));
-}
-
 // Several commits in one turn of the event loop give one delivery with the final lists.
 void HistoryStore::scheduleRefresh()
 {
     // Nobody listens to a headless run's commits. The counters seen then fall behind, and a
     // listener that comes later gets one delivery more at most.
-    if (!anyStreamWatched())
+    if (!anyListWatched())
         return;
     if (std::exchange(refreshPending_, true))
         return;
-    QMetaObject::invokeMethod(this, &HistoryStore::refreshStreams, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &HistoryStore::refreshLists, Qt::QueuedConnection);
 }
 
-void HistoryStore::refreshStreams()
+void HistoryStore::refreshLists()
 {
     refreshPending_ = false;
     // Every listener shows a failure, also one whose own list did not change: after one, the
@@ -343,7 +308,7 @@ void HistoryStore::checkForeignChanges()
 {
     try {
         if (database_->dataVersion() != seenDataVersion_)
-            refreshStreams();
+            refreshLists();
     } catch (const std::exception& error) {
         logWarning(QStringLiteral("Could not check the history database for changes: ") +
                    QString::fromUtf8(error.what()));
@@ -351,7 +316,7 @@ void HistoryStore::checkForeignChanges()
     updateWatching();
 }
 
-bool HistoryStore::anyStreamWatched() const
+bool HistoryStore::anyListWatched() const
 {
     return isSignalConnected(QMetaMethod::fromSignal(&HistoryStore::createdLinksChanged)) ||
            isSignalConnected(QMetaMethod::fromSignal(&HistoryStore::openedLinksChanged)) ||
@@ -362,7 +327,7 @@ bool HistoryStore::anyStreamWatched() const
 // Other processes are only watched for while somebody listens; a headless run never polls.
 void HistoryStore::updateWatching()
 {
-    if (!anyStreamWatched()) {
+    if (!anyListWatched()) {
         pollTimer_->stop();
         if (!fileWatcher_->files().isEmpty())
             fileWatcher_->removePaths(fileWatcher_->files());

@@ -5,12 +5,10 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
-#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 
 class QFileSystemWatcher;
@@ -18,7 +16,7 @@ class QTimer;
 
 namespace orvelle {
 
-// Raised by every storage operation before HistoryStore::create has completed.
+// Raised by reaching through `historyStore` while it points at no store.
 class StorageNotInitialized : public StorageError {
 public:
     StorageNotInitialized();
@@ -27,22 +25,21 @@ public:
 // The core's only gateway to the stored history: created and opened links (the newest 15 of
 // each), the user's relinked paths and the file extensions that are never opened directly.
 //
-// Operations are synchronous and throw StorageError with SQLite's message. The four lists are
-// also offered as change streams: a listener gets the current list at once when it subscribes,
-// then the whole list again, on the event loop, after every committed change to that table,
-// including changes another process (or connection) committed to the same file.
-// Like the database connection it holds, a store is used from the thread that made it.
+// Operations are synchronous and throw StorageError with SQLite's message. Each of the four lists
+// has a change signal that carries the whole list again, on the event loop, after every committed
+// change to that table, including changes another process (or connection) committed to the same
+// file; the window shows them through the models of history_models.h. Like the database
+// connection it holds, a store is used from the thread that made it.
 class HistoryStore : public QObject {
     Q_OBJECT
 
 public:
     static constexpr int kHistoryCap = 15;
 
-    // Opens the database in the "database" folder of the support folder and makes the store the
-    // process-wide `historyStore` (deleting an earlier one); a database opened ahead for that
-    // folder is taken instead of opening it again. Throws StorageError when the database cannot
-    // be opened.
-    static QCoro::Task<> create(std::unique_ptr<DatabaseOpening> openedAhead = {});
+    // Opens the database in the "database" folder of the support folder, for the caller to own; a
+    // database opened ahead for that folder is taken instead of opening it again. Throws
+    // StorageError when the database cannot be opened.
+    static QCoro::Task<std::unique_ptr<HistoryStore>> create(std::unique_ptr<DatabaseOpening> openedAhead = {});
 
     // Where the database of a support folder lives.
     static QString databaseFolder(const QString& supportFolder);
@@ -92,32 +89,24 @@ public:
     void saveOpenWithFileExtension(OpenWithFileExtension&& extension) { saveOpenWithFileExtension(extension); }
     void removeOpenWithFileExtension(qint64 id);
 
-    // The change streams. The listener is called once before the call returns, then on every
-    // change until `context` is destroyed or the returned connection is disconnected.
-    using CreatedLinksListener = std::function<void(const QList<CreatedLink>&)>;
-    using OpenedLinksListener = std::function<void(const QList<OpenedLink>&)>;
-    using RelinkedPathsListener = std::function<void(const QList<RelinkedPath>&)>;
-    using FileExtensionsListener = std::function<void(const QList<OpenWithFileExtension>&)>;
-    QMetaObject::Connection getCreatedLinksStreamed(const QObject* context, CreatedLinksListener listener);
-    QMetaObject::Connection getOpenedLinksStreamed(const QObject* context, OpenedLinksListener listener);
-    QMetaObject::Connection getRelinkedPathsStreamed(const QObject* context, RelinkedPathsListener listener);
-    QMetaObject::Connection getOpenWithFileExtensionsStreamed(const QObject* context, FileExtensionsListener listener);
-
-    // The lists the streams carry, newest first / by `src` descending / by extension ascending.
+    // The lists the change signals carry, newest first / by `src` descending / by extension
+    // ascending.
     QList<CreatedLink> createdLinks();
     QList<OpenedLink> openedLinks();
     QList<RelinkedPath> relinkedPaths();
     QList<OpenWithFileExtension> openWithFileExtensions();
 
-    // How often the file is checked for commits of other processes while a stream is watched.
+    // How often the file is checked for commits of other processes while a list is watched.
     static constexpr int kForeignChangePollMs = 400;
 
 signals:
+    // Sent only while connected: nobody listens to a headless run's commits.
     void createdLinksChanged(const QList<CreatedLink>& links);
     void openedLinksChanged(const QList<OpenedLink>& links);
     void relinkedPathsChanged(const QList<RelinkedPath>& paths);
     void openWithFileExtensionsChanged(const QList<OpenWithFileExtension>& extensions);
-    // The lists could not be read again after a change: the streams' error, with SQLite's message.
+    // The lists could not be read again after a change, with SQLite's message. Once they can,
+    // every watched list comes again, also those that did not change.
     void listsFailed(const QString& message);
 
 protected:
@@ -126,10 +115,10 @@ protected:
 
 private:
     void scheduleRefresh();
-    void refreshStreams();
+    void refreshLists();
     void checkForeignChanges();
     void updateWatching();
-    bool anyStreamWatched() const;
+    bool anyListWatched() const;
 
     QHash<int, qint64> seenCounters_;
     qint64 seenDataVersion_ = 0;
@@ -139,7 +128,9 @@ private:
     QFileSystemWatcher* fileWatcher_ = nullptr;
 };
 
-// Holds the process-wide store. Reaching through it before `create` throws StorageNotInitialized.
+// Where the link operations, free functions that are handed no store, find the one the running
+// core uses. It owns nothing: the store's owner points it at the store, and it is empty again
+// once that store is gone. Reaching through it while empty throws StorageNotInitialized.
 class HistoryStoreInstance {
 public:
     HistoryStore* operator->() const { return &get(); }
@@ -147,8 +138,8 @@ public:
     HistoryStore& get() const;
     explicit operator bool() const { return !store_.isNull(); }
 
-    // Makes `store` the process-wide one, deleting the previous one; nullptr unsets it.
-    void reset(HistoryStore* store = nullptr);
+    // Points it at `store`; nullptr empties it.
+    void point(HistoryStore* store) { store_ = store; }
 
 private:
     QPointer<HistoryStore> store_;

@@ -28,7 +28,7 @@ protected:
     QStringList relinkedPaths() const
     {
         QStringList pairs;
-        for (const RelinkedPath& path : historyStore->relinkedPaths())
+        for (const RelinkedPath& path : store->relinkedPaths())
             pairs << path.src.value_or(QString()) + QStringLiteral(" -> ") + path.dst.value_or(QString());
         return pairs;
     }

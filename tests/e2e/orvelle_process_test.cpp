@@ -31,7 +31,6 @@ class OrvelleRunTest : public OrvelleProcessTest {
 protected:
     void TearDown() override
     {
-        historyStore.reset();
         platform::ServiceRegistry::instance().clear();
         OrvelleProcessTest::TearDown();
     }
@@ -44,10 +43,8 @@ protected:
         registry.set<platform::PathService>(std::make_shared<RunPaths>(home(), supportFolder()));
         registry.set<platform::PlatformProfile>(
             std::make_shared<platform::PlatformProfile>(platform::PlatformProfile::current()));
-        testing::awaitTask(HistoryStore::create());
-        const QStringList entries = read(*historyStore);
-        historyStore.reset();
-        return entries;
+        const std::unique_ptr<HistoryStore> store = testing::awaitTask(HistoryStore::create());
+        return read(*store);
     }
 
     QStringList createdLinks()

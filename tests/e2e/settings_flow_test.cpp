@@ -35,7 +35,7 @@ protected:
     void TearDown() override
     {
         settings::closeStore();
-        historyStore.reset();
+        store_.reset();
         session_.reset();
         platform::ServiceRegistry::instance().clear();
         OrvelleProcessTest::TearDown();
@@ -53,26 +53,27 @@ protected:
         session_.reset();
         session_.emplace();
         loadSettings();
-        testing::awaitTask(HistoryStore::create());
+        store_ = testing::awaitTask(HistoryStore::create());
     }
 
     void closeTheUsersStores()
     {
         // Written out now, as a window process writes them before the next run starts.
         settings::closeStore();
-        historyStore.reset();
+        store_.reset();
     }
 
     QString createdLink()
     {
         openTheUsersStores();
-        const QList<CreatedLink> links = historyStore->createdLinks();
+        const QList<CreatedLink> links = store_->createdLinks();
         closeTheUsersStores();
         return links.isEmpty() ? QString() : links.first().createdLink.value_or(QString());
     }
 
     // The state a window process would hold, from when the stores are opened.
     std::optional<Session> session_;
+    std::unique_ptr<HistoryStore> store_;
 
     QString linkMadeByARun(const QString& path)
     {
@@ -152,7 +153,7 @@ TEST_F(SettingsFlowTest, ClickingTheBlockedFilesNotificationOpensTheSettingsWith
     EXPECT_TRUE(QTest::qWaitFor([&] { return !isAlive(*started); }, kWaitMs));
 
     openTheUsersStores();
-    const qsizetype stored = historyStore->openWithFileExtensions().size();
+    const qsizetype stored = store_->openWithFileExtensions().size();
     closeTheUsersStores();
     EXPECT_GT(stored, 0);
     EXPECT_EQ(match.captured(1).toLongLong(), stored);

@@ -106,7 +106,8 @@ public:
         folder("data");
 
         QCoro::waitFor(logger::initLogging());
-        guarded(HistoryStore::create());
+        store_ = opened(HistoryStore::create());
+        historyStore.point(store_.get());
         session_.cloudDrives.paths = CloudDrivePathMap{
             {QStringLiteral("gdrive"), {folder("drives/gdrive-first"), folder("drives/gdrive/My Drive")}},
             {QStringLiteral("Dropbox"), {folder("drives/Dropbox")}},
@@ -145,25 +146,28 @@ private:
         out.write("x");
     }
 
-    static void guarded(QCoro::Task<> task)
+    static std::unique_ptr<HistoryStore> opened(QCoro::Task<std::unique_ptr<HistoryStore>> task)
     {
         // QCoro::waitFor never returns from a task that throws: turn that into a loud stop.
-        auto wrapper = [](QCoro::Task<> inner) -> QCoro::Task<bool> {
+        auto wrapper = [](QCoro::Task<std::unique_ptr<HistoryStore>> inner)
+            -> QCoro::Task<std::unique_ptr<HistoryStore>> {
             try {
-                co_await std::move(inner);
+                co_return co_await std::move(inner);
             } catch (...) {
-                co_return false;
+                co_return nullptr;
             }
-            co_return true;
         };
-        if (!QCoro::waitFor(wrapper(std::move(task)))) {
+        std::unique_ptr<HistoryStore> store = QCoro::waitFor(wrapper(std::move(task)));
+        if (!store) {
             std::fprintf(stderr, "cannot open the history database\n");
             std::abort();
         }
+        return store;
     }
 
     std::unique_ptr<QCoreApplication> app_;
     Session session_;
+    std::unique_ptr<HistoryStore> store_;
     QTemporaryDir dir_{QDir::tempPath() + QStringLiteral("/orvelle-link-fuzz-XXXXXX")};
     QString root_;
 };

@@ -9,6 +9,7 @@
 #include <QCoro/QCoroTask>
 
 #include <cstdio>
+#include <memory>
 
 using namespace orvelle;
 
@@ -21,15 +22,14 @@ int main(int argc, char* argv[])
     }
     platform::ServiceRegistry::instance().set<platform::PathService>(
         std::make_shared<platform::testing::FakePathService>(QString::fromLocal8Bit(argv[1])));
-    QCoro::waitFor(HistoryStore::create());
+    const std::unique_ptr<HistoryStore> store = QCoro::waitFor(HistoryStore::create());
 
     constexpr qint64 kStart = 1'700'000'000'000;
     for (int i = 1; i <= 1'000'000; ++i) {
-        historyStore->saveRelinkedPath(
-            RelinkedPath{0, QStringLiteral("/burst/%1").arg(i), QStringLiteral("/local/%1").arg(i)});
-        historyStore->saveCreatedLink(CreatedLink{0, QStringLiteral("/burst/%1").arg(i),
-                                                  QStringLiteral("https://orvelle.app/link?f=%1").arg(i),
-                                                  QDateTime::fromMSecsSinceEpoch(kStart + i), i % 2 == 0});
+        store->saveRelinkedPath(RelinkedPath{0, QStringLiteral("/burst/%1").arg(i), QStringLiteral("/local/%1").arg(i)});
+        store->saveCreatedLink(CreatedLink{0, QStringLiteral("/burst/%1").arg(i),
+                                           QStringLiteral("https://orvelle.app/link?f=%1").arg(i),
+                                           QDateTime::fromMSecsSinceEpoch(kStart + i), i % 2 == 0});
         std::printf("%d\n", i);
         std::fflush(stdout);
     }

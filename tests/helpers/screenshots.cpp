@@ -181,7 +181,7 @@ int main(int argc, char* argv[])
             appState().locale = Locale{QString::fromLatin1(language), {}};
             for (const QString& folder : {filled.path(), empty.path()}) {
                 const bool isEmpty = folder == empty.path();
-                historyStore.reset(new HistoryStore(ObjectDatabase::open(folder)));
+                HistoryStore store(ObjectDatabase::open(folder));
                 appState().cloudDrivePaths.clear();
                 if (!isEmpty)
                     appState().cloudDrivePaths = {
@@ -190,7 +190,7 @@ int main(int argc, char* argv[])
                         {QStringLiteral("Dropbox"), {kHome + QStringLiteral("/Dropbox")}},
                         {QStringLiteral("Nextcloud"), {kHome + QStringLiteral("/Nextcloud")}},
                     };
-                ui::MainWindowContent window;
+                ui::MainWindowContent window(store);
                 ui::applyTheme(window.themeNotifier().accentColor(), appearance);
                 window.resize(800, 650);
                 window.show();
@@ -242,7 +242,6 @@ int main(int argc, char* argv[])
             }
         }
     }
-    historyStore.reset();
     std::printf("%d screenshots in %s\n", written, qPrintable(output));
     return 0;
 }

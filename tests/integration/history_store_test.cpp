@@ -34,25 +34,24 @@ QStringList texts(const QList<T>& list, std::optional<QString> T::*field)
 
 class HistoryStoreTest : public testing::TestEnvironment {
 protected:
-    void SetUp() override
-    {
-        TestEnvironment::SetUp();
-        historyStore.reset();
-    }
     void TearDown() override
     {
-        historyStore.reset();
+        store_.reset();
         TestEnvironment::TearDown();
     }
 
     QString databaseFolder() const { return supportFolder() + QStringLiteral("/database"); }
 
-    static HistoryStore& store()
+    // The test's store, opened as start-up opens it on first use.
+    HistoryStore& store()
     {
-        if (!historyStore)
-            QCoro::waitFor(HistoryStore::create());
-        return *historyStore;
+        if (!store_)
+            store_ = QCoro::waitFor(HistoryStore::create());
+        return *store_;
     }
+
+private:
+    std::unique_ptr<HistoryStore> store_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -96,8 +95,8 @@ protected:
         return e;
     }
 
-    static void save(Entity e) { Kind::save(store(), e); }
-    static QStringList listed() { return texts(Kind::list(store()), Kind::text); }
+    void save(Entity e) { Kind::save(this->store(), e); }
+    QStringList listed() { return texts(Kind::list(this->store()), Kind::text); }
 };
 
 using LinkKinds = ::testing::Types<CreatedLinks, OpenedLinks>;
@@ -162,17 +161,25 @@ TYPED_TEST(LinkHistoryTest, AnOverfullBoxShrinksByOnePerSave)
 
 // ---------------------------------------------------------------------------------------------
 
-TEST_F(HistoryStoreTest, OperationsBeforeCreateFailAsNotInitialised)
+// The store belongs to whoever opened it; the link operations reach it only while it is pointed
+// at, and never after it is gone.
+TEST_F(HistoryStoreTest, TheLinkOperationsReachTheStoreOnlyWhilePointedAtIt)
 {
+    const QStringList connections = QSqlDatabase::connectionNames();
     EXPECT_FALSE(historyStore);
     EXPECT_THROW(historyStore->saveRelinkedPath(RelinkedPath{}), StorageNotInitialized);
-    EXPECT_THROW(historyStore->isFileExtensionInList(QStringLiteral(".sh")), StorageNotInitialized);
 
-    QCoro::waitFor(HistoryStore::create());
-    ASSERT_TRUE(historyStore);
+    auto opened = QCoro::waitFor(HistoryStore::create());
+    EXPECT_FALSE(historyStore);
+    historyStore.point(opened.get());
     historyStore->saveRelinkedPath(RelinkedPath{0, QStringLiteral("/a"), QStringLiteral("/b")});
     EXPECT_TRUE(QFile::exists(databaseFolder() + QStringLiteral("/orvelle.db")));
-    EXPECT_EQ(historyStore->relinkPathBox.count(), 1);
+    EXPECT_EQ(opened->relinkPathBox.count(), 1);
+
+    opened.reset();
+    EXPECT_FALSE(historyStore);
+    EXPECT_THROW(historyStore->isFileExtensionInList(QStringLiteral(".sh")), StorageNotInitialized);
+    EXPECT_EQ(QSqlDatabase::connectionNames(), connections);
 }
 
 // The start-up opens the database while the application object is built; create() takes it.
@@ -184,14 +191,13 @@ TEST_F(HistoryStoreTest, CreateTakesTheDatabaseOpenedAheadForItsFolder)
     };
     for (const auto& [name, where] : cases) {
         SCOPED_TRACE(name);
-        historyStore.reset();
         auto opening = std::make_unique<DatabaseOpening>(HistoryStore::databaseFolder(where));
         opening->release();
-        QCoro::waitFor(HistoryStore::create(std::move(opening)));
-        ASSERT_TRUE(historyStore);
-        historyStore->saveRelinkedPath(RelinkedPath{0, QStringLiteral("/a"), QString::fromLatin1(name)});
+        const auto opened = QCoro::waitFor(HistoryStore::create(std::move(opening)));
+        ASSERT_TRUE(opened);
+        opened->saveRelinkedPath(RelinkedPath{0, QStringLiteral("/a"), QString::fromLatin1(name)});
         EXPECT_TRUE(QFile::exists(databaseFolder() + QStringLiteral("/orvelle.db")));
-        EXPECT_EQ(historyStore->relinkPathBox.getAll().back().dst, QString::fromLatin1(name));
+        EXPECT_EQ(opened->relinkPathBox.getAll().back().dst, QString::fromLatin1(name));
         // The store's connection is the one opened ahead; one for another folder is closed.
         EXPECT_EQ(QSqlDatabase::connectionNames().size(), 1);
         EXPECT_TRUE(QFile::exists(where + QStringLiteral("/database/orvelle.db")));
@@ -200,21 +206,28 @@ TEST_F(HistoryStoreTest, CreateTakesTheDatabaseOpenedAheadForItsFolder)
 
 // What the host's start-up opened before its application object existed reaches the store, and
 // the log opens beside it.
-TEST_F(HistoryStoreTest, TheStartUpHandsTheDatabaseItOpenedAheadToTheStore)
+TEST_F(HistoryStoreTest, TheStartUpHandsTheDatabaseItOpenedAheadToTheStoreItOwns)
 {
-    historyStore.reset();
-    StartUp startUp(supportFolder());
-    startUp.applicationBuilt();
-    QCoro::waitFor(startUp.openStorageAndLog());
-    ASSERT_TRUE(historyStore);
-    EXPECT_EQ(QSqlDatabase::connectionNames().size(), 1);
-    historyStore->saveRelinkedPath(RelinkedPath{0, QStringLiteral("/a"), QStringLiteral("/b")});
-    EXPECT_TRUE(QFile::exists(databaseFolder() + QStringLiteral("/orvelle.db")));
-    logInfo(QStringLiteral("written after the start-up"));
-    ASSERT_TRUE(logger::flush(std::chrono::seconds(5)));
-    QFile log(logger::getLogFilePath());
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_THAT(log.readAll().toStdString(), ::testing::HasSubstr("written after the start-up"));
+    const QStringList connections = QSqlDatabase::connectionNames();
+    {
+        StartUp startUp(supportFolder());
+        startUp.applicationBuilt();
+        QCoro::waitFor(startUp.openStorageAndLog());
+        ASSERT_NE(startUp.historyStore(), nullptr);
+        EXPECT_EQ(&historyStore.get(), startUp.historyStore());
+        EXPECT_EQ(QSqlDatabase::connectionNames().size(), connections.size() + 1);
+        historyStore->saveRelinkedPath(RelinkedPath{0, QStringLiteral("/a"), QStringLiteral("/b")});
+        EXPECT_TRUE(QFile::exists(databaseFolder() + QStringLiteral("/orvelle.db")));
+        logInfo(QStringLiteral("written after the start-up"));
+        ASSERT_TRUE(logger::flush(std::chrono::seconds(5)));
+        QFile log(logger::getLogFilePath());
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_THAT(log.readAll().toStdString(), ::testing::HasSubstr("written after the start-up"));
+    }
+    // The file closes with the start-up, which the host keeps until the process ends.
+    EXPECT_FALSE(historyStore);
+    EXPECT_EQ(QSqlDatabase::connectionNames(), connections);
+    EXPECT_EQ(store().relinkPathBox.count(), 1);
 }
 
 TEST_F(HistoryStoreTest, RelinkedPathsArePlainPutsListedBySourceDescending)
@@ -332,34 +345,9 @@ TEST_F(HistoryStoreTest, SavingAnExtensionNormalisesAndSkipsDuplicates)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Change streams
+// Change signals
 
-TEST_F(HistoryStoreTest, SubscribingDeliversTheCurrentListsAtOnce)
-{
-    store().saveCreatedLink(
-        CreatedLink{0, QStringLiteral("/p"), QStringLiteral("c"), QDateTime::currentDateTime(), false});
-    store().saveOpenedLink(
-        OpenedLink{0, QStringLiteral("o"), QStringLiteral("/p"), QDateTime::currentDateTime(), false});
-    store().saveRelinkedPath(RelinkedPath{0, QStringLiteral("/s"), QStringLiteral("/d")});
-    store().getOpenWithFileExtensions();
-
-    QObject context;
-    QStringList created, opened, relinked, extensions;
-    store().getCreatedLinksStreamed(&context, [&](const auto& l) { created = texts(l, &CreatedLink::createdLink); });
-    store().getOpenedLinksStreamed(&context, [&](const auto& l) { opened = texts(l, &OpenedLink::clickedLink); });
-    store().getRelinkedPathsStreamed(&context, [&](const auto& l) { relinked = texts(l, &RelinkedPath::src); });
-    store().getOpenWithFileExtensionsStreamed(
-        &context, [&](const auto& l) { extensions = texts(l, &OpenWithFileExtension::fileExtension); });
-
-    // No turn of the event loop has happened yet.
-    EXPECT_THAT(created, ElementsAre("c"));
-    EXPECT_THAT(opened, ElementsAre("o"));
-    EXPECT_THAT(relinked, ElementsAre("/s"));
-    EXPECT_THAT(extensions, ElementsAreArray({".apk", ".app", ".bin", ".cab", ".csh", ".dmg", ".ex_", ".ipa", ".ksh",
-                                              ".osx", ".sh", ".u3p", ".workflow", ".ws"}));
-}
-
-TEST_F(HistoryStoreTest, EveryCommittedChangeIsDeliveredToItsStreamOnly)
+TEST_F(HistoryStoreTest, EveryCommittedChangeIsDeliveredToItsListOnly)
 {
     // Committed while nobody listened, as a headless run does.
     store().saveRelinkedPath(RelinkedPath{0, QStringLiteral("/early"), QStringLiteral("/d")});
@@ -368,26 +356,27 @@ TEST_F(HistoryStoreTest, EveryCommittedChangeIsDeliveredToItsStreamOnly)
     QObject context;
     QList<QStringList> created;
     QList<QStringList> relinked;
-    store().getCreatedLinksStreamed(&context, [&](const auto& l) { created << texts(l, &CreatedLink::createdLink); });
-    store().getRelinkedPathsStreamed(&context, [&](const auto& l) { relinked << texts(l, &RelinkedPath::src); });
-    ASSERT_EQ(created.size(), 1);
+    QObject::connect(&store(), &HistoryStore::createdLinksChanged, &context,
+                     [&](const auto& l) { created << texts(l, &CreatedLink::createdLink); });
+    QObject::connect(&store(), &HistoryStore::relinkedPathsChanged, &context,
+                     [&](const auto& l) { relinked << texts(l, &RelinkedPath::src); });
 
     CreatedLink link{0, QStringLiteral("/p"), QStringLiteral("c1"), QDateTime::currentDateTime(), false};
     store().saveCreatedLink(link);
-    EXPECT_EQ(created.size(), 1);  // delivered on the event loop, not inside the save
-    ASSERT_TRUE(QTest::qWaitFor([&] { return created.size() == 2; }, kWaitMs));
+    EXPECT_THAT(created, IsEmpty());  // delivered on the event loop, not inside the save
+    ASSERT_TRUE(QTest::qWaitFor([&] { return created.size() == 1; }, kWaitMs));
     EXPECT_THAT(created.back(), ElementsAre("c1"));
 
     store().removeCreatedLink(link.id);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return created.size() == 3; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return created.size() == 2; }, kWaitMs));
     EXPECT_THAT(created.back(), IsEmpty());
 
     store().saveRelinkedPath(RelinkedPath{0, QStringLiteral("/s"), QStringLiteral("/d")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return relinked.back().contains(QStringLiteral("/s")); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !relinked.isEmpty() && relinked.back().contains(QStringLiteral("/s")); }, kWaitMs));
     EXPECT_THAT(relinked.back(), UnorderedElementsAre("/s", "/early"));
-    EXPECT_EQ(created.size(), 3);
+    EXPECT_EQ(created.size(), 2);
     // The commit made before anybody listened may come once more, with the list unchanged.
-    EXPECT_LE(relinked.size(), 3);
+    EXPECT_LE(relinked.size(), 2);
     for (qsizetype i = 0; i + 1 < relinked.size(); ++i)
         EXPECT_THAT(relinked.at(i), ElementsAre("/early"));
 }
@@ -396,12 +385,13 @@ TEST_F(HistoryStoreTest, ChangesCommittedByAnotherConnectionAreDelivered)
 {
     auto context = std::make_unique<QObject>();
     QList<QStringList> relinked;
-    store().getRelinkedPathsStreamed(context.get(), [&](const auto& l) { relinked << texts(l, &RelinkedPath::src); });
+    QObject::connect(&store(), &HistoryStore::relinkedPathsChanged, context.get(),
+                     [&](const auto& l) { relinked << texts(l, &RelinkedPath::src); });
 
     // Stands for a second Orvelle process working on the same file.
     HistoryStore other(ObjectDatabase::open(databaseFolder()));
     other.saveRelinkedPath(RelinkedPath{0, QStringLiteral("/from/elsewhere"), QStringLiteral("/d")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return relinked.size() == 2; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relinked.size() == 1; }, kWaitMs));
     EXPECT_THAT(relinked.back(), ElementsAre("/from/elsewhere"));
 
     // A listener whose context is gone is not called again; a newer one still is.
@@ -409,9 +399,10 @@ TEST_F(HistoryStoreTest, ChangesCommittedByAnotherConnectionAreDelivered)
     relinked.clear();
     QObject later;
     QList<QStringList> laterLists;
-    store().getRelinkedPathsStreamed(&later, [&](const auto& l) { laterLists << texts(l, &RelinkedPath::src); });
+    QObject::connect(&store(), &HistoryStore::relinkedPathsChanged, &later,
+                     [&](const auto& l) { laterLists << texts(l, &RelinkedPath::src); });
     other.saveRelinkedPath(RelinkedPath{0, QStringLiteral("/again"), QStringLiteral("/d")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return laterLists.size() == 2; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return laterLists.size() == 1; }, kWaitMs));
     EXPECT_THAT(laterLists.back(), ElementsAre("/from/elsewhere", "/again"));
     EXPECT_THAT(relinked, IsEmpty());
 }

@@ -10,10 +10,12 @@
 #include "notifications/notifications.h"
 #include "wait_for.h"
 
+#include <memory>
+
 namespace orvelle::testing {
 
 // A Linux desktop in a temporary folder: the user "user2" with a home of its own, mount
-// points below a private system root, a history database, and recording fakes for the
+// points below a private system root, a history store, and recording fakes for the
 // clipboard, the file manager, the pickers and the notifications.
 class LinkTest : public PlatformTest {
 protected:
@@ -36,8 +38,16 @@ protected:
         registry.set<platform::NotificationService>(notifications);
         qputenv("USER", "user2");
         awaitTask(orvelle::notifications::initNotifications());
-        awaitTask(HistoryStore::create());
+        // The run's store, which the link operations reach through `historyStore`.
+        store = awaitTask(HistoryStore::create());
+        historyStore.point(store.get());
         setDrives({});
+    }
+
+    void TearDown() override
+    {
+        store.reset();
+        PlatformTest::TearDown();
     }
 
     void setDrives(const CloudDrivePathMap& drives) { session->cloudDrives.paths = drives; }
@@ -50,6 +60,7 @@ protected:
         return titles;
     }
 
+    std::unique_ptr<HistoryStore> store;
     std::shared_ptr<platform::testing::FakePathService> paths;
     std::shared_ptr<platform::testing::FakeClipboard> clipboard;
     std::shared_ptr<platform::testing::FakeFileManager> fileManager;

@@ -21,11 +21,16 @@
 #include "ui/shell/navigation.h"
 #include "ui/shell/main_window_content.h"
 #include "ui/shell/root.h"
+#include "ui/screens/file_extensions_list.h"
+#include "ui/screens/history_screen.h"
+#include "ui/screens/settings_screen.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDropEvent>
 #include <QFileOpenEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -495,32 +500,25 @@ TEST_F(ModeHandlingTest, TheWindowModeDiscoversTheDrives)
     EXPECT_TRUE(notifications->shown.isEmpty());
 }
 
-// The shell with empty screens, as the window's content.
-class ShellContent : public QWidget {
-public:
-    ShellContent() : root(new ui::Root({}, this))
-    {
-        connect(&app::windowContentRequests(), &app::WindowContentRequests::rebuildRequested, root, &ui::Root::rebuild);
-    }
-    ui::Root* root;
-};
-
+// The window's real content, made by the core as the host has it made.
 class ShellClickTest : public ModeHandlingTest {
 protected:
     void SetUp() override
     {
         ModeHandlingTest::SetUp();
-        app::setWindowContentMaker([] { return new ShellContent(); });
+        app::setWindowContentMaker([this] { return new ui::MainWindowContent(*store); });
     }
     void TearDown() override
     {
         app::setWindowContentMaker({});
+        // The window goes before the store its screens show.
+        windows.setContent(nullptr);
         ModeHandlingTest::TearDown();
     }
     ui::Root* shell() const
     {
-        auto* content = dynamic_cast<ShellContent*>(windows.content());
-        return content ? content->root : nullptr;
+        auto* content = dynamic_cast<ui::MainWindowContent*>(windows.content());
+        return content ? content->root() : nullptr;
     }
     platform::testing::RecordingWindowManager windows;
 };
@@ -533,12 +531,16 @@ TEST_F(ShellClickTest, ABlockedExtensionClickThatLaunchedTheRunOpensTheSettingsO
     app::frameWindow(windows);
     ASSERT_NE(shell(), nullptr);
     EXPECT_EQ(shell()->selectedIndex(), ui::kSettingsIndex);
+    EXPECT_NE(qobject_cast<ui::SettingsScreen*>(shell()->screen()), nullptr);
     EXPECT_EQ(appState().appAction, AppAction::none);
 
-    // The user's later choice stands through later builds.
+    // The user's later choice stands through a click without a page of its own, and the window
+    // is not framed twice.
     shell()->select(ui::kRelinkedPathsIndex);
-    shell()->rebuild();
+    notifications->clickWithPayload(std::nullopt);
+    app::frameWindow(windows);
     EXPECT_EQ(shell()->selectedIndex(), ui::kRelinkedPathsIndex);
+    EXPECT_EQ(windows.steps, QStringList{"setContent"});
 }
 
 // A click reaches a window that is open already, where the user has moved to another page.
@@ -563,6 +565,8 @@ TEST_F(ShellClickTest, OnlyTheSettingsAndCreatedLinksPayloadsMoveTheOpenWindow)
         shell()->select(ui::kAboutIndex);
         notifications->clickWithPayload(c.payload);
         EXPECT_EQ(shell()->selectedIndex(), c.shown);
+        EXPECT_EQ(shell()->entry(c.shown)->isChecked(), true);
+        // Nothing is left waiting for a later build.
         EXPECT_EQ(appState().appAction, AppAction::none);
     }
     EXPECT_THAT(logText().toStdString(), HasSubstr("The window shows the last created links for a notification click"));
@@ -571,16 +575,42 @@ TEST_F(ShellClickTest, OnlyTheSettingsAndCreatedLinksPayloadsMoveTheOpenWindow)
 TEST_F(ShellClickTest, AClickThatCameBeforeTheWindowIsServedOnceTheWindowIsFramed)
 {
     notifications->launch.launchedByClick = true;
-    notifications->launch.payload = QString(orvelle::notifications::kNavigateSettingsPayload);
+    notifications->launch.payload = QString(orvelle::notifications::kNavigateCreatedLinksPayload);
     app::startUserInterface();
+    EXPECT_EQ(appState().appAction, AppAction::navigateCreatedLinks);
+    // A later click before the window replaces it: the window opens where the last one asked.
+    notifications->clickWithPayload(QString(orvelle::notifications::kNavigateSettingsPayload));
     EXPECT_EQ(appState().appAction, AppAction::navigateSettings);
 
     app::frameWindow(windows);
-    app::frameWindow(windows);
-    EXPECT_EQ(windows.steps, QStringList{"setContent"});
     ASSERT_NE(shell(), nullptr);
     EXPECT_EQ(shell()->selectedIndex(), ui::kSettingsIndex);
     EXPECT_EQ(appState().appAction, AppAction::none);
+    EXPECT_THAT(logText().toStdString(), HasSubstr("The window shows the settings for a notification click"));
+}
+
+// What the user is typing into a dialog of the page survives a click: the page switches once the
+// dialog is closed.
+TEST_F(ShellClickTest, AClickWhileADialogOfThePageIsOpenSwitchesOnceItIsClosed)
+{
+    app::startUserInterface();
+    app::frameWindow(windows);
+    shell()->select(ui::kSettingsIndex);
+    auto* settingsPage = qobject_cast<ui::SettingsScreen*>(shell()->screen());
+    ASSERT_NE(settingsPage, nullptr);
+    ASSERT_NE(settingsPage->extensionList(), nullptr);
+    const QPointer<ui::AddFileExtensionDialog> dialog = settingsPage->extensionList()->openAddDialog();
+    const QPointer<QWidget> page = settingsPage;
+
+    notifications->clickWithPayload(QString(orvelle::notifications::kNavigateCreatedLinksPayload));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shell()->screen(), page.data());
+    ASSERT_FALSE(dialog.isNull());
+
+    dialog->reject();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page.isNull(); }));
+    EXPECT_NE(qobject_cast<ui::CreatedLinkScreen*>(shell()->screen()), nullptr);
+    EXPECT_TRUE(shell()->entry(ui::kCreatedLinksIndex)->isChecked());
 }
 
 TEST(RequestQueueTest, UnitsRunOneAfterAnotherAndHoldingDefersThem)
@@ -624,7 +654,7 @@ TEST_F(HandOverTest, WhatIsDroppedOntoTheWindowIsHandedOverLikeWhatTheSystemHand
     const QString file = makeFile("users/user2/dropped.txt");
     // The window's run follows the hand-overs from its start-up on.
     awaitTask(handover::startFiles());
-    ui::MainWindowContent window;
+    ui::MainWindowContent window(*store);
     const auto drop = [&window](QMimeData& data) {
         // As the toolkit delivers a drop: the window takes the drag first, then what is dropped.
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);

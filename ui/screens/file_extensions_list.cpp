@@ -2,6 +2,7 @@
 
 #include "diagnostics/failure.h"
 #include "diagnostics/logger.h"
+#include "storage/history_models.h"
 #include "storage/history_store.h"
 #include "ui/l10n/window_texts.h"
 #include "ui/theme/icons.h"
@@ -9,8 +10,8 @@
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/progress_ring.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
-#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,6 +22,8 @@
 #include <QStylePainter>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace orvelle::ui {
 
@@ -176,28 +179,44 @@ FileExtensionsListWidget::FileExtensionsListWidget(HistoryStore& store, QWidget*
     // Seeds the defaults on first use, so that the first list shown is not an empty one.
     failure::start("getOpenWithFileExtensions", runStoreOperation([&store] { store.getOpenWithFileExtensions(); }),
                    failure::Report::withoutWaiting);
-    auto listener = [this](const QList<OpenWithFileExtension>& extensions) { deliver(extensions); };
-    try {
-        store_.getOpenWithFileExtensionsStreamed(this, listener);
-    } catch (...) {
-        // The ring stays until a later change brings a list that can be read.
-        failure::start(failure::Operation::stream(QStringLiteral("getOpenWithFileExtensionsStreamed")),
-                       runStoreOperation([error = std::current_exception()] { std::rethrow_exception(error); }),
-                       failure::Report::withoutWaiting);
-        connect(&store_, &HistoryStore::openWithFileExtensionsChanged, this, listener);
-    }
+    model_ = new OpenWithFileExtensionsModel(store_, this);
+    connect(model_, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { insertButtons(first, last); });
+    connect(model_, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex&, int first, int last) { removeButtons(first, last); });
+    connect(model_, &QAbstractItemModel::rowsMoved, this,
+            [this](const QModelIndex&, int first, int last, const QModelIndex&, int destination) {
+                moveButtons(first, last, destination);
+            });
+    connect(model_, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                remakeButtons(topLeft.row(), bottomRight.row());
+            });
+    connect(model_, &QAbstractItemModel::modelReset, this, &FileExtensionsListWidget::remakeAllButtons);
+    // Once a list could be read the ring goes for good; a later failure keeps the last list.
+    connect(model_, &HistoryListModel::statusChanged, this, &FileExtensionsListWidget::showStatus);
+    remakeAllButtons();
+    showStatus();
 }
 
 QList<QToolButton*> FileExtensionsListWidget::extensionButtons() const
 {
-    QList<QToolButton*> buttons;
-    for (qint64 id : order_) buttons.append(shown_.value(id).button);
-    return buttons;
+    return buttons_;
 }
 
 bool FileExtensionsListWidget::showsProgress() const
 {
-    return !delivered_;
+    return !model_->hasList();
+}
+
+void FileExtensionsListWidget::showStatus()
+{
+    if (!model_->hasList() || !content_->isHidden())
+        return;
+    ring_->hide();
+    content_->show();
+    logInfo(QStringLiteral("The settings list %1 file extensions that are never opened directly")
+                .arg(model_->rowCount()));
 }
 
 AddFileExtensionDialog* FileExtensionsListWidget::openAddDialog()
@@ -213,50 +232,13 @@ AddFileExtensionDialog* FileExtensionsListWidget::openAddDialog()
     return dialog;
 }
 
-void FileExtensionsListWidget::deliver(const QList<OpenWithFileExtension>& extensions)
-{
-    if (!delivered_) {
-        delivered_ = true;
-        ring_->hide();
-        content_->show();
-        logInfo(QStringLiteral("The settings list %1 file extensions that are never opened directly")
-                    .arg(extensions.size()));
-    }
-    const auto discard = [this](QToolButton* button) {
-        block_->removeWidget(button);
-        button->hide();
-        button->deleteLater();
-    };
-    // Buttons of entries that stay are kept, with their focus and an open menu.
-    QHash<qint64, Shown> kept;
-    QList<qint64> order;
-    for (const OpenWithFileExtension& entry : extensions) {
-        const QString text = entry.fileExtension.value_or(QString());
-        Shown shown = shown_.take(entry.id);
-        if (shown.button && shown.extension != text) {
-            discard(shown.button);
-            shown = {};
-        }
-        if (!shown.button)
-            shown = {text, makeButton(entry)};
-        kept.insert(entry.id, shown);
-        order.append(entry.id);
-    }
-    for (const Shown& gone : std::as_const(shown_)) discard(gone.button);
-    shown_ = kept;
-    order_ = order;
-    for (int index = 0; index < order_.size(); ++index) {
-        QToolButton* button = shown_.value(order_[index]).button;
-        block_->insertWidget(index, button);
-        button->show();
-    }
-    // The add button stays last.
-    block_->insertWidget(static_cast<int>(order_.size()), add_);
-    emit buttonsShown();
-}
+// ---------------------------------------------------------------------------------------------
+// The buttons, row by row. The add button stays after them.
 
-QToolButton* FileExtensionsListWidget::makeButton(const OpenWithFileExtension& entry)
+void FileExtensionsListWidget::placeButton(int row)
 {
+    const OpenWithFileExtension entry{model_->idAt(row),
+                                      model_->index(row).data(OpenWithFileExtensionsModel::FileExtensionRole).toString()};
     auto* button = new ExtensionButton(entry.fileExtension.value_or(QString()));
     auto* menu = new QMenu(button);
     QAction* remove = menu->addAction(icon(IconId::Delete), l10n::standardLabel("Delete", "QLineEdit"));
@@ -266,7 +248,57 @@ QToolButton* FileExtensionsListWidget::makeButton(const OpenWithFileExtension& e
                        failure::Report::withoutWaiting);
     });
     button->setMenu(menu);
-    return button;
+    buttons_.insert(row, button);
+    block_->insertWidget(row, button);
+    button->show();
+}
+
+void FileExtensionsListWidget::dropButton(QToolButton* button)
+{
+    block_->removeWidget(button);
+    button->hide();
+    // Not now: the button's own menu may be what led here.
+    button->deleteLater();
+}
+
+void FileExtensionsListWidget::insertButtons(int first, int last)
+{
+    for (int row = first; row <= last; ++row) placeButton(row);
+    emit buttonsShown();
+}
+
+void FileExtensionsListWidget::removeButtons(int first, int last)
+{
+    for (int row = last; row >= first; --row) dropButton(buttons_.takeAt(row));
+    emit buttonsShown();
+}
+
+void FileExtensionsListWidget::moveButtons(int first, int last, int destination)
+{
+    // Rows before `destination` as numbered before the move.
+    const int count = last - first + 1;
+    const int to = destination > last ? destination - count : destination;
+    const QList<QToolButton*> moved = buttons_.mid(first, count);
+    buttons_.remove(first, count);
+    for (int i = 0; i < count; ++i) buttons_.insert(to + i, moved.at(i));
+    for (int row = 0; row < buttons_.size(); ++row) block_->insertWidget(row, buttons_.at(row));
+    emit buttonsShown();
+}
+
+void FileExtensionsListWidget::remakeButtons(int first, int last)
+{
+    for (int row = first; row <= last; ++row) {
+        dropButton(buttons_.takeAt(row));
+        placeButton(row);
+    }
+    emit buttonsShown();
+}
+
+void FileExtensionsListWidget::remakeAllButtons()
+{
+    for (QToolButton* button : std::exchange(buttons_, {})) dropButton(button);
+    for (int row = 0; row < model_->rowCount(); ++row) placeButton(row);
+    emit buttonsShown();
 }
 
 }  // namespace orvelle::ui

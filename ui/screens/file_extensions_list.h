@@ -3,7 +3,6 @@
 #include "models/data_models.h"
 
 #include <QDialog>
-#include <QHash>
 #include <QList>
 #include <QWidget>
 
@@ -14,6 +13,7 @@ class QToolButton;
 
 namespace orvelle {
 class HistoryStore;
+class OpenWithFileExtensionsModel;
 }
 
 namespace orvelle::ui {
@@ -50,8 +50,9 @@ private:
 };
 
 // The file extensions that are never opened directly, as the store lists them: one drop-down
-// button per extension whose menu deletes it, and an add button last. It follows the store's
-// stream for as long as it exists and shows a progress ring until the first list arrives.
+// button per row of its model, whose menu deletes the extension, and an add button last. It
+// follows the store for as long as it exists and shows a progress ring until a list could be
+// read.
 class FileExtensionsListWidget : public QWidget {
     Q_OBJECT
 
@@ -72,21 +73,22 @@ signals:
     void buttonsShown();
 
 private:
-    void deliver(const QList<OpenWithFileExtension>& extensions);
-    QToolButton* makeButton(const OpenWithFileExtension& entry);
+    void showStatus();
+    void insertButtons(int first, int last);
+    void removeButtons(int first, int last);
+    void moveButtons(int first, int last, int destination);
+    void remakeButtons(int first, int last);
+    void remakeAllButtons();
+    void placeButton(int row);
+    void dropButton(QToolButton* button);
 
     HistoryStore& store_;
+    OpenWithFileExtensionsModel* model_ = nullptr;
     ProgressRing* ring_ = nullptr;
     QWidget* content_ = nullptr;
     FlowLayout* block_ = nullptr;
     QToolButton* add_ = nullptr;
-    struct Shown {
-        QString extension;
-        QToolButton* button = nullptr;
-    };
-    QHash<qint64, Shown> shown_;
-    QList<qint64> order_;
-    bool delivered_ = false;
+    QList<QToolButton*> buttons_;  // one per row, in row order
 };
 
 }  // namespace orvelle::ui

@@ -4,6 +4,7 @@
 #include "links/link.h"
 #include "notifications/notifications.h"
 #include "platform/platform_profile.h"
+#include "storage/history_models.h"
 #include "storage/history_store.h"
 #include "ui/shell/navigation.h"
 #include "ui/theme/icons.h"
@@ -22,24 +23,6 @@
 namespace orvelle::ui {
 
 namespace {
-
-using EntriesListener = HistoryScreenTraits::EntriesListener;
-
-// Which fields of an entity fill an entry.
-template <class Entity, std::optional<QString> Entity::*Path, std::optional<QString> Entity::*Link>
-std::function<void(const QList<Entity>&)> convertingTo(EntriesListener listener)
-{
-    return [listener = std::move(listener)](const QList<Entity>& list) {
-        QList<HistoryEntry> entries;
-        entries.reserve(list.size());
-        for (const Entity& entity : list)
-            entries.append({entity.id, entity.*Path, entity.*Link, entity.inParent});
-        listener(entries);
-    };
-}
-
-constexpr auto createdEntries = convertingTo<CreatedLink, &CreatedLink::srcPath, &CreatedLink::createdLink>;
-constexpr auto openedEntries = convertingTo<OpenedLink, &OpenedLink::dstPath, &OpenedLink::clickedLink>;
 
 // Touches no widget: the notification tells how the open went, and the open happened whether or
 // not the screen is still there when it ends.
@@ -67,79 +50,46 @@ QCoro::Task<> copyEntry(QString text)
 }
 
 // A failed delete is not the user's to see, but it is reported like every other failure.
-QCoro::Task<> removeEntry(HistoryStore& store, void (HistoryStore::*remove)(qint64), qint64 id)
+QCoro::Task<> removeFromStore(std::function<void()> remove)
 {
-    (store.*remove)(id);
+    remove();
     co_return;
+}
+
+std::optional<QString> textOf(const QVariant& value)
+{
+    return value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt;
+}
+
+QString createdLinksExplanation()
+{
+    // The Mac's file manager is Finder; every other desktop's is just the file manager.
+    const QString where = platform::PlatformProfile::inUse().isMac()
+                              ? HistoryScreen::tr("Create a link by using the context menu entry in your finder.")
+                              : HistoryScreen::tr("Create a link by using the context menu entry in your file manager.");
+    return HistoryScreen::tr("Your latest created links will be shown here.") + QLatin1Char(' ') + where;
 }
 
 }  // namespace
 
-const HistoryScreenTraits createdLinkTraits{
-    [](HistoryStore& store, const QObject* context, EntriesListener listener) {
-        return store.getCreatedLinksStreamed(context, createdEntries(std::move(listener)));
-    },
-    [](HistoryStore& store, const QObject* context, EntriesListener listener) {
-        return QObject::connect(&store, &HistoryStore::createdLinksChanged, context,
-                                createdEntries(std::move(listener)));
-    },
-    "getCreatedLinksStreamed",
-    &HistoryStore::removeCreatedLink,
-    "removeCreatedLink",
-    kCreatedLinksIndex,
-    [] { return HistoryScreen::tr("No links created yet"); },
-    [] {
-        // The Mac's file manager is Finder; every other desktop's is just the file manager.
-        const QString where =
-            platform::PlatformProfile::inUse().isMac()
-                ? HistoryScreen::tr("Create a link by using the context menu entry in your finder.")
-                : HistoryScreen::tr("Create a link by using the context menu entry in your file manager.");
-        return HistoryScreen::tr("Your latest created links will be shown here.") + QLatin1Char(' ') + where;
-    },
-};
-
-const HistoryScreenTraits openedLinkTraits{
-    [](HistoryStore& store, const QObject* context, EntriesListener listener) {
-        return store.getOpenedLinksStreamed(context, openedEntries(std::move(listener)));
-    },
-    [](HistoryStore& store, const QObject* context, EntriesListener listener) {
-        return QObject::connect(&store, &HistoryStore::openedLinksChanged, context,
-                                openedEntries(std::move(listener)));
-    },
-    "getOpenedLinksStreamed",
-    &HistoryStore::removeOpenedLink,
-    "removeOpenedLink",
-    kOpenedLinksIndex,
-    [] { return HistoryScreen::tr("No links opened yet"); },
-    [] { return HistoryScreen::tr("Your latest opened links will be shown here."); },
-};
-
-HistoryScreen::HistoryScreen(const HistoryScreenTraits& traits, HistoryStore& store, QWidget* parent)
-    : ListScreen({screenTitle(traits.screenIndex), traits.emptyHeading(), traits.emptyExplanation()}, parent),
-      traits_(traits),
-      store_(store)
+HistoryScreen::HistoryScreen(int screenIndex, const QString& emptyHeading, const QString& emptyExplanation,
+                             QWidget* parent)
+    : ListScreen({screenTitle(screenIndex), emptyHeading, emptyExplanation}, parent)
 {
-    auto listener = [this](const QList<HistoryEntry>& entries) { deliver(entries); };
-    subscribeToList(
-        store_, QString::fromLatin1(traits_.streamName), [&] { traits_.subscribe(store_, this, listener); },
-        [&] { traits_.follow(store_, this, listener); });
 }
 
-void HistoryScreen::deliver(const QList<HistoryEntry>& entries)
+HistoryEntry HistoryScreen::entryAt(int row) const
 {
-    QList<EntryBox> boxes;
-    boxes.reserve(entries.size());
-    for (const HistoryEntry& entry : entries) {
-        const std::optional<QString> inParent =
-            entry.inParent ? std::optional<QString>(QString::number(*entry.inParent)) : std::nullopt;
-        boxes.append({entry.id, boxContent({entry.localPath, entry.link, inParent}),
-                      [this, entry] { return makeBox(entry); }});
-    }
-    showEntries(boxes);
+    const QModelIndex index = model()->index(row);
+    const QVariant inParent = index.data(LinkHistoryModel::InParentRole);
+    return {model()->idAt(row), textOf(index.data(LinkHistoryModel::LocalPathRole)),
+            textOf(index.data(LinkHistoryModel::LinkRole)),
+            inParent.isValid() ? std::optional<bool>(inParent.toBool()) : std::nullopt};
 }
 
-ExpandableBox* HistoryScreen::makeBox(const HistoryEntry& entry)
+ExpandableBox* HistoryScreen::makeBox(int row)
 {
+    const HistoryEntry entry = entryAt(row);
     const EntryTexts shown = historyEntryTexts(entry);
     const HistoryActions enabled = historyActions(entry);
 
@@ -169,13 +119,36 @@ ExpandableBox* HistoryScreen::makeBox(const HistoryEntry& entry)
         });
         QAction* remove = menu->addAction(icon(IconId::Delete), tr("Delete"));
         remove->setEnabled(enabled.remove);
-        connect(remove, &QAction::triggered, this, [this, id = entry.id] {
-            failure::start(traits_.removeName, removeEntry(store_, traits_.remove, id));
-        });
+        connect(remove, &QAction::triggered, this, [this, id = entry.id] { removeEntry(id); });
 
         return body;
     };
     return new ExpandableBox(title, makeBody);
+}
+
+// The screens' texts are kept under the screen they share.
+CreatedLinkScreen::CreatedLinkScreen(HistoryStore& store, QWidget* parent)
+    : HistoryScreen(kCreatedLinksIndex, HistoryScreen::tr("No links created yet"), createdLinksExplanation(), parent), store_(store)
+{
+    setModel(new CreatedLinksModel(store_, this));
+}
+
+void CreatedLinkScreen::removeEntry(qint64 id)
+{
+    failure::start("removeCreatedLink", removeFromStore([&store = store_, id] { store.removeCreatedLink(id); }));
+}
+
+OpenedLinkScreen::OpenedLinkScreen(HistoryStore& store, QWidget* parent)
+    : HistoryScreen(kOpenedLinksIndex, HistoryScreen::tr("No links opened yet"),
+                    HistoryScreen::tr("Your latest opened links will be shown here."), parent),
+      store_(store)
+{
+    setModel(new OpenedLinksModel(store_, this));
+}
+
+void OpenedLinkScreen::removeEntry(qint64 id)
+{
+    failure::start("removeOpenedLink", removeFromStore([&store = store_, id] { store.removeOpenedLink(id); }));
 }
 
 }  // namespace orvelle::ui

@@ -1,7 +1,6 @@
 #include "ui/screens/list_screen.h"
 
-#include "diagnostics/failure.h"
-#include "storage/history_store.h"
+#include "storage/history_models.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/text_styles.h"
 #include "ui/theme/theme.h"
@@ -10,7 +9,7 @@
 #include "ui/widgets/expandable_box.h"
 #include "ui/widgets/fading_scroll_view.h"
 
-#include <QCoreApplication>
+#include <QAbstractItemModel>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +17,9 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <optional>
+#include <utility>
 
 namespace orvelle::ui {
 
@@ -72,8 +74,8 @@ ListScreen::ListScreen(const PageTexts& page, QWidget* parent) : QWidget(parent)
     pages_->addWidget(emptyPage_);
     pages_->addWidget(listPage_);
     layout->addWidget(pages_, 1);
-    // Until the stream delivers, the page reads as an empty one.
-    setState(ScreenState::empty);
+    // Until there is a model, the page reads as an empty one.
+    pages_->setCurrentWidget(emptyPage_);
 }
 
 QWidget* ListScreen::makeErrorPage()
@@ -109,14 +111,53 @@ QWidget* ListScreen::makeListPage()
     entries_->setSpacing(kEntryGap);
     entries_->addStretch(1);
     scroll_ = pageScrollArea(content);
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    // The range follows the boxes once the layout has placed them; a change of the position by
+    // anything but the held view (the user, a box scrolled into view) lets the view go.
+    connect(bar, &QScrollBar::rangeChanged, this, &ListScreen::keepViewHeld);
+    connect(bar, &QScrollBar::valueChanged, this, [this] {
+        if (!holdingView_)
+            letViewGo();
+    });
     return new FadingScrollView(scroll_, this);
 }
 
-void ListScreen::setState(ScreenState state)
+void ListScreen::setModel(HistoryListModel* model)
 {
-    state_ = state;
-    title_->setVisible(state != ScreenState::error);
-    switch (state) {
+    model_ = model;
+    const auto hold = [this] { holdView(); };
+    connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, hold);
+    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, hold);
+    connect(model, &QAbstractItemModel::rowsAboutToBeMoved, this, hold);
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, hold);
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { insertBoxes(first, last); });
+    connect(model, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex&, int first, int last) { removeBoxes(first, last); });
+    connect(model, &QAbstractItemModel::rowsMoved, this,
+            [this](const QModelIndex&, int first, int last, const QModelIndex&, int destination) {
+                moveBoxes(first, last, destination);
+            });
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                holdView();
+                remakeBoxes(topLeft.row(), bottomRight.row());
+            });
+    connect(model, &QAbstractItemModel::modelReset, this, &ListScreen::remakeAllBoxes);
+    connect(model, &HistoryListModel::statusChanged, this, &ListScreen::updateState);
+    remakeAllBoxes();
+}
+
+void ListScreen::updateState()
+{
+    const std::optional<qsizetype> count =
+        model_->hasList() ? std::optional<qsizetype>(model_->rowCount()) : std::nullopt;
+    state_ = screenState(model_->error(), count);
+    // Worded alike in every language.
+    if (model_->error())
+        errorText_->setText(QStringLiteral("Error: ") + *model_->error());
+    title_->setVisible(state_ != ScreenState::error);
+    switch (state_) {
         case ScreenState::error:
             pages_->setCurrentWidget(errorPage_);
             break;
@@ -127,16 +168,6 @@ void ListScreen::setState(ScreenState state)
             pages_->setCurrentWidget(listPage_);
             break;
     }
-}
-
-QList<ExpandableBox*> ListScreen::entryBoxes() const
-{
-    QList<ExpandableBox*> boxes;
-    for (int i = 0; i < entries_->count(); ++i) {
-        if (auto* box = qobject_cast<ExpandableBox*>(entries_->itemAt(i)->widget()))
-            boxes.append(box);
-    }
-    return boxes;
 }
 
 QWidget* ListScreen::makeBoxBody(const QString& label, QWidget* content, ActionsButton** actions)
@@ -155,106 +186,121 @@ QWidget* ListScreen::makeBoxBody(const QString& label, QWidget* content, Actions
     return body;
 }
 
-void ListScreen::showEntries(const QList<EntryBox>& boxes)
+// ---------------------------------------------------------------------------------------------
+// The boxes, row by row
+
+ExpandableBox* ListScreen::placeBox(int row)
 {
-    // Each delivery is the whole list again; where the user was must survive it. Away from the
-    // top, the box at the top of the view stays where it was, so an entry arriving above it
-    // does not push the list down; at the top, a new entry shows.
-    QScrollBar* bar = scroll_->verticalScrollBar();
-    const int scrolledTo = bar->value();
-    QPointer<ExpandableBox> anchor;
-    int anchorOffset = 0;
-    if (scrolledTo > 0) {
-        for (ExpandableBox* box : entryBoxes()) {
-            if (box->geometry().bottom() >= scrolledTo) {
-                anchor = box;
-                anchorOffset = scrolledTo - box->y();
-                break;
-            }
-        }
-    }
+    ExpandableBox* box = makeBox(row);
+    boxes_.insert(row, box);
+    // The layout holds the boxes, then the stretch below them.
+    entries_->insertWidget(row, box);
+    box->show();
+    return box;
+}
 
-    QHash<qint64, ShownBox> shown;
-    QSet<qint64> stillExpanded;
-    for (const EntryBox& entry : boxes) {
-        ShownBox kept = shownBoxes_.take(entry.id);
-        if (!kept.box || kept.content != entry.content) {
-            if (kept.box)
-                shownBoxes_.insert(entry.id, kept);  // replaced: goes with the rest below
-            ExpandableBox* box = entry.make();
-            const qint64 id = entry.id;
-            connect(box, &ExpandableBox::expandedChanged, this, [this, id](bool expanded) {
-                if (expanded)
-                    expandedIds_.insert(id);
-                else
-                    expandedIds_.remove(id);
-            });
-            if (expandedIds_.contains(id))
-                box->setExpanded(true);
-            kept = {entry.content, box};
-        }
-        if (kept.box->isExpanded())
-            stillExpanded.insert(entry.id);
-        shown.insert(entry.id, kept);
-    }
-    for (const ShownBox& gone : std::as_const(shownBoxes_)) {
-        if (!gone.box)
-            continue;
-        entries_->removeWidget(gone.box);
-        gone.box->hide();
-        gone.box->deleteLater();
-    }
-    shownBoxes_ = shown;
-    expandedIds_ = stillExpanded;
+void ListScreen::dropBox(ExpandableBox* box)
+{
+    if (box == anchor_)
+        letViewGo();
+    entries_->removeWidget(box);
+    box->hide();
+    // Not now: the box's own menu may be what led here.
+    box->deleteLater();
+}
 
-    shownIds_.clear();
-    for (int row = 0; row < boxes.size(); ++row) {
-        const qint64 id = boxes[row].id;
-        shownIds_.append(id);
-        ExpandableBox* box = shownBoxes_.value(id).box;
-        if (entries_->indexOf(box) != row) {
-            entries_->removeWidget(box);
-            entries_->insertWidget(row, box);
-        }
-        // Shown now rather than by the layout later, so the new list has its height before the
-        // scroll position is put back.
+void ListScreen::insertBoxes(int first, int last)
+{
+    for (int row = first; row <= last; ++row) placeBox(row);
+    updateState();
+}
+
+void ListScreen::removeBoxes(int first, int last)
+{
+    for (int row = last; row >= first; --row) dropBox(boxes_.takeAt(row));
+    updateState();
+}
+
+void ListScreen::moveBoxes(int first, int last, int destination)
+{
+    // Rows before `destination` as numbered before the move.
+    const int count = last - first + 1;
+    const int to = destination > last ? destination - count : destination;
+    const QList<ExpandableBox*> moved = boxes_.mid(first, count);
+    boxes_.remove(first, count);
+    for (ExpandableBox* box : moved) entries_->removeWidget(box);
+    for (int i = 0; i < count; ++i) {
+        boxes_.insert(to + i, moved.at(i));
+        entries_->insertWidget(to + i, moved.at(i));
+    }
+}
+
+void ListScreen::remakeBoxes(int first, int last)
+{
+    for (int row = first; row <= last; ++row) {
+        ExpandableBox* old = boxes_.at(row);
+        ExpandableBox* box = makeBox(row);
+        box->setExpanded(old->isExpanded());
+        boxes_[row] = box;
+        entries_->insertWidget(row, box);
         box->show();
-    }
-    setState(screenState(std::nullopt, boxes.size()));
-    // The scroll range follows the new content only once the layout requests are through.
-    scroll_->widget()->layout()->activate();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    const bool anchorKept = anchor && entries_->indexOf(anchor) >= 0;
-    bar->setValue(anchorKept ? anchor->y() + anchorOffset : scrolledTo);
-}
-
-void ListScreen::showError(const QString& message)
-{
-    // Worded alike in every language.
-    errorText_->setText(QStringLiteral("Error: ") + message);
-    setState(ScreenState::error);
-}
-
-void ListScreen::subscribeToList(HistoryStore& store, const QString& stream, const std::function<void()>& subscribe,
-                                 const std::function<void()>& follow)
-{
-    connect(&store, &HistoryStore::listsFailed, this, [this](const QString& message) { showError(message); });
-    try {
-        subscribe();
-    } catch (...) {
-        streamFailed(stream, std::current_exception());
-        follow();
+        if (old == anchor_) {
+            anchor_ = box;
+            box->installEventFilter(this);
+        }
+        dropBox(old);
     }
 }
 
-void ListScreen::streamFailed(const QString& stream, std::exception_ptr error)
+void ListScreen::remakeAllBoxes()
 {
-    showError(failure::describe(error));
-    auto rethrow = [](std::exception_ptr failed) -> QCoro::Task<> {
-        std::rethrow_exception(failed);
-        co_return;
-    };
-    failure::start(failure::Operation::stream(stream), rethrow(error), failure::Report::withoutWaiting);
+    for (ExpandableBox* box : std::exchange(boxes_, {})) dropBox(box);
+    for (int row = 0; row < model_->rowCount(); ++row) placeBox(row);
+    updateState();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The view while rows change
+
+void ListScreen::holdView()
+{
+    letViewGo();
+    const int scrolledTo = scroll_->verticalScrollBar()->value();
+    // At the top, a new entry shows: nothing is held.
+    if (scrolledTo <= 0)
+        return;
+    for (ExpandableBox* box : std::as_const(boxes_)) {
+        if (box->geometry().bottom() >= scrolledTo) {
+            anchor_ = box;
+            anchorOffset_ = scrolledTo - box->y();
+            // The layout moves the box when it places the changed rows.
+            box->installEventFilter(this);
+            return;
+        }
+    }
+}
+
+void ListScreen::letViewGo()
+{
+    if (anchor_)
+        anchor_->removeEventFilter(this);
+    anchor_ = nullptr;
+}
+
+void ListScreen::keepViewHeld()
+{
+    if (!anchor_)
+        return;
+    holdingView_ = true;
+    scroll_->verticalScrollBar()->setValue(anchor_->y() + anchorOffset_);
+    holdingView_ = false;
+}
+
+bool ListScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == anchor_ && event->type() == QEvent::Move)
+        keepViewHeld();
+    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace orvelle::ui

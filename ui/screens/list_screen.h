@@ -2,15 +2,9 @@
 
 #include "ui/screens/screen_rules.h"
 
-#include <QHash>
 #include <QList>
 #include <QPointer>
-#include <QSet>
 #include <QWidget>
-
-#include <exception>
-#include <functional>
-#include <utility>
 
 class QLabel;
 class QScrollArea;
@@ -18,7 +12,7 @@ class QStackedWidget;
 class QVBoxLayout;
 
 namespace orvelle {
-class HistoryStore;
+class HistoryListModel;
 }
 
 namespace orvelle::ui {
@@ -27,15 +21,17 @@ class ActionsButton;
 class ExpandableBox;
 
 // The page the list screens share: a title over either the empty state or a fading list of
-// boxes, or, without a title, the error of the screen's stream. Subclasses feed it each
-// delivery; it keeps which boxes the user opened and where the list was scrolled to.
+// boxes, one per row of the screen's model, or, without a title, the error of the model's list.
+// A box follows its row: it moves with it and is made again only when what the row shows
+// changes, keeping whether the user opened it. Away from the top of the list, the box at the top
+// of the view stays where it is while rows come and go above it.
 class ListScreen : public QWidget {
     Q_OBJECT
 
 public:
     ScreenState state() const { return state_; }
     // The boxes on screen, in their order.
-    QList<ExpandableBox*> entryBoxes() const;
+    QList<ExpandableBox*> entryBoxes() const { return boxes_; }
 
 protected:
     struct PageTexts {
@@ -46,36 +42,38 @@ protected:
 
     ListScreen(const PageTexts& page, QWidget* parent);
 
-    struct EntryBox {
-        qint64 id = 0;
-        // What the box shows. A box on screen with the same id and content stays as it is,
-        // with what the user did to it: opened, text marked, menu open, focus.
-        QString content;
-        std::function<ExpandableBox*()> make;
-    };
+    // Shows the model's rows and follows it; once, when the subclass can make boxes.
+    void setModel(HistoryListModel* model);
+    HistoryListModel* model() const { return model_; }
+
+    // The box of a row, closed.
+    virtual ExpandableBox* makeBox(int row) = 0;
 
     // The body every box opens to: a row with the label and the actions button, and below it
     // what the entry holds. `actions` receives the button, for its menu.
     static QWidget* makeBoxBody(const QString& label, QWidget* content, ActionsButton** actions);
 
-    // One box per entry in the given order; an empty list shows the empty state.
-    void showEntries(const QList<EntryBox>& boxes);
-    void showError(const QString& message);
-    // Subscribes the screen to its list in the store: `subscribe` delivers the list now and on
-    // every change. Where it throws, the error shows and goes to error reporting under `stream`,
-    // and `follow` waits for the next good delivery, which brings the list back. A later
-    // delivery that fails shows as the screen's error until the next good one.
-    void subscribeToList(HistoryStore& store, const QString& stream, const std::function<void()>& subscribe,
-                         const std::function<void()>& follow);
-    bool showsEntry(qint64 id) const { return shownIds_.contains(id); }
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* makeErrorPage();
     QWidget* makeEmptyPage(const PageTexts& page);
     QWidget* makeListPage();
-    void setState(ScreenState state);
-    void streamFailed(const QString& stream, std::exception_ptr error);
+    void updateState();
 
+    void insertBoxes(int first, int last);
+    void removeBoxes(int first, int last);
+    void moveBoxes(int first, int last, int destination);
+    void remakeBoxes(int first, int last);
+    void remakeAllBoxes();
+    ExpandableBox* placeBox(int row);
+    void dropBox(ExpandableBox* box);
+
+    void holdView();
+    void keepViewHeld();
+    void letViewGo();
+
+    HistoryListModel* model_ = nullptr;
     ScreenState state_ = ScreenState::empty;
     QLabel* title_ = nullptr;
     QStackedWidget* pages_ = nullptr;
@@ -85,13 +83,12 @@ private:
     QWidget* listPage_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QVBoxLayout* entries_ = nullptr;
-    struct ShownBox {
-        QString content;
-        QPointer<ExpandableBox> box;
-    };
-    QList<qint64> shownIds_;
-    QHash<qint64, ShownBox> shownBoxes_;
-    QSet<qint64> expandedIds_;
+    QList<ExpandableBox*> boxes_;  // one per row, in row order
+
+    // The box at the top of the view when the rows last changed, and how far the view was into it.
+    QPointer<ExpandableBox> anchor_;
+    int anchorOffset_ = 0;
+    bool holdingView_ = false;
 };
 
 }  // namespace orvelle::ui

@@ -2,6 +2,7 @@
 
 #include "diagnostics/failure.h"
 #include "links/link.h"
+#include "storage/history_models.h"
 #include "storage/history_store.h"
 #include "ui/shell/navigation.h"
 #include "ui/theme/icons.h"
@@ -17,6 +18,8 @@
 #include <QMenu>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace orvelle::ui {
 
@@ -39,23 +42,23 @@ RelinkScreen::RelinkScreen(HistoryStore& store, QWidget* parent)
       store_(store),
       messageBar_(new MessageBar(this))
 {
-    auto listener = [this](const QList<RelinkedPath>& paths) { deliver(paths); };
-    subscribeToList(
-        store_, QStringLiteral("getRelinkedPathsStreamed"), [&] { store_.getRelinkedPathsStreamed(this, listener); },
-        [&] { connect(&store_, &HistoryStore::relinkedPathsChanged, this, listener); });
+    setModel(new RelinkedPathsModel(store_, this));
 }
 
-void RelinkScreen::deliver(const QList<RelinkedPath>& paths)
+bool RelinkScreen::showsEntry(qint64 id) const
 {
-    QList<EntryBox> boxes;
-    boxes.reserve(paths.size());
-    for (const RelinkedPath& entry : paths)
-        boxes.append({entry.id, boxContent({entry.src, entry.dst}), [this, entry] { return makeBox(entry); }});
-    showEntries(boxes);
+    return model()->rowOf(id) >= 0;
 }
 
-ExpandableBox* RelinkScreen::makeBox(const RelinkedPath& entry)
+ExpandableBox* RelinkScreen::makeBox(int row)
 {
+    const QModelIndex index = model()->index(row);
+    const auto text = [&index](int role) {
+        const QVariant value = index.data(role);
+        return value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt;
+    };
+    const RelinkedPath entry{model()->idAt(row), text(RelinkedPathsModel::SourceRole),
+                             text(RelinkedPathsModel::TargetRole)};
     const EntryTexts shown = relinkEntryTexts(entry);
     const RelinkActions enabled = relinkActions(entry);
 

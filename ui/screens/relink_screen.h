@@ -20,10 +20,11 @@ public:
     explicit RelinkScreen(HistoryStore& store, QWidget* parent = nullptr);
 
     MessageBar* messageBar() const { return messageBar_; }
+    // Whether the entry is still listed.
+    bool showsEntry(qint64 id) const;
 
 private:
-    void deliver(const QList<RelinkedPath>& paths);
-    ExpandableBox* makeBox(const RelinkedPath& entry);
+    ExpandableBox* makeBox(int row) override;
 
     HistoryStore& store_;
     MessageBar* messageBar_;

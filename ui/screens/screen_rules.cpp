@@ -72,15 +72,4 @@ QRect emptyColumnRect(const QSize& page, const std::function<int(int width)>& he
     return {left, top, width, height};
 }
 
-QString boxContent(std::initializer_list<std::optional<QString>> fields)
-{
-    QString content;
-    for (const std::optional<QString>& field : fields) {
-        // A field's length first: no text inside a field can pass for the next field's start.
-        content += field ? QString::number(field->size()) + QLatin1Char(':') + *field : QStringLiteral("-");
-        content += QLatin1Char(';');
-    }
-    return content;
-}
-
 }  // namespace orvelle::ui

@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <functional>
-#include <initializer_list>
 #include <optional>
 
 namespace orvelle::ui {
@@ -69,10 +68,6 @@ EntryTexts relinkEntryTexts(const RelinkedPath& entry);
 // extension counts as opened here: the screens do not send the user to the extension list.
 enum class OpenNotice { failed, openedByDefaultHandler, opened };
 OpenNotice openNotice(const link::OpenRemoteUriResult& result);
-
-// What a card shows, as one text that differs whenever one of its fields does (an absent field
-// differs from an empty one): a delivery keeps the cards whose text is unchanged.
-QString boxContent(std::initializer_list<std::optional<QString>> fields);
 
 // Where the empty state's column goes in a page of the given size: 300 wide (or the page's width
 // when narrower), centred across, and centred down within the upper 60 % of the page (from its

@@ -1,6 +1,7 @@
 #include "ui/shell/main_window_content.h"
 
 #include "app/window_content.h"
+#include "diagnostics/logger.h"
 #include "orvelle/build_settings.h"
 #include "platform/appearance.h"
 #include "platform/handover.h"
@@ -64,8 +65,8 @@ QStringList dropRequest(const QMimeData& data)
     return request;
 }
 
-MainWindowContent::MainWindowContent(QWidget* parent)
-    : QWidget(parent), language_(l10n::resolveLocale(appState().locale).languageCode)
+MainWindowContent::MainWindowContent(HistoryStore& store, QWidget* parent)
+    : QWidget(parent), store_(store), language_(l10n::resolveLocale(appState().locale).languageCode)
 {
     setObjectName(QStringLiteral("orvelleApp"));
     // Before the first widget: each takes its texts when it is made. The language stays as read at
@@ -81,28 +82,34 @@ MainWindowContent::MainWindowContent(QWidget* parent)
     layout->addWidget(root_);
     connect(root_, &Root::helpRequested, this, [] { startOpening(build::kFaqUrl); });
     connect(root_, &Root::makerRequested, this, [] { startOpening(build::kMakerUrl); });
-    connect(&app::windowContentRequests(), &app::WindowContentRequests::rebuildRequested, this,
-            &MainWindowContent::rebuild);
+    const app::WindowContentRequests& requests = app::windowContentRequests();
+    connect(&requests, &app::WindowContentRequests::settingsRequested, this,
+            [this] { showRequestedPage(kSettingsIndex); });
+    connect(&requests, &app::WindowContentRequests::createdLinksRequested, this,
+            [this] { showRequestedPage(kCreatedLinksIndex); });
 }
 
-void MainWindowContent::rebuild()
+void MainWindowContent::showRequestedPage(int index)
 {
-    root_->rebuild();
+    root_->select(index);
+    // Tells support which page a notification click ended up on.
+    logInfo(index == kSettingsIndex ? QStringLiteral("The window shows the settings for a notification click")
+                                    : QStringLiteral("The window shows the last created links for a notification click"));
 }
 
 QWidget* MainWindowContent::makeScreen(int index)
 {
     switch (index) {
         case kCreatedLinksIndex:
-            return new CreatedLinkScreen(*historyStore);
+            return new CreatedLinkScreen(store_);
         case kOpenedLinksIndex:
-            return new OpenedLinkScreen(*historyStore);
+            return new OpenedLinkScreen(store_);
         case kRelinkedPathsIndex:
-            return new RelinkScreen(*historyStore);
+            return new RelinkScreen(store_);
         case kCloudProvidersIndex:
             return new CloudProviderScreen();
         case kSettingsIndex:
-            return new SettingsScreen(settings_, *historyStore);
+            return new SettingsScreen(settings_, store_);
         case kChangelogIndex:
             return new ChangelogScreen;
         case kAboutIndex:
@@ -131,7 +138,8 @@ void MainWindowContent::dropEvent(QDropEvent* event)
 
 }  // namespace orvelle::ui
 
+// The core's maker hands nothing over: the store is the one the running core uses.
 extern "C" Q_DECL_EXPORT QWidget* orvelleMakeWindowContent()
 {
-    return new orvelle::ui::MainWindowContent();
+    return new orvelle::ui::MainWindowContent(orvelle::historyStore.get());
 }

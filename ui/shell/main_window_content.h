@@ -7,6 +7,10 @@
 #include <QStringList>
 #include <QWidget>
 
+namespace orvelle {
+class HistoryStore;
+}
+
 namespace orvelle::ui {
 
 class Root;
@@ -15,19 +19,16 @@ class Root;
 // "orvelle" links by their text. Anything else is not ours to take.
 QStringList dropRequest(const QMimeData& data);
 
-// The top of the window: theme, language and texts for everything below, the notifiers the
-// screens reach, and the navigation shell. Files, folders and links dropped onto it are handled
-// like a hand-over from the system; a notification click the core passes on builds the shell
-// again. Made, it has installed the window's texts for the run's locale
+// The top of the window: theme, language and texts for everything below, the store and the
+// notifiers the screens are handed, and the navigation shell. Files, folders and links dropped
+// onto it are handled like a hand-over from the system; a notification click the core passes on
+// switches the shell to its page. Made, it has installed the window's texts for the run's locale
 // (appState().locale), in place of those of an earlier window.
 class MainWindowContent : public QWidget {
     Q_OBJECT
 
 public:
-    explicit MainWindowContent(QWidget* parent = nullptr);
-
-    // Builds the shell again; a settings request pending in the application state is served now.
-    void rebuild();
+    explicit MainWindowContent(HistoryStore& store, QWidget* parent = nullptr);
 
     Root* root() const { return root_; }
     // "en" or one of the translated languages: what the run's locale resolved to.
@@ -40,7 +41,9 @@ protected:
 
 private:
     QWidget* makeScreen(int index);
+    void showRequestedPage(int index);
 
+    HistoryStore& store_;
     AppStateNotifier appState_;
     SettingsStateNotifier settings_;
     AppThemeNotifier theme_;

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 
-#include <utility>
 
 namespace orvelle::ui {
 
@@ -41,19 +40,6 @@ QString screenTitle(int index)
             return paneEntryText(entry);
     }
     return {};
-}
-
-int selectionForBuild(int selected, AppAction& pending)
-{
-    switch (std::exchange(pending, AppAction::none)) {
-        case AppAction::navigateSettings:
-            return kSettingsIndex;
-        case AppAction::navigateCreatedLinks:
-            return kCreatedLinksIndex;
-        case AppAction::none:
-            break;
-    }
-    return selected;
 }
 
 }  // namespace orvelle::ui

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "models/app_state.h"
 #include "ui/theme/icons.h"
 
 #include <QString>
@@ -36,9 +35,5 @@ const std::array<PaneEntry, 10>& paneEntries();
 // The entry's text in the window's language; the screens' page titles repeat it.
 QString paneEntryText(const PaneEntry& entry);
 QString screenTitle(int index);
-
-// The selection one build of the shell shows: a pending request (settings, last created links)
-// wins once and is consumed; otherwise the selection stands.
-int selectionForBuild(int selected, AppAction& pending);
 
 }  // namespace orvelle::ui

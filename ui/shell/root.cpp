@@ -1,7 +1,5 @@
 #include "ui/shell/root.h"
 
-#include "diagnostics/logger.h"
-#include "models/app_state.h"
 #include "platform/platform_profile.h"
 #include "ui/shell/navigation.h"
 #include "ui/shell/pane_button.h"
@@ -53,7 +51,7 @@ Root::Root(ScreenMaker makeScreen, QWidget* parent) : QWidget(parent), makeScree
     row->addLayout(screenArea_, 1);
     column->addLayout(row, 1);
 
-    rebuild();
+    showSelection();
 }
 
 QWidget* Root::buildPane(int topMargin)
@@ -108,18 +106,6 @@ QWidget* Root::buildPane(int topMargin)
 QAbstractButton* Root::entry(int index) const
 {
     return entries_->button(index);
-}
-
-void Root::rebuild()
-{
-    const AppAction requested = appState().appAction;
-    selected_ = selectionForBuild(selected_, appState().appAction);
-    showSelection();
-    // Tells support which window a notification click ended up in.
-    if (requested == AppAction::navigateSettings && selected_ == kSettingsIndex)
-        logInfo(QStringLiteral("The window shows the settings for a notification click"));
-    else if (requested == AppAction::navigateCreatedLinks && selected_ == kCreatedLinksIndex)
-        logInfo(QStringLiteral("The window shows the last created links for a notification click"));
 }
 
 void Root::select(int index)

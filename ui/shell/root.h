@@ -31,9 +31,8 @@ public:
     // The pane's button for a selection index.
     QAbstractButton* entry(int index) const;
 
-    // A build: serves a pending settings request, then shows the selection's screen.
-    void rebuild();
-    // The user picks a screen.
+    // Shows the screen of a selection index: the user's pick, or a notification click's. While a
+    // dialog of the screen shown is open, the switch waits until it is closed.
     void select(int index);
 
 signals:

@@ -9,6 +9,7 @@
 #include "storage/history_store.h"
 #include "storage/object_database.h"
 #include "ui/l10n/window_texts.h"
+#include "ui/screens/list_screen.h"
 #include "ui/shell/navigation.h"
 #include "ui/shell/main_window_content.h"
 #include "ui/shell/root.h"
@@ -97,8 +98,8 @@ TEST_F(ShellTest, PickingAnEntryShowsItsScreenAndEndsTheOneBefore)
     EXPECT_TRUE(first.isNull());
     EXPECT_EQ(qobject_cast<QLabel*>(root.screen())->text(), "6");
 
-    // A build without a request keeps the screen as it is, state and all.
-    root.rebuild();
+    // Asked for the page it shows, it keeps the screen as it is, state and all.
+    root.select(kAboutIndex);
     EXPECT_EQ(made, (QList<int>{kCreatedLinksIndex, kAboutIndex}));
 }
 
@@ -118,8 +119,7 @@ TEST_F(ShellTest, ASwitchAskedForWhileADialogIsOpenWaitsUntilTheUserClosesIt)
     const QPointer<QWidget> about = root.screen();
 
     // A notification click asks for the settings while the user is still in the dialog.
-    appState().appAction = AppAction::navigateSettings;
-    root.rebuild();
+    root.select(kSettingsIndex);
     EXPECT_EQ(root.screen(), about);
     EXPECT_FALSE(dialog.isNull());
     EXPECT_TRUE(root.entry(kAboutIndex)->isChecked());
@@ -155,28 +155,6 @@ TEST_F(ShellTest, AScreenReaderReadsThePaneAsPageTabsAndSwitchesPagesThroughThem
                 EXPECT_FALSE(QAccessible::queryAccessibleInterface(root.entry(other.index))->state().selected);
             }
         }
-    }
-}
-
-TEST_F(ShellTest, APendingNotificationRequestIsServedByOneBuildOnly)
-{
-    const struct {
-        int selected;
-        AppAction pending;
-        int shown;
-        AppAction left;
-    } cases[] = {
-        {kCreatedLinksIndex, AppAction::navigateSettings, kSettingsIndex, AppAction::none},
-        {kAboutIndex, AppAction::navigateSettings, kSettingsIndex, AppAction::none},
-        {kAboutIndex, AppAction::navigateCreatedLinks, kCreatedLinksIndex, AppAction::none},
-        {kSettingsIndex, AppAction::navigateCreatedLinks, kCreatedLinksIndex, AppAction::none},
-        {kAboutIndex, AppAction::none, kAboutIndex, AppAction::none},
-        {kSettingsIndex, AppAction::none, kSettingsIndex, AppAction::none},
-    };
-    for (const auto& [selected, pending, shown, left] : cases) {
-        AppAction action = pending;
-        EXPECT_EQ(selectionForBuild(selected, action), shown);
-        EXPECT_EQ(action, left);
     }
 }
 
@@ -237,11 +215,11 @@ protected:
             std::make_shared<platform::PlatformProfile>(platform::PlatformProfile{OsFamily::linuxDesktop, 6, {}}));
         registry.set<platform::UrlOpener>(opener);
         ASSERT_TRUE(database_.isValid());
-        historyStore.reset(new HistoryStore(ObjectDatabase::open(database_.path())));
+        store = std::make_unique<HistoryStore>(ObjectDatabase::open(database_.path()));
     }
     void TearDown() override
     {
-        historyStore.reset();
+        store.reset();
         platform::ServiceRegistry::instance().clear();
         l10n::installWindowTexts(QStringLiteral("en"));
         QApplication::setStyle(style_);
@@ -261,13 +239,14 @@ protected:
     Session session_;
     std::shared_ptr<platform::testing::FakeUrlOpener> opener = std::make_shared<platform::testing::FakeUrlOpener>();
     QTemporaryDir database_;
+    std::unique_ptr<HistoryStore> store;
     QPalette palette_;
     QString style_;
 };
 
 TEST_F(MainWindowContentTest, OpensInTheRunsLanguageOnTheFirstScreen)
 {
-    MainWindowContent app;
+    MainWindowContent app(*store);
     EXPECT_EQ(app.language(), "de");
     EXPECT_EQ(paneTexts(*app.root()), kPaneCases[1].entries);
     EXPECT_EQ(app.root()->selectedIndex(), kCreatedLinksIndex);
@@ -282,7 +261,7 @@ TEST_F(MainWindowContentTest, OnlyAWindowThatHidesItsTitleBarKeepsABarAboveThePa
         SCOPED_TRACE(static_cast<int>(os));
         platform::ServiceRegistry::instance().set<platform::PlatformProfile>(
             std::make_shared<platform::PlatformProfile>(platform::PlatformProfile{os, 6, {}}));
-        MainWindowContent app;
+        MainWindowContent app(*store);
         app.resize(800, 600);
         app.show();
         QCoreApplication::processEvents();
@@ -309,7 +288,7 @@ TEST_F(MainWindowContentTest, ALaterWindowWithAnotherLocaleReplacesTheEarliersTe
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale.languageCode.toStdString());
         appState().locale = c.locale;
-        MainWindowContent app;
+        MainWindowContent app(*store);
         EXPECT_EQ(paneTexts(*app.root()), kPaneCases[c.pane].entries);
         QDialogButtonBox buttons(QDialogButtonBox::Cancel);
         EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text().remove('&'), QString::fromUtf8(c.cancel));
@@ -318,7 +297,7 @@ TEST_F(MainWindowContentTest, ALaterWindowWithAnotherLocaleReplacesTheEarliersTe
 
 TEST_F(MainWindowContentTest, HelpAndTheMakerOpenTheirAddressesWithoutMovingTheSelection)
 {
-    MainWindowContent app;
+    MainWindowContent app(*store);
     app.root()->select(kRelinkedPathsIndex);
     QTest::mouseClick(paneButton(app, "Hilfe"), Qt::LeftButton);
     QTest::mouseClick(paneButton(app, "von Tollan"), Qt::LeftButton);
@@ -346,7 +325,7 @@ TEST_F(MainWindowContentTest, TheOpenWindowFollowsTheDesktopsSwitchBetweenLightA
     platform::ServiceRegistry::instance().set<platform::AppearanceSource>(std::make_shared<platform::PortalAppearance>(
         [client] { return client; }, &platform::PortalAppearance::paletteAppearance));
 
-    MainWindowContent app;
+    MainWindowContent app(*store);
     const QColor accent = app.themeNotifier().accentColor();
     const auto windowColour = [] { return QApplication::palette().color(QPalette::Window); };
     ASSERT_TRUE(QTest::qWaitFor([&] { return windowColour() == makePalette(accent, Appearance::light).color(QPalette::Window); }, 10000));
@@ -357,12 +336,19 @@ TEST_F(MainWindowContentTest, TheOpenWindowFollowsTheDesktopsSwitchBetweenLightA
     EXPECT_TRUE(QTest::qWaitFor([&] { return windowColour() == makePalette(accent, Appearance::light).color(QPalette::Window); }, 10000));
 }
 
-TEST_F(MainWindowContentTest, TheHostsMakerLoadsTheWindowFromItsLibrary)
+// The host's maker hands nothing over: the window shows the store the running core uses.
+TEST_F(MainWindowContentTest, TheHostsMakerLoadsTheWindowFromItsLibraryOnTheCoresStore)
 {
+    store->saveCreatedLink(CreatedLink{0, "/home/u/a.txt", "https://orvelle.app/link?f=a", QDateTime::currentDateTime(), false});
+    historyStore.point(store.get());
     std::unique_ptr<QWidget> content(app::windowContentFromLibrary());
+    historyStore.point(nullptr);
     auto* shell = dynamic_cast<MainWindowContent*>(content.get());
     ASSERT_NE(shell, nullptr);
     EXPECT_EQ(shell->root()->selectedIndex(), kCreatedLinksIndex);
+    auto* created = qobject_cast<ListScreen*>(shell->root()->screen());
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->entryBoxes().size(), 1);
 }
 
 #ifdef ORVELLE_BINARY

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace orvelle::ui {
 namespace {
 
@@ -30,11 +32,11 @@ protected:
         platform::ServiceRegistry::instance().set<platform::PlatformProfile>(
             std::make_shared<platform::PlatformProfile>(platform::PlatformProfile{platform::OsFamily::linuxDesktop, 6, {}}));
         ASSERT_TRUE(database_.isValid());
-        historyStore.reset(new HistoryStore(ObjectDatabase::open(database_.path())));
+        store = std::make_unique<HistoryStore>(ObjectDatabase::open(database_.path()));
     }
     void TearDown() override
     {
-        historyStore.reset();
+        store.reset();
         platform::ServiceRegistry::instance().clear();
         l10n::installWindowTexts(QStringLiteral("en"));
     }
@@ -51,6 +53,7 @@ protected:
     // each test.
     Session session_;
     QTemporaryDir database_;
+    std::unique_ptr<HistoryStore> store;
 };
 
 TEST_F(PageLanguagesTest, TheNewPagesSpeakTheRunsLanguage)
@@ -75,7 +78,7 @@ TEST_F(PageLanguagesTest, TheNewPagesSpeakTheRunsLanguage)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
         appState().locale = Locale{QString::fromLatin1(c.language), {}};
-        MainWindowContent app;
+        MainWindowContent app(*store);
 
         app.root()->select(kSettingsIndex);
         auto* settings = qobject_cast<SettingsScreen*>(app.root()->screen());

@@ -148,23 +148,5 @@ TEST(ScreenRulesTest, TheEmptyColumnSitsInTheMiddleOfTheUpperPartOfThePage)
     }
 }
 
-TEST(ScreenRulesTest, CardContentDiffersWheneverAFieldDoes)
-{
-    const QString base = boxContent({QString("/a"), QString("https://l")});
-    EXPECT_EQ(boxContent({QString("/a"), QString("https://l")}), base);
-    const QString others[] = {
-        boxContent({QString("/b"), QString("https://l")}),
-        boxContent({std::nullopt, QString("https://l")}),
-        boxContent({QString(""), QString("https://l")}),
-        boxContent({QString("/a"), std::nullopt}),
-        // Text moved from one field into the next.
-        boxContent({QString("/a;"), QString("ttps://l")}),
-        boxContent({QString("/a"), QString("https://l"), QString("1")}),
-    };
-    for (const QString& other : others)
-        EXPECT_NE(other, base) << other.toStdString();
-    EXPECT_NE(boxContent({std::nullopt}), boxContent({QString("")}));
-}
-
 }  // namespace
 }  // namespace orvelle::ui
