@@ -73,7 +73,8 @@ protected:
             return converted;
         };
         connect(&store_, changed, this, [this, rows](const QList<Entity>& list) { setRows(rows(list)); });
-        readFirst([this, read, rows] { return rows((store_.*read)()); });
+        HistoryStore& store = store_;
+        readFirst([&store, read, rows] { return rows((store.*read)()); });
     }
 
     static QVariant value(const std::optional<QString>& text) { return text ? QVariant(*text) : QVariant(); }

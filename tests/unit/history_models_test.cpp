@@ -82,7 +82,7 @@ protected:
 
     QString folder() const { return root() + QStringLiteral("/database"); }
 
-    static CreatedLink created(const QString& path, int minute, std::optional<bool> inParent = false)
+    static CreatedLink created(const QString& path, qint64 minute, std::optional<bool> inParent = false)
     {
         return {0, path, QStringLiteral("https://orvelle.app/link?f=") + path.section(QLatin1Char('/'), -1),
                 QDateTime::fromSecsSinceEpoch(1'700'000'000 + 60 * minute), inParent};
