@@ -154,7 +154,7 @@ private:
             try {
                 co_return co_await std::move(inner);
             } catch (...) {
-                co_return nullptr;
+                co_return std::unique_ptr<HistoryStore>();
             }
         };
         std::unique_ptr<HistoryStore> store = QCoro::waitFor(wrapper(std::move(task)));
