@@ -22,7 +22,7 @@ struct Locale {
 // What the current request makes the process do. Code switches on the declared order.
 enum class AppMode { createLink, resolveLinkSuccess, resolveLinkFail, launchUI, installOrUpdate };
 
-// A one-shot request to the window: open the settings, or the last created links.
+// What a notification click asks of the window: open the settings, or the last created links.
 enum class AppAction { none, navigateSettings, navigateCreatedLinks };
 
 // How a resolved file is opened.
@@ -70,6 +70,8 @@ using CloudDrivePathMap = QMap<QString, QStringList>;
 struct AppState {
     AppState();
 
+    // A click's request that came before there was a window to ask; served once the window's
+    // content is made.
     AppAction appAction = AppAction::none;
     QString channel;
     QString macUpdateUrl;
