@@ -1,6 +1,5 @@
 #include "app.h"
 
-#include "session.h"
 #include "window_content.h"
 
 #include "models/app_state.h"
@@ -138,7 +137,7 @@ WindowContentMaker& contentMaker()
     return maker;
 }
 
-void onNotificationClicked(const NotificationEvent& event)
+void onNotificationClicked(const NotificationEvent& event, WindowContentRequests& content)
 {
     if (event.payload == QLatin1String(notifications::kNavigateSettingsPayload)) {
         appState().appAction = AppAction::navigateSettings;
@@ -149,7 +148,7 @@ void onNotificationClicked(const NotificationEvent& event)
     }
     // Without a window yet, nobody hears it: the request waits in the application state for the
     // shell's first build.
-    emit windowContentRequests().rebuildRequested();
+    emit content.rebuildRequested();
 }
 
 }  // namespace
@@ -157,11 +156,6 @@ void onNotificationClicked(const NotificationEvent& event)
 void setWindowContentMaker(WindowContentMaker maker)
 {
     contentMaker() = std::move(maker);
-}
-
-WindowContentRequests& windowContentRequests()
-{
-    return Session::current().clicks.windowContent;
 }
 
 QWidget* windowContentFromLibrary()
@@ -179,19 +173,20 @@ QWidget* windowContentFromLibrary()
     return make();
 }
 
-void frameWindow(platform::WindowManager& windows)
+bool frameWindow(platform::WindowManager& windows)
 {
-    bool& framed = Session::current().clicks.windowFramed;
-    if (framed || !contentMaker())
-        return;
-    framed = true;
+    if (!contentMaker())
+        return false;
     // The content's first build serves a click that came before the window did.
     windows.setContent(contentMaker()());
+    return true;
 }
 
-void startUserInterface()
+void startUserInterface(WindowContentRequests& content)
 {
-    notifications::NotificationCallback callback = onNotificationClicked;
+    notifications::NotificationCallback callback = [&content](const NotificationEvent& event) {
+        onNotificationClicked(event, content);
+    };
     failure::start(QStringLiteral("registerNotificationCallback"),
                    notifications::registerNotificationCallback(std::move(callback)));
 }

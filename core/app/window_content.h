@@ -21,9 +21,6 @@ signals:
     void rebuildRequested();
 };
 
-// The running session's; the content connects to it when it is made.
-WindowContentRequests& windowContentRequests();
-
 using WindowContentMaker = std::function<QWidget*()>;
 
 // Set once by the host (and by tests) before the core runs. Without a maker the window stays

@@ -1,12 +1,13 @@
 #include "ui/shell/main_window_content.h"
 
+#include "app/core.h"
 #include "app/window_content.h"
 #include "orvelle/build_settings.h"
 #include "platform/appearance.h"
 #include "platform/handover.h"
 #include "platform/runtime/service_registry.h"
-#include "ui/l10n/window_texts.h"
 #include "storage/history_store.h"
+#include "ui/l10n/window_texts.h"
 #include "ui/screens/about_screen.h"
 #include "ui/screens/changelog_screen.h"
 #include "ui/screens/cloud_provider_screen.h"
@@ -81,7 +82,7 @@ MainWindowContent::MainWindowContent(QWidget* parent)
     layout->addWidget(root_);
     connect(root_, &Root::helpRequested, this, [] { startOpening(build::kFaqUrl); });
     connect(root_, &Root::makerRequested, this, [] { startOpening(build::kMakerUrl); });
-    connect(&app::windowContentRequests(), &app::WindowContentRequests::rebuildRequested, this,
+    connect(&Core::current().windowContent(), &app::WindowContentRequests::rebuildRequested, this,
             &MainWindowContent::rebuild);
 }
 
