@@ -26,7 +26,7 @@ namespace {
 orvelle::host::RunWithWindow* runWithWindowFromLibrary()
 {
     const std::optional<orvelle::platform::CodeLocation> core =
-        orvelle::platform::locateCode(reinterpret_cast<const void*>(&orvelle::exitProcess));
+        orvelle::platform::locateCode(reinterpret_cast<const void*>(&orvelle::startOverWithWindow));
     if (!core)
         return nullptr;
     QLibrary library(QFileInfo(core->image).absolutePath() + QStringLiteral("/OrvelleWindowRun"));

@@ -1,6 +1,5 @@
 #include "app.h"
 
-#include "session.h"
 #include "window_content.h"
 
 #include "models/app_state.h"
@@ -17,7 +16,6 @@
 #include <QLibrary>
 
 #include <stdexcept>
-#include <utility>
 
 namespace orvelle::app {
 
@@ -140,21 +138,21 @@ WindowContentMaker& contentMaker()
 }
 
 // Asks the window's content for the page; what asks for none is a click without a page of its own.
-void requestPage(AppAction action)
+void requestPage(WindowContentRequests& content, AppAction action)
 {
     switch (action) {
         case AppAction::navigateSettings:
-            emit windowContentRequests().settingsRequested();
+            emit content.settingsRequested();
             break;
         case AppAction::navigateCreatedLinks:
-            emit windowContentRequests().createdLinksRequested();
+            emit content.createdLinksRequested();
             break;
         case AppAction::none:
             break;
     }
 }
 
-void onNotificationClicked(const NotificationEvent& event)
+void onNotificationClicked(const NotificationEvent& event, WindowContentRequests& content)
 {
     AppAction action = AppAction::none;
     if (event.payload == QLatin1String(notifications::kNavigateSettingsPayload)) {
@@ -165,9 +163,9 @@ void onNotificationClicked(const NotificationEvent& event)
         logInfo(QStringLiteral("Notification click opens the last created links"));
     }
     // Without a window yet, nobody would hear it: the request waits in the application state
-    // until the content is made.
-    if (Session::current().clicks.windowFramed)
-        requestPage(action);
+    // for the content, which opens on that page.
+    if (content.heard())
+        requestPage(content, action);
     else if (action != AppAction::none)
         appState().appAction = action;
 }
@@ -177,11 +175,6 @@ void onNotificationClicked(const NotificationEvent& event)
 void setWindowContentMaker(WindowContentMaker maker)
 {
     contentMaker() = std::move(maker);
-}
-
-WindowContentRequests& windowContentRequests()
-{
-    return Session::current().clicks.windowContent;
 }
 
 QWidget* windowContentFromLibrary()
@@ -199,20 +192,19 @@ QWidget* windowContentFromLibrary()
     return make();
 }
 
-void frameWindow(platform::WindowManager& windows)
+bool frameWindow(platform::WindowManager& windows)
 {
-    bool& framed = Session::current().clicks.windowFramed;
-    if (framed || !contentMaker())
-        return;
-    framed = true;
+    if (!contentMaker())
+        return false;
     windows.setContent(contentMaker()());
-    // A click that came before the window did.
-    requestPage(std::exchange(appState().appAction, AppAction::none));
+    return true;
 }
 
-void startUserInterface()
+void startUserInterface(WindowContentRequests& content)
 {
-    notifications::NotificationCallback callback = onNotificationClicked;
+    notifications::NotificationCallback callback = [&content](const NotificationEvent& event) {
+        onNotificationClicked(event, content);
+    };
     failure::start(QStringLiteral("registerNotificationCallback"),
                    notifications::registerNotificationCallback(std::move(callback)));
 }

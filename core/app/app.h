@@ -16,11 +16,14 @@ namespace orvelle::app {
 // work (launchUI) it is, and the cloud drives the window lists are looked up first.
 QCoro::Task<RequestOutcome> finishRequest(Request request);
 
-// Makes the user interface ready to answer notification clicks; builds no widget, as most runs
-// are headless.
-void startUserInterface();
-// Builds the window's content and hands it to the host's window (a run that shows it).
-void frameWindow(platform::WindowManager& windows);
+class WindowContentRequests;
+
+// Makes the user interface ready to answer notification clicks, which reach the window's content
+// through content; builds no widget, as most runs are headless.
+void startUserInterface(WindowContentRequests& content);
+// Builds the window's content and hands it to the host's window (a run that shows it); false
+// where the host named no maker.
+bool frameWindow(platform::WindowManager& windows);
 
 // A headless run started from a terminal also says there what it did.
 void tellTerminal(const QString& outcome);

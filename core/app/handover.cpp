@@ -1,118 +1,100 @@
 #include "handover.h"
 
-#include "app.h"
+#include "diagnostics/failure.h"
 #include "platform/app_links.h"
 #include "platform/handover.h"
-#include "platform/platform_profile.h"
-#include "platform/runtime/service_registry.h"
 #include "platform/runtime/sleep.h"
-#include "diagnostics/failure.h"
-#include "parser.h"
-#include "requests.h"
-#include "session.h"
+#include "request_queue.h"
 
 #include <utility>
 
 namespace orvelle::handover {
 
-namespace {
-
-Session::HandOvers& state()
+HandOvers::HandOvers(requests::RequestQueue& queue, Handler handle, std::chrono::milliseconds hostStartDelay)
+    : queue_(queue), handle_(std::move(handle)), startDelay_(hostStartDelay)
 {
-    return Session::current().handOvers;
 }
 
-QCoro::Task<> handleRequest(QStringList arguments)
+HandOvers::~HandOvers()
 {
-    const Request request = co_await parser::readRequest(arguments);
-    co_await app::finishRequest(request);
+    // The host's hand-overs and the system's links would otherwise still come to a core that is
+    // gone.
+    QObject::disconnect(following_);
+    QObject::disconnect(linkSubscription_);
 }
 
 // A link's failure is the stream's, in the stream's wording, and does not hold up the next one.
-void enqueueStreamLink(const QString& link)
+void HandOvers::enqueueStreamLink(const QString& link)
 {
-    requests::Unit unit = [link]() { return handleRequest({link}); };
-    requests::enqueue(failure::Operation::stream(QStringLiteral("uriLinkStream")), std::move(unit),
-                      failure::Report::withoutWaiting);
+    requests::Unit unit = [this, link]() { return handle_({link}); };
+    queue_.enqueue(failure::Operation::stream(QStringLiteral("uriLinkStream")), std::move(unit),
+                   failure::Report::withoutWaiting);
 }
 
-void queueRequest(const QStringList& items)
+void HandOvers::queueRequest(const QStringList& items)
 {
     // What escapes the parse's and the mode handling's own guards is the mode handling's.
-    requests::enqueue(QStringLiteral("showAppWindow"), [items]() { return handleRequest(items); });
+    queue_.enqueue(QStringLiteral("showAppWindow"), [this, items]() { return handle_(items); });
 }
 
 // Queued like any batch, in case start-up leaves it; it does nothing once start-up took it.
-QCoro::Task<> handleLateFirstBatch(QStringList files)
+QCoro::Task<> HandOvers::handleLateFirstBatch(QStringList files)
 {
-    if (!std::exchange(state().lateFirstBatch, std::nullopt))
+    if (!std::exchange(lateFirstBatch_, std::nullopt))
         co_return;
-    co_await handleRequest(std::move(files));
+    co_await handle_(std::move(files));
 }
 
-void takeHandOver(const QStringList& files)
+void HandOvers::takeHandOver(const QStringList& files)
 {
-    Session::HandOvers& s = state();
     // The batch start-up took may come once more as a hand-over; handled once is enough.
-    const bool takenAlready = s.takenByStartup == files;
-    s.takenByStartup.reset();
+    const bool takenAlready = takenByStartup_ == files;
+    takenByStartup_.reset();
     if (takenAlready)
         return;
-    if (std::exchange(s.firstBatchAwaited, false)) {
-        s.lateFirstBatch = files;
-        requests::enqueue(QStringLiteral("showAppWindow"), [files]() { return handleLateFirstBatch(files); });
+    if (std::exchange(firstBatchAwaited_, false)) {
+        lateFirstBatch_ = files;
+        queue_.enqueue(QStringLiteral("showAppWindow"), [this, files]() { return handleLateFirstBatch(files); });
         return;
     }
     queueRequest(files);
 }
 
-// From here on the host's hand-overs become requests of their own, for as long as the session.
-void followHandOvers(platform::HandOver& host)
+QCoro::Task<QStringList> HandOvers::startFiles(platform::HandOver& host, platform::AppLinks* links,
+                                               bool hostStillCollecting)
 {
-    Session::HandOvers& s = state();
-    if (!s.following)
-        s.following = QObject::connect(&host, &platform::HandOver::filesHandedOver, takeHandOver);
-}
-
-}  // namespace
-
-QCoro::Task<QStringList> startFiles()
-{
-    // A Mac host may still be collecting the documents the system opened us with. On Linux
-    // everything arrives as the program's arguments, so waiting would only slow every run.
-    const auto profile = platform::ServiceRegistry::instance().find<platform::PlatformProfile>();
-    if (!profile || profile->isMac())
-        co_await platform::sleepFor(state().startDelay);
-    auto host = platform::service<platform::HandOver>();
+    if (hostStillCollecting)
+        co_await platform::sleepFor(startDelay_);
     QStringList result;
-    auto links = platform::ServiceRegistry::instance().find<platform::AppLinks>();
     const std::optional<QString> initial = links ? links->initialLink() : std::nullopt;
     if (initial) {
         result.append(*initial);
-    } else if (const std::optional<QStringList>& files = host->startFiles()) {
+    } else if (const std::optional<QStringList>& files = host.startFiles()) {
         result = *files;
-        state().takenByStartup = *files;
+        takenByStartup_ = *files;
     } else {
-        state().firstBatchAwaited = true;
+        firstBatchAwaited_ = true;
     }
-    // In the same step as the start files are read, so that no hand-over falls in between.
-    followHandOvers(*host);
+    // In the same step as the start files are read, so that no hand-over falls in between; from
+    // here on the host's hand-overs become requests of their own, for as long as the core.
+    if (!following_)
+        following_ = QObject::connect(&host, &platform::HandOver::filesHandedOver,
+                                      [this](const QStringList& files) { takeHandOver(files); });
     co_return result;
 }
 
-std::optional<QStringList> takeLateFirstBatch()
+std::optional<QStringList> HandOvers::takeLateFirstBatch()
 {
-    Session::HandOvers& s = state();
-    s.firstBatchAwaited = false;
-    return std::exchange(s.lateFirstBatch, std::nullopt);
+    firstBatchAwaited_ = false;
+    return std::exchange(lateFirstBatch_, std::nullopt);
 }
 
-void followLinks()
+void HandOvers::followLinks(platform::AppLinks* links)
 {
-    auto links = platform::ServiceRegistry::instance().find<platform::AppLinks>();
-    if (!links || state().linkSubscription)
+    if (!links || linkSubscription_)
         return;
-    state().linkSubscription = QObject::connect(links.get(), &platform::AppLinks::linkReceived, enqueueStreamLink);
+    linkSubscription_ = QObject::connect(links, &platform::AppLinks::linkReceived,
+                                         [this](const QString& link) { enqueueStreamLink(link); });
 }
 
 }  // namespace orvelle::handover

@@ -1,28 +1,31 @@
 #include "main.h"
 
 #include "app.h"
-#include "start_up.h"
+#include "core.h"
+#include "diagnostics/failure.h"
+#include "diagnostics/logger.h"
+#include "diagnostics/reporting.h"
+#include "drives/cloud_drive.h"
+#include "files/file.h"
+#include "handover.h"
 #include "models/app_state.h"
+#include "notifications/notifications.h"
 #include "orvelle/build_settings.h"
+#include "parser.h"
+#include "platform/app_links.h"
 #include "platform/clipboard.h"
 #include "platform/diagnostics.h"
+#include "platform/handover.h"
+#include "platform/platform_profile.h"
 #include "platform/runtime/service_registry.h"
 #include "platform/single_window.h"
 #include "platform/terminal.h"
 #include "platform/window_manager.h"
 #include "platform/window_run.h"
-#include "drives/cloud_drive.h"
-#include "diagnostics/failure.h"
-#include "files/file.h"
-#include "storage/history_store.h"
-#include "handover.h"
-#include "diagnostics/logger.h"
-#include "parser.h"
-#include "diagnostics/reporting.h"
-#include "requests.h"
-#include "session.h"
+#include "request_queue.h"
 #include "settings/settings.h"
-#include "notifications/notifications.h"
+#include "start_up.h"
+#include "storage/history_store.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -36,11 +39,36 @@ namespace orvelle {
 
 using namespace std::chrono_literals;
 
+namespace {
+
+// Loading the settings into the application state, as a step the failure guard can watch.
+QCoro::Task<> loadSettingsStep()
+{
+    loadSettings();
+    co_return;
+}
+
+// The process's core: made by the entry, never destroyed, as nothing in it needs tearing down at
+// the process's end.
+Core* processCore = nullptr;
+
+}  // namespace
+
 QCoro::Task<> main(QStringList arguments, StartUp& startUp)
 {
-    // Made once and never destroyed: the session lives as long as the process, and nothing in
-    // it needs tearing down at its end.
-    [[maybe_unused]] static const Session* const session = new Session();
+    if (!processCore)
+        processCore = new Core();
+    co_await processCore->main(std::move(arguments), startUp);
+}
+
+void startOverWithWindow()
+{
+    if (processCore)
+        processCore->startOverWithWindow();
+}
+
+QCoro::Task<> Core::main(QStringList arguments, StartUp& startUp)
+{
     // Asked from a terminal for help, the version, or with an option that does not exist: the
     // answer goes there, and nothing else happens.
     if (platform::terminal::isAttached()) {
@@ -53,25 +81,17 @@ QCoro::Task<> main(QStringList arguments, StartUp& startUp)
     startUp.begin(parser::headlessWork(arguments));
     // The log is not open yet, so a failure's line reaches standard output only; reporting has
     // not started either.
-    QCoro::Task<bool> loading = failure::guarded(QStringLiteral("init"), init(), failure::Report::none);
+    QCoro::Task<bool> loading = failure::guarded(QStringLiteral("init"), loadSettingsStep(), failure::Report::none);
     if (!co_await std::move(loading)) {
         exitProcess();
         co_return;
     }
     // Named, not a temporary: g++ 12 destroys temporaries inside a co_await expression twice.
-    Reporting::AppRunner appRunner = [arguments, &startUp]() { return run(arguments, startUp); };
+    Reporting::AppRunner appRunner = [this, arguments, &startUp]() { return run(arguments, startUp); };
     co_await Reporting::init(std::move(appRunner));
 }
 
-QCoro::Task<> init()
-{
-    loadSettings();
-    co_return;
-}
-
-namespace {
-
-QCoro::Task<> watchdogFired()
+QCoro::Task<> Core::watchdogFired()
 {
     const QString message = QStringLiteral("App not responding after 40 seconds, exiting");
     logError(message);
@@ -79,24 +99,23 @@ QCoro::Task<> watchdogFired()
     exitProcess();
 }
 
-void armWatchdog()
+void Core::armWatchdog()
 {
-    Session& session = Session::current();
-    // Timed on the session's own object: the watchdog goes with the session it watches.
-    QTimer::singleShot(session.options.watchdogDuration, &session.ending.timers, [] {
+    // Timed on the core's own object: the watchdog goes with the core it watches.
+    QTimer::singleShot(options.watchdogDuration, &timers_, [this] {
         // Whatever goes wrong on the way, the watchdog still ends the run.
-        if (!appState().windowShown && appState().channel != QLatin1String("LOCAL"))
+        if (!state.windowShown && state.channel != QLatin1String("LOCAL"))
             failure::start(QStringLiteral("watchdog"), watchdogFired(), failure::Report::andWait,
-                           [] { exitProcess(); });
+                           [this] { exitProcess(); });
     });
 }
 
 // A run without a display connection has no window manager.
-QCoro::Task<> finishWithoutWindow(std::shared_ptr<platform::WindowManager> windows)
+QCoro::Task<> Core::finishWithoutWindow(std::shared_ptr<platform::WindowManager> windows)
 {
     // A headless process ends only when no hand-over is left waiting.
-    requests::release();
-    co_await requests::drained();
+    requests_.release();
+    co_await requests_.drained();
     // What the run copied has to stay pasteable once it is gone.
     if (auto clipboard = platform::ServiceRegistry::instance().find<platform::Clipboard>())
         co_await clipboard->settle();
@@ -105,16 +124,16 @@ QCoro::Task<> finishWithoutWindow(std::shared_ptr<platform::WindowManager> windo
     exitProcess();
 }
 
-QCoro::Task<> windowReady(Request request, bool startedEmpty)
+QCoro::Task<> Core::windowReady(Request request, bool startedEmpty)
 {
     // A start-up that had nothing to do takes the host's first batch as its request if it came
     // meanwhile: otherwise a Services request on a Mac, whose documents may reach the host after
     // start-up asked, would open the window and keep it open after the link is made.
     if (startedEmpty) {
-        if (std::optional<QStringList> late = handover::takeLateFirstBatch()) {
+        if (std::optional<QStringList> late = handOvers_.takeLateFirstBatch()) {
             // Logged under the name readers of the log know a late batch's parse by.
-            QCoro::Task<std::optional<Request>> parsing =
-                failure::guarded(QStringLiteral("parseMacOSArgs"), parser::readRequest(std::move(*late)));
+            QCoro::Task<std::optional<Request>> parsing = failure::guarded(
+                QStringLiteral("parseMacOSArgs"), parser::readRequest(std::move(*late), options.forceCrashDelay));
             if (std::optional<Request> parsed = co_await std::move(parsing))
                 request = std::move(*parsed);
         }
@@ -165,43 +184,36 @@ QCoro::Task<> windowReady(Request request, bool startedEmpty)
         co_return;
     }
     notifications::prepareForWindowRun();
-    requests::release();
-    handover::followLinks();
+    requests_.release();
+    handOvers_.followLinks(platform::ServiceRegistry::instance().find<platform::AppLinks>().get());
     const QSize size(800, 650);
     windows->setMinimumSize(size);
     windows->resize(size);
     windows->center();
-    app::frameWindow(*windows);
+    frameWindow(*windows);
     windows->show();
     windows->raise();
 }
 
-}  // namespace
-
-bool isProcessEnding()
-{
-    return Session::current().ending.processEnding;
-}
-
-namespace {
-
 // Collects the request (the arguments and what the host hands over) and opens the database and
 // the log for it.
-QCoro::Task<QStringList> openForRequest(QStringList list, StartUp& startUp)
+QCoro::Task<QStringList> Core::openForRequest(QStringList list, StartUp& startUp)
 {
-    const QStringList handedOver = co_await handover::startFiles();
+    auto& registry = platform::ServiceRegistry::instance();
+    const auto profile = registry.find<platform::PlatformProfile>();
+    QCoro::Task<QStringList> taking = handOvers_.startFiles(
+        *registry.get<platform::HandOver>(), registry.find<platform::AppLinks>().get(), !profile || profile->isMac());
+    const QStringList handedOver = co_await std::move(taking);
     list += handedOver;
     startUp.requestKnown(parser::headlessWork(list), appState().openFilesWith != FileOpenType::openInApp);
     co_await startUp.openStorageAndLog();
     co_return list;
 }
 
-}  // namespace
-
-QCoro::Task<> run(QStringList arguments, StartUp& startUp)
+QCoro::Task<> Core::run(QStringList arguments, StartUp& startUp)
 {
     armWatchdog();
-    requests::hold();
+    requests_.hold();
 
     QCoro::Task<std::optional<QStringList>> opening =
         failure::guarded(QStringLiteral("init"), openForRequest(arguments, startUp));
@@ -214,15 +226,19 @@ QCoro::Task<> run(QStringList arguments, StartUp& startUp)
     logInfo(QStringLiteral("Orvelle %1 started").arg(QString::fromUtf8(build::kVersion)));
     platform::diagnostics::setWarningSink([](const QString& message) { logWarning(message); });
 
-    const Request parsed = co_await parser::readRequest(list, true);
+    QCoro::Task<std::optional<Request>> reading = parser::tryReadRequest(list, options.forceCrashDelay);
+    const std::optional<Request> read = co_await std::move(reading);
+    if (!read)
+        exitProcess();
     if (isProcessEnding())
         co_return;
+    const Request& parsed = *read;
     if (parsed.appMode == AppMode::installOrUpdate) {
         exitProcess();
         co_return;
     }
 
-    app::startUserInterface();
+    startUserInterface();
 
     // Logged under the name readers of the log know this step by.
     QCoro::Task<bool> notifying = failure::guarded(QStringLiteral("initToasts"), notifications::initNotifications());
@@ -231,10 +247,28 @@ QCoro::Task<> run(QStringList arguments, StartUp& startUp)
 
     // The window-ready step runs once this step is over, on the next turn of the event loop.
     // Nobody awaits it; a failure in it must still end the run.
-    QTimer::singleShot(0, QCoreApplication::instance(), [parsed, startedEmpty = list.isEmpty()] {
+    QTimer::singleShot(0, &timers_, [this, parsed, startedEmpty = list.isEmpty()] {
         failure::start(QStringLiteral("windowReady"), windowReady(parsed, startedEmpty), failure::Report::andWait,
-                       [] { exitProcess(); });
+                       [this] { exitProcess(); });
     });
+}
+
+QCoro::Task<> Core::handleRequest(QStringList arguments)
+{
+    QCoro::Task<Request> reading = parser::readRequest(std::move(arguments), options.forceCrashDelay);
+    const Request request = co_await std::move(reading);
+    co_await app::finishRequest(request);
+}
+
+void Core::startUserInterface()
+{
+    app::startUserInterface(windowContent_);
+}
+
+void Core::frameWindow(platform::WindowManager& windows)
+{
+    if (!windowFramed_)
+        windowFramed_ = app::frameWindow(windows);
 }
 
 namespace {
@@ -250,7 +284,7 @@ void writeOut()
 
 }  // namespace
 
-void startOverWithWindow()
+void Core::startOverWithWindow()
 {
     auto windowRun = platform::ServiceRegistry::instance().find<platform::WindowRun>();
     if (!windowRun || isProcessEnding())
@@ -260,12 +294,11 @@ void startOverWithWindow()
     logError(QStringLiteral("Could not start over with a window: ") + windowRun->startOver());
 }
 
-void exitProcess(int status)
+void Core::exitProcess(int status)
 {
-    bool& ending = Session::current().ending.processEnding;
-    if (ending)
+    if (processEnding_)
         return;
-    ending = true;
+    processEnding_ = true;
     writeOut();
     QCoreApplication::exit(status);
 }

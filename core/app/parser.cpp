@@ -1,17 +1,16 @@
 #include "parser.h"
 
-#include "main.h"
-#include "session.h"
-#include "models/app_state.h"
-#include "orvelle/build_settings.h"
-#include "platform/runtime/sleep.h"
-#include "platform/runtime/display_choice.h"
-#include "platform/terminal.h"
 #include "diagnostics/failure.h"
-#include "files/file.h"
-#include "links/link.h"
 #include "diagnostics/logger.h"
 #include "diagnostics/reporting.h"
+#include "files/file.h"
+#include "links/link.h"
+#include "main.h"
+#include "models/app_state.h"
+#include "orvelle/build_settings.h"
+#include "platform/runtime/display_choice.h"
+#include "platform/runtime/sleep.h"
+#include "platform/terminal.h"
 
 #include <QCommandLineParser>
 
@@ -225,7 +224,7 @@ QCoro::Task<> parsePaths(Request& request, QString target, QStringList positiona
 
 // The parse itself; failures reach the caller. The request is filled in as the parse goes, so
 // that what a guarded step left stays when the step fails.
-QCoro::Task<> parseRequest(Request& request, QStringList arguments)
+QCoro::Task<> parseRequest(Request& request, QStringList arguments, std::chrono::milliseconds forceCrashDelay)
 {
     if (arguments.contains(QStringLiteral("-ToastActivated")) && arguments.contains(QStringLiteral("-Embedding")))
         co_return;
@@ -233,7 +232,7 @@ QCoro::Task<> parseRequest(Request& request, QStringList arguments)
     const Options options = parseOptions(arguments, appState().updateUrl);
 
     if (options.forceCrash) {
-        co_await platform::sleepFor(Session::current().options.forceCrashDelay);
+        co_await platform::sleepFor(forceCrashDelay);
         throw std::runtime_error("Forced crash for testing");
     }
 
@@ -322,17 +321,23 @@ QCoro::Task<> parseRequest(Request& request, QStringList arguments)
 
 }  // namespace
 
-QCoro::Task<Request> readRequest(QStringList arguments, bool closeOnError)
+QCoro::Task<std::optional<Request>> tryReadRequest(QStringList arguments, std::chrono::milliseconds forceCrashDelay)
 {
     Request request;
     // The operation keeps the name under which its failures have always been logged.
-    QCoro::Task<bool> parsing = failure::guarded(QStringLiteral("_parseArgs"), parseRequest(request, arguments));
+    QCoro::Task<bool> parsing =
+        failure::guarded(QStringLiteral("_parseArgs"), parseRequest(request, arguments, forceCrashDelay));
     if (co_await std::move(parsing))
         co_return request;
-    if (closeOnError)
-        exitProcess();
+    co_return std::nullopt;
+}
+
+QCoro::Task<Request> readRequest(QStringList arguments, std::chrono::milliseconds forceCrashDelay)
+{
+    QCoro::Task<std::optional<Request>> reading = tryReadRequest(std::move(arguments), forceCrashDelay);
+    std::optional<Request> request = co_await std::move(reading);
     // A failed parse leaves no request behind: the window opens.
-    co_return Request();
+    co_return request ? std::move(*request) : Request();
 }
 
 }  // namespace orvelle::parser

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaMethod>
 #include <QObject>
 
 #include <functional>
@@ -15,16 +16,17 @@ namespace orvelle::app {
 class WindowContentRequests : public QObject {
     Q_OBJECT
 
+public:
+    // Whether a content follows the requests: from when it is made. A click that comes before
+    // waits in the application state (appAction), and the content opens on its page.
+    bool heard() const { return isSignalConnected(QMetaMethod::fromSignal(&WindowContentRequests::settingsRequested)); }
+
 signals:
-    // A notification click asks for the settings (a blocked extension's) or the last created
-    // links (a failed copy's). A click that came before the window is sent again once the content
-    // is made, so the window opens on that page.
+    // A notification click asks the open window for the settings (a blocked extension's) or the
+    // last created links (a failed copy's).
     void settingsRequested();
     void createdLinksRequested();
 };
-
-// The running session's; the content connects to it when it is made.
-WindowContentRequests& windowContentRequests();
 
 using WindowContentMaker = std::function<QWidget*()>;
 

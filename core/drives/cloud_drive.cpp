@@ -1,6 +1,6 @@
 #include "cloud_drive.h"
 
-#include "app/session.h"
+#include "app/core.h"
 #include "diagnostics/failure.h"
 #include "platform/path_service.h"
 #include "platform/platform_profile.h"
@@ -12,9 +12,9 @@ namespace orvelle::cloud_drive {
 
 namespace {
 
-Session::CloudDrives& cache()
+Core::CloudDrives& cache()
 {
-    return Session::current().cloudDrives;
+    return Core::current().cloudDrives;
 }
 
 bool cached()

@@ -1,6 +1,6 @@
 #include "l10n/catalogue.h"
 
-#include "app/session.h"
+#include "app/core.h"
 #include "orvelle/build_settings.h"
 #include "settings/settings.h"
 
@@ -62,7 +62,7 @@ namespace {
 // Loaded on first use, as a run that shows no notification never needs it.
 Catalogue& notificationCatalogue()
 {
-    std::unique_ptr<Catalogue>& catalogue = Session::current().notifications.texts;
+    std::unique_ptr<Catalogue>& catalogue = Core::current().notifications.texts;
     if (!catalogue)
         catalogue = std::make_unique<Catalogue>(QStringLiteral("orvelle_notifications"));
     return *catalogue;
@@ -71,7 +71,7 @@ Catalogue& notificationCatalogue()
 // Qt's own translations of its standard labels, from Qt's installation.
 Catalogue& pickerLabels()
 {
-    std::unique_ptr<Catalogue>& catalogue = Session::current().notifications.pickerLabels;
+    std::unique_ptr<Catalogue>& catalogue = Core::current().notifications.pickerLabels;
     if (!catalogue)
         catalogue = std::make_unique<Catalogue>(QStringLiteral("qtbase"),
                                                 QLibraryInfo::path(QLibraryInfo::TranslationsPath));

@@ -66,7 +66,7 @@ using CloudDrivePathMap = QMap<QString, QStringList>;
 
 // The application state: what lives as long as the process (the build facts, the copies of the
 // settings the window reads, the cloud drives the window shows, whether it was shown). The running
-// Session owns the one set; appState() reaches it.
+// core owns the one set; appState() reaches it.
 struct AppState {
     AppState();
 
@@ -86,7 +86,7 @@ struct AppState {
     std::optional<Locale> locale;
 };
 
-// The running session's application state; there is none without a session.
+// The running core's application state; there is none without a core.
 AppState& appState();
 
 // One request as the parse reads it from its arguments, with the first half of its work done:

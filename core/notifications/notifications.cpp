@@ -1,6 +1,6 @@
 #include "notifications.h"
 
-#include "app/session.h"
+#include "app/core.h"
 #include "diagnostics/logger.h"
 #include "l10n/catalogue.h"
 #include "platform/notification_service.h"
@@ -39,9 +39,9 @@ constexpr const char* kExecutableTitle = QT_TRANSLATE_NOOP("Notifications", "Exe
 constexpr const char* kExecutableBody = QT_TRANSLATE_NOOP(
     "Notifications", "%1 cannot be opened directly. Click to change this behavior in the Orvelle settings");
 
-Session::Notifications& posted()
+Core::Notifications& posted()
 {
-    return Session::current().notifications;
+    return Core::current().notifications;
 }
 
 std::shared_ptr<platform::NotificationService> notificationService()

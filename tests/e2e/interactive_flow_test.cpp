@@ -1,14 +1,14 @@
 // The parts of a request no outside program can answer: the user at the picker, and host
 // hand-overs racing the start-up. Driven through the same entry points the binary uses.
 #include "app/app.h"
-#include "link_fixture.h"
 #include "app/main.h"
-#include "app/start_up.h"
-#include "platform/handover.h"
-#include "fakes/recording_window_manager.h"
-#include "links/link.h"
 #include "app/parser.h"
-#include "app/requests.h"
+#include "app/request_queue.h"
+#include "app/start_up.h"
+#include "fakes/recording_window_manager.h"
+#include "link_fixture.h"
+#include "links/link.h"
+#include "platform/handover.h"
 #include "settings/settings.h"
 
 #include <QTest>
@@ -96,7 +96,7 @@ TEST_F(InteractiveFlowTest, HandOversArrivingDuringStartUpAreEachHandledOnceInOr
     platform::ServiceRegistry::instance().set<platform::WindowManager>(windows);
 
     StartUp startUp;
-    QCoro::Task<> started = run({}, startUp);
+    QCoro::Task<> started = session->run({}, startUp);
     // ...and, while start-up is still busy (it has taken the start files and follows the
     // hand-overs, but has not handled its request), hands it over once more, followed by two new
     // hand-overs, as the system delivers them.
@@ -112,8 +112,8 @@ TEST_F(InteractiveFlowTest, HandOversArrivingDuringStartUpAreEachHandledOnceInOr
                             QStringLiteral("Web link created")));
     // A headless process: the window was never shown, and it ends once nothing is waiting.
     EXPECT_THAT(windows->steps, ElementsAre(QStringLiteral("close")));
-    EXPECT_TRUE(requests::idle());
-    EXPECT_TRUE(isProcessEnding());
+    EXPECT_TRUE(session->requests().idle());
+    EXPECT_TRUE(session->isProcessEnding());
     EXPECT_EQ(host->startFiles(), std::optional<QStringList>(QStringList{c}));
 }
 
@@ -149,16 +149,16 @@ TEST_F(InteractiveFlowTest, TheHostsFirstBatchArrivingDuringAStartUpWithoutWorkI
         platform::ServiceRegistry::instance().set<platform::WindowManager>(windows);
 
         StartUp startUp;
-        QCoro::Task<> started = run(c.arguments, startUp);
+        QCoro::Task<> started = session->run(c.arguments, startUp);
         // ...and receives the batches while start-up is still busy with its request.
         for (const QStringList& batch : c.batches) host->handOver(batch);
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return isProcessEnding() || windows->steps.contains(QStringLiteral("show")); }, 20000));
+            [&] { return session->isProcessEnding() || windows->steps.contains(QStringLiteral("show")); }, 20000));
         awaitTask(std::move(started));
 
         ASSERT_THAT(windows->steps, ElementsAre(QStringLiteral("close")));
         EXPECT_EQ(clipboard->history(), c.copied);
-        EXPECT_TRUE(requests::idle());
+        EXPECT_TRUE(session->requests().idle());
     }
 }
 

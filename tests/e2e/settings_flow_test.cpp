@@ -1,18 +1,18 @@
 // The settings page and the runs it governs, across processes: what the page changes is obeyed
 // by the next headless run of the binary, and the notification of a blocked file leads to the
 // page with the extension list.
-#include "orvelle_process.h"
-#include "app/session.h"
+#include "app/core.h"
+#include "fakes/fake_path_service.h"
 #include "models/app_state.h"
+#include "orvelle_process.h"
 #include "platform/platform_profile.h"
 #include "platform/runtime/service_registry.h"
-#include "fakes/fake_path_service.h"
 #include "qt_printers.h"
 #include "settings/settings.h"
 #include "storage/history_store.h"
 #include "ui/screens/settings_screen.h"
-#include "ui/shell/navigation.h"
 #include "ui/shell/main_window_content.h"
+#include "ui/shell/navigation.h"
 #include "ui/shell/root.h"
 #include "ui/widgets/switch_button.h"
 #include "wait_for.h"
@@ -72,7 +72,7 @@ protected:
     }
 
     // The state a window process would hold, from when the stores are opened.
-    std::optional<Session> session_;
+    std::optional<Core> session_;
     std::unique_ptr<HistoryStore> store_;
 
     QString linkMadeByARun(const QString& path)

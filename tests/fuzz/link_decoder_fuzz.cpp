@@ -14,18 +14,18 @@
 //                                              anywhere else on the machine.
 // No path in a result holds a NUL. A broken invariant aborts, which the fuzzer reports.
 
-#include "platform/platform_profile.h"
-#include "platform/runtime/service_registry.h"
+#include "app/core.h"
+#include "diagnostics/logger.h"
 #include "fakes/fake_clipboard.h"
 #include "fakes/fake_file_manager.h"
 #include "fakes/fake_notification_service.h"
 #include "fakes/fake_path_service.h"
-#include "app/session.h"
-#include "storage/history_store.h"
 #include "links/link.h"
 #include "links/link_codec.h"
-#include "diagnostics/logger.h"
+#include "platform/platform_profile.h"
+#include "platform/runtime/service_registry.h"
 #include "settings/settings.h"
+#include "storage/history_store.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -166,7 +166,7 @@ private:
     }
 
     std::unique_ptr<QCoreApplication> app_;
-    Session session_;
+    Core session_;
     std::unique_ptr<HistoryStore> store_;
     QTemporaryDir dir_{QDir::tempPath() + QStringLiteral("/orvelle-link-fuzz-XXXXXX")};
     QString root_;

@@ -1,21 +1,21 @@
 // Renders every screen of the window in each language and theme into PNG files, against a
 // store filled the way a long-time user's is: long paths, entries with missing values, full
 // lists. Usage: orvelle_screenshots <output folder>
-#include "app/session.h"
+#include "app/core.h"
 #include "models/app_state.h"
 #include "platform/platform_profile.h"
 #include "platform/runtime/service_registry.h"
 #include "storage/history_store.h"
 #include "storage/object_database.h"
 #include "ui/screens/about_screen.h"
+#include "ui/screens/file_extensions_list.h"
 #include "ui/screens/issue_report_dialog.h"
 #include "ui/screens/legal_pages.h"
-#include "ui/shell/navigation.h"
+#include "ui/screens/settings_screen.h"
 #include "ui/shell/main_window_content.h"
+#include "ui/shell/navigation.h"
 #include "ui/shell/root.h"
 #include "ui/theme/theme.h"
-#include "ui/screens/file_extensions_list.h"
-#include "ui/screens/settings_screen.h"
 #include "ui/widgets/card_button.h"
 #include "ui/widgets/expandable_box.h"
 
@@ -172,7 +172,7 @@ int main(int argc, char* argv[])
     }
 
     // What the window reads of the process: its locale, the cloud drives, the settings copies.
-    Session session;
+    Core session;
     const char* screens[] = {"created", "opened", "relinked", "cloud", "settings", "changelog", "about"};
     int written = 0;
     for (const char* language : {"en", "de", "es"}) {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/session.h"
+#include "app/core.h"
+#include "diagnostics/logger.h"
+#include "fakes/fake_path_service.h"
 #include "platform/platform_profile.h"
 #include "platform/runtime/service_registry.h"
-#include "fakes/fake_path_service.h"
-#include "diagnostics/logger.h"
 #include "settings/settings.h"
 
 #include <QByteArray>
@@ -51,10 +51,10 @@ protected:
     }
 
     // What the test's session is made with.
-    virtual Session::Options sessionOptions() const { return {}; }
+    virtual Core::Options sessionOptions() const { return {}; }
 
     // Ends the test's session and starts a fresh one, as a new process would have it.
-    void restartSession(Session::Options options)
+    void restartSession(Core::Options options)
     {
         session.reset();
         session.emplace(std::move(options));
@@ -79,7 +79,7 @@ protected:
     }
 
     // What the core keeps between requests, fresh for each test.
-    std::optional<Session> session;
+    std::optional<Core> session;
 
 private:
     QTemporaryDir dir_;

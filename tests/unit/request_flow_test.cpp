@@ -1,25 +1,25 @@
 #include "app/app.h"
-#include "app/window_content.h"
+#include "app/core.h"
 #include "app/handover.h"
 #include "app/main.h"
-#include "app/session.h"
+#include "app/parser.h"
+#include "app/request_queue.h"
 #include "app/start_up.h"
+#include "app/window_content.h"
 #include "diagnostics/reporting.h"
 #include "drives/cloud_drive.h"
-#include "link_fixture.h"
 #include "fakes/fake_app_links.h"
-#include "platform/handover.h"
-#include "platform/single_window.h"
-#include "platform/runtime/qt_app_links.h"
-#include "platform/runtime/sleep.h"
 #include "fakes/recording_window_manager.h"
-#include "platform/window_manager.h"
+#include "link_fixture.h"
 #include "links/link.h"
 #include "orvelle/build_settings.h"
-#include "app/parser.h"
-#include "app/requests.h"
-#include "ui/shell/navigation.h"
+#include "platform/handover.h"
+#include "platform/runtime/qt_app_links.h"
+#include "platform/runtime/sleep.h"
+#include "platform/single_window.h"
+#include "platform/window_manager.h"
 #include "ui/shell/main_window_content.h"
+#include "ui/shell/navigation.h"
 #include "ui/shell/root.h"
 #include "ui/screens/file_extensions_list.h"
 #include "ui/screens/history_screen.h"
@@ -49,9 +49,9 @@ using ::testing::HasSubstr;
 class ParserTest : public testing::LinkTest {
 protected:
     // A forced crash fails at once.
-    Session::Options sessionOptions() const override
+    Core::Options sessionOptions() const override
     {
-        Session::Options options;
+        Core::Options options;
         options.forceCrashDelay = std::chrono::milliseconds(0);
         return options;
     }
@@ -527,8 +527,8 @@ TEST_F(ShellClickTest, ABlockedExtensionClickThatLaunchedTheRunOpensTheSettingsO
 {
     notifications->launch.launchedByClick = true;
     notifications->launch.payload = QString(orvelle::notifications::kNavigateSettingsPayload);
-    app::startUserInterface();
-    app::frameWindow(windows);
+    session->startUserInterface();
+    session->frameWindow(windows);
     ASSERT_NE(shell(), nullptr);
     EXPECT_EQ(shell()->selectedIndex(), ui::kSettingsIndex);
     EXPECT_NE(qobject_cast<ui::SettingsScreen*>(shell()->screen()), nullptr);
@@ -538,7 +538,7 @@ TEST_F(ShellClickTest, ABlockedExtensionClickThatLaunchedTheRunOpensTheSettingsO
     // is not framed twice.
     shell()->select(ui::kRelinkedPathsIndex);
     notifications->clickWithPayload(std::nullopt);
-    app::frameWindow(windows);
+    session->frameWindow(windows);
     EXPECT_EQ(shell()->selectedIndex(), ui::kRelinkedPathsIndex);
     EXPECT_EQ(windows.steps, QStringList{"setContent"});
 }
@@ -546,8 +546,8 @@ TEST_F(ShellClickTest, ABlockedExtensionClickThatLaunchedTheRunOpensTheSettingsO
 // A click reaches a window that is open already, where the user has moved to another page.
 TEST_F(ShellClickTest, OnlyTheSettingsAndCreatedLinksPayloadsMoveTheOpenWindow)
 {
-    app::startUserInterface();
-    app::frameWindow(windows);
+    session->startUserInterface();
+    session->frameWindow(windows);
     ASSERT_NE(shell(), nullptr);
     EXPECT_EQ(shell()->selectedIndex(), ui::kCreatedLinksIndex);
 
@@ -576,13 +576,13 @@ TEST_F(ShellClickTest, AClickThatCameBeforeTheWindowIsServedOnceTheWindowIsFrame
 {
     notifications->launch.launchedByClick = true;
     notifications->launch.payload = QString(orvelle::notifications::kNavigateCreatedLinksPayload);
-    app::startUserInterface();
+    session->startUserInterface();
     EXPECT_EQ(appState().appAction, AppAction::navigateCreatedLinks);
     // A later click before the window replaces it: the window opens where the last one asked.
     notifications->clickWithPayload(QString(orvelle::notifications::kNavigateSettingsPayload));
     EXPECT_EQ(appState().appAction, AppAction::navigateSettings);
 
-    app::frameWindow(windows);
+    session->frameWindow(windows);
     ASSERT_NE(shell(), nullptr);
     EXPECT_EQ(shell()->selectedIndex(), ui::kSettingsIndex);
     EXPECT_EQ(appState().appAction, AppAction::none);
@@ -593,8 +593,8 @@ TEST_F(ShellClickTest, AClickThatCameBeforeTheWindowIsServedOnceTheWindowIsFrame
 // dialog is closed.
 TEST_F(ShellClickTest, AClickWhileADialogOfThePageIsOpenSwitchesOnceItIsClosed)
 {
-    app::startUserInterface();
-    app::frameWindow(windows);
+    session->startUserInterface();
+    session->frameWindow(windows);
     shell()->select(ui::kSettingsIndex);
     auto* settingsPage = qobject_cast<ui::SettingsScreen*>(shell()->screen());
     ASSERT_NE(settingsPage, nullptr);
@@ -615,7 +615,7 @@ TEST_F(ShellClickTest, AClickWhileADialogOfThePageIsOpenSwitchesOnceItIsClosed)
 
 TEST(RequestQueueTest, UnitsRunOneAfterAnotherAndHoldingDefersThem)
 {
-    Session session;
+    requests::RequestQueue queue;
     QStringList order;
     auto unit = [&order](QString name) {
         return [&order, name]() -> QCoro::Task<> {
@@ -624,15 +624,15 @@ TEST(RequestQueueTest, UnitsRunOneAfterAnotherAndHoldingDefersThem)
             order << name + " end";
         };
     };
-    requests::hold();
-    requests::enqueue("a", unit("a"));
-    requests::enqueue("b", unit("b"));
+    queue.hold();
+    queue.enqueue("a", unit("a"));
+    queue.enqueue("b", unit("b"));
     EXPECT_TRUE(order.isEmpty());
-    EXPECT_FALSE(requests::idle());
-    requests::release();
-    awaitTask(requests::drained());
+    EXPECT_FALSE(queue.idle());
+    queue.release();
+    awaitTask(queue.drained());
     EXPECT_EQ(order, (QStringList{"a start", "a end", "b start", "b end"}));
-    EXPECT_TRUE(requests::idle());
+    EXPECT_TRUE(queue.idle());
 }
 
 // The core's end of the hand-over: the start files once, then each later hand-over as a request
@@ -645,6 +645,13 @@ protected:
         platform::ServiceRegistry::instance().set<platform::HandOver>(host);
         platform::ServiceRegistry::instance().set<platform::AppLinks>(links);
     }
+    // As start-up asks, with the links of our scheme registered at the time.
+    QStringList startFiles() { return awaitTask(session->handOvers().startFiles(*host, registeredLinks(), false)); }
+    void followLinks() { session->handOvers().followLinks(registeredLinks()); }
+    static platform::AppLinks* registeredLinks()
+    {
+        return platform::ServiceRegistry::instance().find<platform::AppLinks>().get();
+    }
     std::shared_ptr<platform::HandOver> host = std::make_shared<platform::HandOver>();
     std::shared_ptr<platform::testing::FakeAppLinks> links = std::make_shared<platform::testing::FakeAppLinks>();
 };
@@ -653,9 +660,9 @@ TEST_F(HandOverTest, WhatIsDroppedOntoTheWindowIsHandedOverLikeWhatTheSystemHand
 {
     const QString file = makeFile("users/user2/dropped.txt");
     // The window's run follows the hand-overs from its start-up on.
-    awaitTask(handover::startFiles());
+    startFiles();
     ui::MainWindowContent window(*store);
-    const auto drop = [&window](QMimeData& data) {
+    const auto drop = [this, &window](QMimeData& data) {
         // As the toolkit delivers a drop: the window takes the drag first, then what is dropped.
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&window, &enter);
@@ -663,7 +670,7 @@ TEST_F(HandOverTest, WhatIsDroppedOntoTheWindowIsHandedOverLikeWhatTheSystemHand
         QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&window, &event);
         EXPECT_TRUE(event.isAccepted());
-        awaitTask(requests::drained());
+        awaitTask(session->requests().drained());
     };
 
     QMimeData files;
@@ -703,7 +710,7 @@ TEST_F(HandOverTest, TheStartFilesAreTheOpeningLinkElseTheHostsLastHandOver)
         platform::ServiceRegistry::instance().set<platform::HandOver>(host);
         links->initial = c.initialLink;
         for (const QStringList& files : c.handedOver) host->handOver(files);
-        EXPECT_EQ(awaitTask(handover::startFiles()), c.startFiles);
+        EXPECT_EQ(startFiles(), c.startFiles);
     }
 }
 
@@ -714,23 +721,23 @@ TEST_F(HandOverTest, LaterHandOversAreRequestsOfTheirOwnAndTheStartBatchIsHandle
     const QString linkA = awaitTask(link::createRemoteUri(a, false));
     const QString linkB = awaitTask(link::createRemoteUri(b, false));
     host->handOver({a});
-    requests::hold();
-    ASSERT_EQ(awaitTask(handover::startFiles()), QStringList{a});
+    session->requests().hold();
+    ASSERT_EQ(startFiles(), QStringList{a});
 
     host->handOver({a});  // the start batch once more: start-up handles it
     host->handOver({b});
     host->handOver({});  // nothing handed over is no request
     host->handOver({a});  // after another batch it is a request again
-    requests::release();
-    awaitTask(requests::drained());
+    session->requests().release();
+    awaitTask(session->requests().drained());
     EXPECT_EQ(clipboard->history(), (QStringList{linkB, linkA}));
 
     // A link of our scheme is followed only once the window shows, and then is a request too.
     links->deliver(linkB);
-    EXPECT_TRUE(requests::idle());
-    handover::followLinks();
+    EXPECT_TRUE(session->requests().idle());
+    followLinks();
     links->deliver(linkB);
-    awaitTask(requests::drained());
+    awaitTask(session->requests().drained());
     ASSERT_EQ(historyStore->openedLinks().size(), 1);
     EXPECT_EQ(historyStore->openedLinks()[0].dstPath, b);
 }
@@ -741,11 +748,11 @@ TEST_F(HandOverTest, AnOpeningLinkLeavesTheHostsFilesToBeHandledWhenHandedOverAg
     const QString linkA = awaitTask(link::createRemoteUri(a, false));
     links->initial = link::httpsPrefix() + "?p=L3RtcA%3D%3D";
     host->handOver({a});
-    requests::hold();
-    ASSERT_EQ(awaitTask(handover::startFiles()), QStringList{*links->initial});
+    session->requests().hold();
+    ASSERT_EQ(startFiles(), QStringList{*links->initial});
     host->handOver({a});
-    requests::release();
-    awaitTask(requests::drained());
+    session->requests().release();
+    awaitTask(session->requests().drained());
     EXPECT_EQ(clipboard->history(), QStringList{linkA});
 }
 
@@ -772,15 +779,15 @@ TEST_F(HandOverTest, TheMacsLinksOpenTheRunOnceAndLaterOnesAreRequestsOfTheirOwn
     };
 
     deliver(linkA);
-    EXPECT_EQ(awaitTask(handover::startFiles()), QStringList{linkA});
+    EXPECT_EQ(startFiles(), QStringList{linkA});
     // Before the window shows, nothing follows the links yet; a document is the host's to hand over.
     deliver(linkB);
     deliver("file://" + a);
-    EXPECT_TRUE(requests::idle());
-    handover::followLinks();
+    EXPECT_TRUE(session->requests().idle());
+    followLinks();
     QCoreApplication::sendPostedEvents(macLinks.get(), QEvent::MetaCall);
     deliver(linkC);
-    awaitTask(requests::drained());
+    awaitTask(session->requests().drained());
 
     EXPECT_EQ(fileManager->shownItems, (QStringList{b, c}));
     EXPECT_TRUE(historyStore->createdLinks().isEmpty()) << "no link was taken for a path";
@@ -793,28 +800,28 @@ TEST_F(HandOverTest, ANewSessionStartsFromNothing)
 {
     const QString file = makeFile("users/user2/a.txt");
     bool ran = false;
-    requests::hold();
-    requests::enqueue("showAppWindow", [&ran]() -> QCoro::Task<> {
+    session->requests().hold();
+    session->requests().enqueue("showAppWindow", [&ran]() -> QCoro::Task<> {
         ran = true;
         co_return;
     });
-    awaitTask(handover::startFiles());
+    startFiles();
     host->handOver({file});
-    handover::followLinks();
-    ASSERT_FALSE(requests::idle());
+    followLinks();
+    ASSERT_FALSE(session->requests().idle());
     setDrives({{"Dropbox", {makeFolder("db")}}});
     ASSERT_FALSE(awaitTask(cloud_drive::getCloudDrivePaths()).isEmpty());
 
     session.reset();
     session.emplace();
 
-    ASSERT_TRUE(requests::idle());
+    ASSERT_TRUE(session->requests().idle());
     // The new session has not asked for its start files yet: hand-overs and links are not its own.
     host->handOver({file});
     links->deliver(link::httpsPrefix() + "?p=L3RtcA%3D%3D");
-    EXPECT_TRUE(requests::idle());
-    requests::enqueue("showAppWindow", []() -> QCoro::Task<> { co_return; });
-    awaitTask(requests::drained());
+    EXPECT_TRUE(session->requests().idle());
+    session->requests().enqueue("showAppWindow", []() -> QCoro::Task<> { co_return; });
+    awaitTask(session->requests().drained());
     EXPECT_FALSE(ran);
     EXPECT_TRUE(awaitTask(cloud_drive::getCloudDrivePaths()).isEmpty());
     EXPECT_TRUE(clipboard->history().isEmpty());
@@ -849,9 +856,9 @@ protected:
     }
 
     // A run's watchdog fires only in the test that asks for it; no cloud drive is looked for.
-    Session::Options sessionOptions() const override
+    Core::Options sessionOptions() const override
     {
-        Session::Options options;
+        Core::Options options;
         options.watchdogDuration = std::chrono::hours(24);
         options.cloudDrivePaths = CloudDrivePathMap();
         return options;
@@ -878,11 +885,11 @@ TEST_F(UnawaitedFailureTest, AFailingWindowReadyStepIsLoggedReportedAndEndsThePr
     const QString file = makeFile("users/user2/a.txt");
     window->failingStep = "close";
     StartUp startUp;
-    QCoro::Task<> started = run({file}, startUp);
+    QCoro::Task<> started = session->run({file}, startUp);
     EXPECT_EQ(eventLoopUntilProcessEnds(), 0);
     awaitTask(std::move(started));
 
-    EXPECT_TRUE(isProcessEnding());
+    EXPECT_TRUE(session->isProcessEnding());
     ASSERT_EQ(historyStore->createdLinks().size(), 1);
     EXPECT_EQ(clipboard->text(), historyStore->createdLinks()[0].createdLink);
     EXPECT_EQ(window->steps, QStringList{"close"});
@@ -896,7 +903,7 @@ TEST_F(UnawaitedFailureTest, ANotificationServiceThatCannotStartIsLoggedReported
     const QString file = makeFile("users/user2/a.txt");
     notifications->failInitialize = true;
     StartUp startUp;
-    QCoro::Task<> started = run({file}, startUp);
+    QCoro::Task<> started = session->run({file}, startUp);
     EXPECT_EQ(eventLoopUntilProcessEnds(), 0);
     awaitTask(std::move(started));
 
@@ -936,12 +943,12 @@ TEST_F(UnawaitedFailureTest, AFailingWatchdogStepIsLoggedReportedAndStillEndsThe
     auto openWindow = std::make_shared<SilentOpenWindow>();
     platform::ServiceRegistry::instance().set<platform::SingleWindow>(openWindow);
     failNextReport = true;
-    Session::Options options = sessionOptions();
+    Core::Options options = sessionOptions();
     options.watchdogDuration = std::chrono::milliseconds(0);
     restartSession(options);
     appState().channel = QStringLiteral("RELEASE");
     StartUp startUp;
-    QCoro::Task<> started = run({}, startUp);
+    QCoro::Task<> started = session->run({}, startUp);
     EXPECT_EQ(eventLoopUntilProcessEnds(), 0);
     awaitTask(std::move(started));
     // Where the watchdog caught the start-up decides whether it got as far as the window-ready
@@ -955,7 +962,7 @@ TEST_F(UnawaitedFailureTest, AFailingWatchdogStepIsLoggedReportedAndStillEndsThe
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->steps.contains("close"); }));
     }
 
-    EXPECT_TRUE(isProcessEnding());
+    EXPECT_TRUE(session->isProcessEnding());
     const std::string log = logText().toStdString();
     EXPECT_THAT(log, HasSubstr("[E] App not responding after 40 seconds, exiting\n"));
     EXPECT_THAT(log, HasSubstr("[E] Error during watchdog with the report could not be written\nstackTrace: "));
@@ -966,21 +973,21 @@ TEST_F(UnawaitedFailureTest, AFailingWatchdogStepIsLoggedReportedAndStillEndsThe
 TEST_F(UnawaitedFailureTest, AFailingHandOverIsLoggedReportedAndTheQueueGoesOn)
 {
     QStringList handled;
-    requests::hold();
-    requests::enqueue("showAppWindow", [&handled]() -> QCoro::Task<> {
+    session->requests().hold();
+    session->requests().enqueue("showAppWindow", [&handled]() -> QCoro::Task<> {
         handled << "first";
         co_await platform::sleepFor(std::chrono::milliseconds(1));
         throw std::runtime_error("the batch names no file");
     });
-    requests::enqueue("showAppWindow", [&handled]() -> QCoro::Task<> {
+    session->requests().enqueue("showAppWindow", [&handled]() -> QCoro::Task<> {
         handled << "second";
         co_return;
     });
-    requests::release();
-    awaitTask(requests::drained());
+    session->requests().release();
+    awaitTask(session->requests().drained());
 
     EXPECT_EQ(handled, (QStringList{"first", "second"}));
-    EXPECT_TRUE(requests::idle());
+    EXPECT_TRUE(session->requests().idle());
     EXPECT_THAT(logText().toStdString(),
                 HasSubstr("[E] Error during showAppWindow with the batch names no file\nstackTrace: "));
     EXPECT_EQ(reported, QStringList{"the batch names no file"});

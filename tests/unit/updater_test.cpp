@@ -1,5 +1,5 @@
 #include "diagnostics/updater.h"
-#include "app/session.h"
+#include "app/core.h"
 #include "models/app_state.h"
 #include "orvelle/build_settings.h"
 
@@ -17,7 +17,7 @@ TEST(UpdaterTest, theFeedAddressFollowsTheChannel)
     EXPECT_EQ(updater::composeUpdateUrl(QStringLiteral("LOCAL")), base + QStringLiteral("Orvelle/LOCAL/appcast.xml"));
 
     // The state a session starts with.
-    Session session;
+    Core session;
     EXPECT_EQ(appState().channel, QString::fromUtf8(build::kChannel));
     EXPECT_EQ(appState().macUpdateUrl, updater::composeUpdateUrl(appState().channel));
     EXPECT_EQ(appState().updateUrl, appState().macUpdateUrl);

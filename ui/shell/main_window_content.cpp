@@ -1,13 +1,15 @@
 #include "ui/shell/main_window_content.h"
 
+#include "app/core.h"
 #include "app/window_content.h"
 #include "diagnostics/logger.h"
+#include "models/app_state.h"
 #include "orvelle/build_settings.h"
 #include "platform/appearance.h"
 #include "platform/handover.h"
 #include "platform/runtime/service_registry.h"
-#include "ui/l10n/window_texts.h"
 #include "storage/history_store.h"
+#include "ui/l10n/window_texts.h"
 #include "ui/screens/about_screen.h"
 #include "ui/screens/changelog_screen.h"
 #include "ui/screens/cloud_provider_screen.h"
@@ -25,6 +27,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <optional>
+#include <utility>
+
 namespace orvelle::ui {
 
 namespace {
@@ -32,6 +37,26 @@ namespace {
 void startOpening(const char* address)
 {
     ui::startOpening(QUrl(QString::fromUtf8(address)));
+}
+
+std::optional<int> pageFor(AppAction action)
+{
+    switch (action) {
+        case AppAction::navigateSettings:
+            return kSettingsIndex;
+        case AppAction::navigateCreatedLinks:
+            return kCreatedLinksIndex;
+        case AppAction::none:
+            break;
+    }
+    return std::nullopt;
+}
+
+// Tells support which page a notification click ended up on.
+void logShownForClick(int index)
+{
+    logInfo(index == kSettingsIndex ? QStringLiteral("The window shows the settings for a notification click")
+                                    : QStringLiteral("The window shows the last created links for a notification click"));
 }
 
 bool isLinkText(const QString& text)
@@ -76,13 +101,18 @@ MainWindowContent::MainWindowContent(HistoryStore& store, QWidget* parent)
                      theme_.accentColor());
     setAcceptDrops(true);
 
+    // A notification click that came before the window: the window opens on its page.
+    const std::optional<int> requested = pageFor(std::exchange(appState().appAction, AppAction::none));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    root_ = new Root([this](int index) { return makeScreen(index); }, this);
+    root_ = new Root([this](int index) { return makeScreen(index); }, this, requested.value_or(kCreatedLinksIndex));
     layout->addWidget(root_);
+    if (requested)
+        logShownForClick(*requested);
     connect(root_, &Root::helpRequested, this, [] { startOpening(build::kFaqUrl); });
     connect(root_, &Root::makerRequested, this, [] { startOpening(build::kMakerUrl); });
-    const app::WindowContentRequests& requests = app::windowContentRequests();
+    // Clicks while the window is open.
+    app::WindowContentRequests& requests = Core::current().windowContent();
     connect(&requests, &app::WindowContentRequests::settingsRequested, this,
             [this] { showRequestedPage(kSettingsIndex); });
     connect(&requests, &app::WindowContentRequests::createdLinksRequested, this,
@@ -92,9 +122,7 @@ MainWindowContent::MainWindowContent(HistoryStore& store, QWidget* parent)
 void MainWindowContent::showRequestedPage(int index)
 {
     root_->select(index);
-    // Tells support which page a notification click ended up on.
-    logInfo(index == kSettingsIndex ? QStringLiteral("The window shows the settings for a notification click")
-                                    : QStringLiteral("The window shows the last created links for a notification click"));
+    logShownForClick(index);
 }
 
 QWidget* MainWindowContent::makeScreen(int index)

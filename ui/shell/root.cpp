@@ -20,7 +20,8 @@ constexpr int kPaneMargin = 12;
 
 }  // namespace
 
-Root::Root(ScreenMaker makeScreen, QWidget* parent) : QWidget(parent), makeScreen_(std::move(makeScreen))
+Root::Root(ScreenMaker makeScreen, QWidget* parent, int selected)
+    : QWidget(parent), makeScreen_(std::move(makeScreen)), selected_(selected)
 {
     setObjectName(QStringLiteral("root"));
     auto* column = new QVBoxLayout(this);

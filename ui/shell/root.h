@@ -12,7 +12,7 @@ namespace orvelle::ui {
 
 // The navigation shell: the side pane beside the selected screen, under an empty top bar where
 // the window hides its title bar. The selection counts the pane's screens only and starts at the
-// first; nothing keeps it between runs.
+// first unless the maker says otherwise; nothing keeps it between runs.
 class Root : public QWidget {
     Q_OBJECT
 
@@ -23,8 +23,9 @@ public:
     // The top bar's height: a hidden title bar keeps the window's buttons there.
     static constexpr int kTopBarHeight = 32;
 
-    // The pane's texts are in the language of the window's texts installed at the time.
-    explicit Root(ScreenMaker makeScreen, QWidget* parent = nullptr);
+    // The pane's texts are in the language of the window's texts installed at the time. It shows
+    // the screen of `selected` first.
+    explicit Root(ScreenMaker makeScreen, QWidget* parent = nullptr, int selected = 0);
 
     int selectedIndex() const { return selected_; }
     QWidget* screen() const { return screen_; }

@@ -1,10 +1,10 @@
 // The about and changelog screens as the window shows them: real pages, documents and licence
 // list from the library's resources, web addresses through a recording opener.
-#include "app/session.h"
 #include "ui/screens/about_screen.h"
+#include "app/core.h"
+#include "fakes/fake_url_opener.h"
 #include "orvelle/build_settings.h"
 #include "platform/runtime/service_registry.h"
-#include "fakes/fake_url_opener.h"
 #include "ui/screens/changelog_screen.h"
 #include "ui/screens/legal_pages.h"
 #include "ui/shell/navigation.h"
@@ -64,7 +64,7 @@ protected:
     }
 
     // The shell around the page reads the window's requests from the session's state.
-    Session session;
+    Core session;
     std::shared_ptr<platform::testing::FakeUrlOpener> opener = std::make_shared<platform::testing::FakeUrlOpener>();
 };
 

@@ -1,20 +1,20 @@
-#include "fakes/fake_portal_settings.h"
-#include "app/session.h"
+#include "app/core.h"
 #include "app/window_content.h"
+#include "fakes/fake_portal_settings.h"
+#include "fakes/fake_url_opener.h"
 #include "models/app_state.h"
 #include "platform/linux/appearance/portal_appearance.h"
 #include "platform/platform_profile.h"
 #include "platform/runtime/service_registry.h"
-#include "fakes/fake_url_opener.h"
+#include "private_bus.h"
 #include "storage/history_store.h"
 #include "storage/object_database.h"
 #include "ui/l10n/window_texts.h"
 #include "ui/screens/list_screen.h"
-#include "ui/shell/navigation.h"
 #include "ui/shell/main_window_content.h"
+#include "ui/shell/navigation.h"
 #include "ui/shell/root.h"
 #include "ui/theme/theme.h"
-#include "private_bus.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -65,7 +65,7 @@ const struct {
 // The shell reads the window's requests from the session's state.
 class ShellTest : public ::testing::Test {
 protected:
-    Session session;
+    Core session;
 };
 
 TEST_F(ShellTest, ThePaneListsItsEntriesInOrderInTheLanguageOfTheInstalledTexts)
@@ -236,7 +236,7 @@ protected:
     }
 
     // The window reads its locale from the session's state, fresh for each test.
-    Session session_;
+    Core session_;
     std::shared_ptr<platform::testing::FakeUrlOpener> opener = std::make_shared<platform::testing::FakeUrlOpener>();
     QTemporaryDir database_;
     std::unique_ptr<HistoryStore> store;

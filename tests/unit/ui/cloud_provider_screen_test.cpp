@@ -1,6 +1,6 @@
 // The cloud providers page against the map the window was opened with.
-#include "app/session.h"
 #include "ui/screens/cloud_provider_screen.h"
+#include "app/core.h"
 #include "ui/widgets/expandable_box.h"
 #include "ui/widgets/fading_label.h"
 #include "ui/widgets/fading_scroll_view.h"
@@ -18,7 +18,7 @@ namespace {
 class CloudProviderScreenTest : public ::testing::Test {
 protected:
     // The page reads the cloud drives from the session's state.
-    Session session;
+    Core session;
 
     static QStringList names(const QList<CloudProvider>& providers)
     {

@@ -1,6 +1,6 @@
 // The pages of the window in each language, read through the real catalogues the way a window of
 // a German or Spanish user builds them.
-#include "app/session.h"
+#include "app/core.h"
 #include "models/app_state.h"
 #include "platform/platform_profile.h"
 #include "platform/runtime/service_registry.h"
@@ -10,8 +10,8 @@
 #include "ui/screens/about_screen.h"
 #include "ui/screens/cloud_provider_screen.h"
 #include "ui/screens/settings_screen.h"
-#include "ui/shell/navigation.h"
 #include "ui/shell/main_window_content.h"
+#include "ui/shell/navigation.h"
 #include "ui/shell/root.h"
 
 #include <QComboBox>
@@ -51,7 +51,7 @@ protected:
 
     // The pages read the locale and the settings copies from the session's state, fresh for
     // each test.
-    Session session_;
+    Core session_;
     QTemporaryDir database_;
     std::unique_ptr<HistoryStore> store;
 };

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "handover.h"
+#include "l10n/catalogue.h"
+#include "models/app_state.h"
+#include "notifications/notifications.h"
+#include "request_queue.h"
+#include "window_content.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QStringList>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace orvelle {
+
+class StartUp;
+
+namespace platform {
+class WindowManager;
+}
+
+// What one run of the core owns: the application state, the request queue, the hand-overs, the
+// notifications' centre, the cloud drives found, the window's content requests and whether the
+// process is ending. Each module keeps its own state; the core makes them and hands each to the
+// ones that use it. The entry makes one for the process; a test makes its own, with the options
+// it needs, and starts from nothing. There is one at a time.
+class Core {
+public:
+    struct Options {
+        // The wait before taking the host's start files: a Mac host may still be collecting the
+        // documents the system opened us with.
+        std::chrono::milliseconds hostStartDelay{100};
+        // Taken as this machine's cloud drives instead of looking for them.
+        std::optional<CloudDrivePathMap> cloudDrivePaths;
+        // How long a run may go without showing its window before the watchdog ends it.
+        std::chrono::milliseconds watchdogDuration{std::chrono::seconds(40)};
+        // The pause before the "forceCrash" option fails, long enough to see the run going.
+        std::chrono::milliseconds forceCrashDelay{std::chrono::seconds(4)};
+    };
+
+    Core();
+    explicit Core(Options options);
+    ~Core();
+    Core(const Core&) = delete;
+    Core& operator=(const Core&) = delete;
+
+    // The running core, for what is not handed it yet: the window's content and appState().
+    static Core& current();
+
+    // The entry: loads the settings, starts reporting and runs the start-up. startUp holds the
+    // run's early work and lives as long as the process.
+    QCoro::Task<> main(QStringList arguments, StartUp& startUp);
+    // The start-up proper.
+    QCoro::Task<> run(QStringList arguments, StartUp& startUp);
+
+    // Every end of the process that the core brings about: pending log lines are written within
+    // a short bound, then the process ends, with status 0 but for a usage error on a terminal.
+    void exitProcess(int status = 0);
+    bool isProcessEnding() const { return processEnding_; }
+
+    // A run without a display connection that needs a window (to show it, or for Qt's picker)
+    // starts over as a run with one, in place of this process; what it logged is written first.
+    // Returns only where it cannot, having logged why; the run then goes on without the window.
+    void startOverWithWindow();
+
+    const Options options;
+    AppState state;
+
+    requests::RequestQueue& requests() { return requests_; }
+    handover::HandOvers& handOvers() { return handOvers_; }
+    app::WindowContentRequests& windowContent() { return windowContent_; }
+
+    // Makes the user interface ready to answer notification clicks; builds no widget, as most
+    // runs are headless.
+    void startUserInterface();
+    // Builds the window's content and hands it to the host's window (a run that shows it), once.
+    void frameWindow(platform::WindowManager& windows);
+
+    struct Notifications {
+        // Identifiers only need to differ within one process; nothing persists them.
+        int nextId = 0;
+        std::function<void(const NotificationEvent&)> callback;
+        // A launch click is one click: a second registration must not replay it.
+        bool launchClickDelivered = false;
+        // The texts of notifications and pickers, installed in the language of the moment; they
+        // go with the session.
+        std::unique_ptr<l10n::Catalogue> texts;
+        std::unique_ptr<l10n::Catalogue> pickerLabels;
+    };
+    Notifications notifications;
+
+    struct CloudDrives {
+        // The first non-empty discovery.
+        std::optional<CloudDrivePathMap> paths;
+        // A discovery started ahead, taken by the next lookup.
+        std::optional<QCoro::Task<CloudDrivePathMap>> discoveryAhead;
+    };
+    CloudDrives cloudDrives;
+
+private:
+    QCoro::Task<> handleRequest(QStringList arguments);
+    QCoro::Task<QStringList> openForRequest(QStringList list, StartUp& startUp);
+    QCoro::Task<> windowReady(Request request, bool startedEmpty);
+    QCoro::Task<> finishWithoutWindow(std::shared_ptr<platform::WindowManager> windows);
+    QCoro::Task<> watchdogFired();
+    void armWatchdog();
+
+    requests::RequestQueue requests_;
+    handover::HandOvers handOvers_;
+    app::WindowContentRequests windowContent_;
+    // Whether the core has handed the window its content; never in a headless run.
+    bool windowFramed_ = false;
+    // Set by the first exitProcess: later ones, and the steps still on their way, do nothing.
+    bool processEnding_ = false;
+    // Parent of the watchdog's timer, which goes with the core.
+    QObject timers_;
+};
+
+}  // namespace orvelle
