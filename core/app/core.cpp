@@ -1,6 +1,8 @@
 #include "core.h"
 
 #include "parser.h"
+#include "platform/notification_service.h"
+#include "platform/runtime/service_registry.h"
 
 #include <QtGlobal>
 
@@ -16,6 +18,7 @@ Core::Core() : Core(Options{}) {}
 
 Core::Core(Options options)
     : options(std::move(options)),
+      notifications_([] { return platform::service<platform::NotificationService>(); }),
       handOvers_(
           requests_, [this](QStringList arguments) { return handleRequest(std::move(arguments)); },
           this->options.hostStartDelay)

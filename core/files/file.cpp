@@ -1,17 +1,16 @@
 #include "file.h"
 
 #include "background.h"
-#include "drives/cloud_drive.h"
 #include "diagnostics/failure.h"
-#include "file_platform.h"
 #include "diagnostics/logger.h"
-#include "l10n/catalogue.h"
+#include "diagnostics/stack_trace.h"
+#include "drives/cloud_drive.h"
+#include "file_platform.h"
 #include "platform/file_manager.h"
 #include "platform/file_picker.h"
 #include "platform/path_service.h"
 #include "platform/platform_profile.h"
 #include "platform/runtime/service_registry.h"
-#include "diagnostics/stack_trace.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -89,8 +88,8 @@ QCoro::Task<bool> folderExists(QString path)
 
 QCoro::Task<std::optional<QString>> pickApplication(QString path, QString folder, QString extension)
 {
+    // Its texts were installed by whoever asked for the choice.
     auto picker = platform::service<platform::FilePicker>();
-    l10n::usePickerTexts();
     const platform::FilePickerRequest request{
         QCoreApplication::translate("Pickers", "Please select the application."), folder, {extension}};
     auto pick = picker->pickFile(request);

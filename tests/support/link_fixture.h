@@ -35,7 +35,7 @@ protected:
         registry.set<platform::OpenWithChooser>(chooser);
         registry.set<platform::NotificationService>(notifications);
         qputenv("USER", "user2");
-        awaitTask(orvelle::notifications::initNotifications());
+        awaitTask(session->notifications().initNotifications());
         awaitTask(HistoryStore::create());
         setDrives({});
     }
