@@ -1,5 +1,6 @@
 #pragma once
 
+#include "drives/cloud_drives.h"
 #include "handover.h"
 #include "l10n/catalogue.h"
 #include "models/app_state.h"
@@ -93,13 +94,7 @@ public:
     };
     Notifications notifications;
 
-    struct CloudDrives {
-        // The first non-empty discovery.
-        std::optional<CloudDrivePathMap> paths;
-        // A discovery started ahead, taken by the next lookup.
-        std::optional<QCoro::Task<CloudDrivePathMap>> discoveryAhead;
-    };
-    CloudDrives cloudDrives;
+    cloud_drive::CloudDrives cloudDrives;
 
 private:
     QCoro::Task<> handleRequest(QStringList arguments);

@@ -1,5 +1,11 @@
+// Built into the core's library: the desktop rules it registers are the core's.
+
 #include "platform_services.h"
 
+#include "drives/cloud_drive_linux.h"
+#include "drives/cloud_drive_mac.h"
+#include "files/file_linux.h"
+#include "files/file_mac.h"
 #include "platform/platform_profile.h"
 #include "service_registry.h"
 #include "qprocess_runner.h"
@@ -18,12 +24,39 @@
 
 namespace orvelle::platform {
 
+void registerDesktopRules(ServiceRegistry& registry, const PlatformProfile& profile)
+{
+    registry.set<PlatformProfile>(std::make_shared<PlatformProfile>(profile));
+    // Asked for only when an action needs one: either may load the D-Bus backends.
+    file::ServiceSource<FilePicker> picker = [&registry] { return registry.find<FilePicker>(); };
+    file::ServiceSource<OpenWithChooser> chooser = [&registry] { return registry.find<OpenWithChooser>(); };
+    if (profile.isMac()) {
+        registry.setMadeOnFirstUse<file::FileActions>([&registry, picker, profile]() -> std::shared_ptr<file::FileActions> {
+            return std::make_shared<file::MacFileActions>(registry.get<ProcessRunner>(), picker,
+                                                          profile.osMajorVersion);
+        });
+        registry.setMadeOnFirstUse<cloud_drive::CloudDriveLocator>(
+            [&registry, profile]() -> std::shared_ptr<cloud_drive::CloudDriveLocator> {
+                return std::make_shared<cloud_drive::MacCloudDriveLocator>(registry.get<PathService>(), profile);
+            });
+        return;
+    }
+    registry.setMadeOnFirstUse<file::FileActions>([&registry, picker, chooser]() -> std::shared_ptr<file::FileActions> {
+        return std::make_shared<file::LinuxFileActions>(registry.get<ProcessRunner>(), registry.find<FileManager>(),
+                                                        chooser, picker);
+    });
+    registry.setMadeOnFirstUse<cloud_drive::CloudDriveLocator>(
+        [&registry, profile]() -> std::shared_ptr<cloud_drive::CloudDriveLocator> {
+            return std::make_shared<cloud_drive::LinuxCloudDriveLocator>(registry.get<PathService>(), profile);
+        });
+}
+
 void registerPlatformServices(ServiceRegistry& registry)
 {
     registry.set<PathService>(std::make_shared<StandardPathService>());
     registry.set<DeviceInfo>(std::make_shared<QtDeviceInfo>());
-    registry.set<PlatformProfile>(std::make_shared<PlatformProfile>(PlatformProfile::current()));
     registry.set<ProcessRunner>(std::make_shared<QProcessRunner>());
+    registerDesktopRules(registry, PlatformProfile::current());
 #if defined(__linux__)
     // The Mac hands links to the running application instead, through Qt (QtAppLinks, which
     // the host registers there).
