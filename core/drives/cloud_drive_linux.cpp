@@ -199,15 +199,15 @@ CloudDrivePathMap discover(const LinuxLayout& layout)
 }  // namespace
 
 LinuxCloudDriveLocator::LinuxCloudDriveLocator(std::shared_ptr<platform::PathService> paths,
-                                               platform::PlatformProfile profile)
-    : paths_(std::move(paths)), profile_(std::move(profile))
+                                               QString systemRoot)
+    : paths_(std::move(paths)), systemRoot_(std::move(systemRoot))
 {
 }
 
 QCoro::Task<CloudDrivePathMap> LinuxCloudDriveLocator::findCloudDrives()
 {
     LinuxLayout layout{withoutTrailingSlash(paths_->homeFolder()), withoutTrailingSlash(paths_->configFolder()),
-                       profile_.systemPath(QStringLiteral("/proc/self/mounts"))};
+                       systemRoot_ + QStringLiteral("/proc/self/mounts")};
     auto discovery = background::run([layout] { return discover(layout); });
     co_return co_await discovery;
 }
@@ -230,10 +230,10 @@ QStringList LinuxCloudDriveLocator::volumeRoots() const
         // Nobody to look for: only the shared mount folders are searched.
     }
     if (!user.isEmpty() && !user.contains(QLatin1Char('/'))) {
-        roots << profile_.systemPath(QStringLiteral("/media/") + user)
-              << profile_.systemPath(QStringLiteral("/run/media/") + user);
+        roots << systemRoot_ + QStringLiteral("/media/") + user
+              << systemRoot_ + QStringLiteral("/run/media/") + user;
     }
-    roots << profile_.systemPath(QStringLiteral("/mnt"));
+    roots << systemRoot_ + QStringLiteral("/mnt");
     if (!paths_->runtimeFolder().isEmpty())
         roots << paths_->runtimeFolder() + QStringLiteral("/gvfs");
     return roots;

@@ -2,7 +2,6 @@
 
 #include "cloud_drive_locator.h"
 #include "platform/path_service.h"
-#include "platform/platform_profile.h"
 
 #include <memory>
 
@@ -13,8 +12,8 @@ namespace orvelle::cloud_drive {
 // /run/media, /mnt and the file manager's network mounts.
 class LinuxCloudDriveLocator : public CloudDriveLocator {
 public:
-    // The profile's system root prefixes the fixed system folders read.
-    LinuxCloudDriveLocator(std::shared_ptr<platform::PathService> paths, platform::PlatformProfile profile);
+    // systemRoot prefixes the fixed system folders read (see PlatformProfile::systemRoot).
+    LinuxCloudDriveLocator(std::shared_ptr<platform::PathService> paths, QString systemRoot);
 
     QCoro::Task<CloudDrivePathMap> findCloudDrives() override;
     QString homeFolderOfUser(const QString& username) const override;
@@ -24,7 +23,7 @@ public:
 
 private:
     std::shared_ptr<platform::PathService> paths_;
-    platform::PlatformProfile profile_;
+    QString systemRoot_;
 };
 
 }  // namespace orvelle::cloud_drive

@@ -22,8 +22,8 @@ QCoro::Task<QString> libraryFolder(std::shared_ptr<platform::PathService> paths)
 }  // namespace
 
 MacCloudDriveLocator::MacCloudDriveLocator(std::shared_ptr<platform::PathService> paths,
-                                           platform::PlatformProfile profile)
-    : paths_(std::move(paths)), profile_(std::move(profile))
+                                           QString systemRoot)
+    : paths_(std::move(paths)), systemRoot_(std::move(systemRoot))
 {
 }
 
@@ -78,7 +78,7 @@ QString MacCloudDriveLocator::homeFolderOfUser(const QString& username) const
 
 QStringList MacCloudDriveLocator::volumeRoots() const
 {
-    return {profile_.systemPath(QStringLiteral("/Volumes"))};
+    return {systemRoot_ + QStringLiteral("/Volumes")};
 }
 
 QStringList MacCloudDriveLocator::mountRoots() const

@@ -2,7 +2,6 @@
 
 #include "cloud_drive_locator.h"
 #include "platform/path_service.h"
-#include "platform/platform_profile.h"
 
 #include <memory>
 
@@ -12,8 +11,8 @@ namespace orvelle::cloud_drive {
 // home folders under /Users, volumes under /Volumes.
 class MacCloudDriveLocator : public CloudDriveLocator {
 public:
-    // The profile's system root prefixes the fixed system folders read.
-    MacCloudDriveLocator(std::shared_ptr<platform::PathService> paths, platform::PlatformProfile profile);
+    // systemRoot prefixes the fixed system folders read (see PlatformProfile::systemRoot).
+    MacCloudDriveLocator(std::shared_ptr<platform::PathService> paths, QString systemRoot);
 
     QCoro::Task<CloudDrivePathMap> findCloudDrives() override;
     QString homeFolderOfUser(const QString& username) const override;
@@ -23,7 +22,7 @@ public:
 
 private:
     std::shared_ptr<platform::PathService> paths_;
-    platform::PlatformProfile profile_;
+    QString systemRoot_;
 };
 
 }  // namespace orvelle::cloud_drive

@@ -28,27 +28,29 @@ void registerDesktopRules(ServiceRegistry& registry, const PlatformProfile& prof
 {
     registry.set<PlatformProfile>(std::make_shared<PlatformProfile>(profile));
     // Asked for only when an action needs one: either may load the D-Bus backends.
-    file::ServiceSource<FilePicker> picker = [&registry] { return registry.find<FilePicker>(); };
-    file::ServiceSource<OpenWithChooser> chooser = [&registry] { return registry.find<OpenWithChooser>(); };
+    const file::ServiceSource<FilePicker> picker = [&registry] { return registry.find<FilePicker>(); };
+    const file::ServiceSource<OpenWithChooser> chooser = [&registry] { return registry.find<OpenWithChooser>(); };
+    const QString systemRoot = profile.systemRoot;
     if (profile.isMac()) {
-        registry.setMadeOnFirstUse<file::FileActions>([&registry, picker, profile]() -> std::shared_ptr<file::FileActions> {
-            return std::make_shared<file::MacFileActions>(registry.get<ProcessRunner>(), picker,
-                                                          profile.osMajorVersion);
+        const int version = profile.osMajorVersion;
+        registry.setMadeOnFirstUse<file::FileActions>([&registry, picker, version] {
+            return std::shared_ptr<file::FileActions>(
+                std::make_shared<file::MacFileActions>(registry.get<ProcessRunner>(), picker, version));
         });
-        registry.setMadeOnFirstUse<cloud_drive::CloudDriveLocator>(
-            [&registry, profile]() -> std::shared_ptr<cloud_drive::CloudDriveLocator> {
-                return std::make_shared<cloud_drive::MacCloudDriveLocator>(registry.get<PathService>(), profile);
-            });
-        return;
+        registry.setMadeOnFirstUse<cloud_drive::CloudDriveLocator>([&registry, systemRoot] {
+            return std::shared_ptr<cloud_drive::CloudDriveLocator>(
+                std::make_shared<cloud_drive::MacCloudDriveLocator>(registry.get<PathService>(), systemRoot));
+        });
+    } else {
+        registry.setMadeOnFirstUse<file::FileActions>([&registry, picker, chooser] {
+            return std::shared_ptr<file::FileActions>(std::make_shared<file::LinuxFileActions>(
+                registry.get<ProcessRunner>(), registry.find<FileManager>(), chooser, picker));
+        });
+        registry.setMadeOnFirstUse<cloud_drive::CloudDriveLocator>([&registry, systemRoot] {
+            return std::shared_ptr<cloud_drive::CloudDriveLocator>(
+                std::make_shared<cloud_drive::LinuxCloudDriveLocator>(registry.get<PathService>(), systemRoot));
+        });
     }
-    registry.setMadeOnFirstUse<file::FileActions>([&registry, picker, chooser]() -> std::shared_ptr<file::FileActions> {
-        return std::make_shared<file::LinuxFileActions>(registry.get<ProcessRunner>(), registry.find<FileManager>(),
-                                                        chooser, picker);
-    });
-    registry.setMadeOnFirstUse<cloud_drive::CloudDriveLocator>(
-        [&registry, profile]() -> std::shared_ptr<cloud_drive::CloudDriveLocator> {
-            return std::make_shared<cloud_drive::LinuxCloudDriveLocator>(registry.get<PathService>(), profile);
-        });
 }
 
 void registerPlatformServices(ServiceRegistry& registry)

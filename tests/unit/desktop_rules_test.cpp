@@ -142,10 +142,8 @@ TEST_F(DesktopRules, LocatorsReadThePathsTheyAreHanded)
     QDir().mkpath(paths().homeFolder() + "/Nextcloud");
     QDir().mkpath(paths().libraryFolder() + "/CloudStorage/Box");
     const QString system = makeFolder("sys");
-    const platform::PlatformProfile linuxProfile{OsFamily::linuxDesktop, 6, system};
-    const platform::PlatformProfile macProfile{OsFamily::macOS, 14, system};
 
-    cloud_drive::LinuxCloudDriveLocator linux(own, linuxProfile);
+    cloud_drive::LinuxCloudDriveLocator linux(own, system);
     EXPECT_EQ(QCoro::waitFor(linux.findCloudDrives()),
               (CloudDrivePathMap{{"Dropbox", {own->homeFolder() + "/Dropbox"}}}));
     EXPECT_EQ(linux.homeFolderOfUser("ana"), "/srv/homes/ana");
@@ -153,7 +151,7 @@ TEST_F(DesktopRules, LocatorsReadThePathsTheyAreHanded)
               (QStringList{"/media", "/run/media", "/mnt", own->runtimeFolder() + "/gvfs"}));
     EXPECT_TRUE(linux.hasOwnDownloadFolder());
 
-    cloud_drive::MacCloudDriveLocator mac(own, macProfile);
+    cloud_drive::MacCloudDriveLocator mac(own, system);
     EXPECT_EQ(QCoro::waitFor(mac.findCloudDrives()),
               (CloudDrivePathMap{{"OneDrive", {own->libraryFolder() + "/CloudStorage/OneDrive-Contoso"}},
                                  {"Dropbox", {own->homeFolder() + "/Dropbox"}}}));

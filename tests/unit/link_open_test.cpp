@@ -83,8 +83,7 @@ TEST_F(LinkOpenTest, OpenRulesByModeFolderAndExtension)
         fileManager->shownItems.clear();
         fileManager->shownFolders.clear();
         chooser->opened.clear();
-        runner = std::make_shared<platform::testing::RecordingProcessRunner>();
-        platform::ServiceRegistry::instance().set<platform::ProcessRunner>(runner);
+        runner->clearCalls();
         settings::setOpenFilesWith(c.mode);
         settings::setAllowFileOpenInDownloadDirectory(c.allowDownloads);
 
@@ -383,8 +382,7 @@ TEST_F(OpenJudgementTest, WhatALinkLeadsToIsJudgedByWhatItIsNotByItsName)
         SCOPED_TRACE(c.name);
         fileManager->shownItems.clear();
         chooser->opened.clear();
-        runner = std::make_shared<platform::testing::RecordingProcessRunner>();
-        platform::ServiceRegistry::instance().set<platform::ProcessRunner>(runner);
+        runner->clearCalls();
         settings::setOpenFilesWith(c.mode);
         const QString path = c.make();
         const QString real = c.real.isEmpty() ? path : c.real;
