@@ -198,8 +198,7 @@ CloudDrivePathMap discover(const LinuxLayout& layout)
 
 }  // namespace
 
-LinuxCloudDriveLocator::LinuxCloudDriveLocator(std::shared_ptr<platform::PathService> paths,
-                                               QString systemRoot)
+LinuxCloudDriveLocator::LinuxCloudDriveLocator(std::shared_ptr<platform::PathService> paths, QString systemRoot)
     : paths_(std::move(paths)), systemRoot_(std::move(systemRoot))
 {
 }
@@ -230,8 +229,7 @@ QStringList LinuxCloudDriveLocator::volumeRoots() const
         // Nobody to look for: only the shared mount folders are searched.
     }
     if (!user.isEmpty() && !user.contains(QLatin1Char('/'))) {
-        roots << systemRoot_ + QStringLiteral("/media/") + user
-              << systemRoot_ + QStringLiteral("/run/media/") + user;
+        roots << systemRoot_ + QStringLiteral("/media/") + user << systemRoot_ + QStringLiteral("/run/media/") + user;
     }
     roots << systemRoot_ + QStringLiteral("/mnt");
     if (!paths_->runtimeFolder().isEmpty())

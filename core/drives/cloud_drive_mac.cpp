@@ -21,8 +21,7 @@ QCoro::Task<QString> libraryFolder(std::shared_ptr<platform::PathService> paths)
 
 }  // namespace
 
-MacCloudDriveLocator::MacCloudDriveLocator(std::shared_ptr<platform::PathService> paths,
-                                           QString systemRoot)
+MacCloudDriveLocator::MacCloudDriveLocator(std::shared_ptr<platform::PathService> paths, QString systemRoot)
     : paths_(std::move(paths)), systemRoot_(std::move(systemRoot))
 {
 }

@@ -307,8 +307,8 @@ QCoro::Task<bool> LinuxFileActions::openFileWithOpenWith(QString path)
     }
 
     // No portal on this desktop: the user picks an installed application's entry.
-    auto pick = pickApplication(required(picker_), path, QStringLiteral("/usr/share/applications"),
-                                QStringLiteral("desktop"));
+    auto pick =
+        pickApplication(required(picker_), path, QStringLiteral("/usr/share/applications"), QStringLiteral("desktop"));
     const std::optional<QString> picked = co_await pick;
     if (!picked)
         co_return false;
@@ -318,8 +318,7 @@ QCoro::Task<bool> LinuxFileActions::openFileWithOpenWith(QString path)
     std::optional<QStringList> command;
     if (entry.open(QIODevice::ReadOnly))
         command = desktopEntryCommand(QString::fromUtf8(entry.readAll()), appPath, path);
-    const bool started =
-        command && runner_->startDetached(command->first(), command->mid(1));
+    const bool started = command && runner_->startDetached(command->first(), command->mid(1));
     if (!started)
         logError(QStringLiteral("failed to open path ") + path + QStringLiteral(" with app ") + appPath);
     co_return started;
@@ -351,11 +350,11 @@ QStringList LinuxFileActions::defaultBlockedExtensions() const
     // installed; and self-extracting installers. Interpreters and package managers run the rest
     // when a desktop hands them over.
     const QStringList launchers{
-        QStringLiteral(".desktop"), QStringLiteral(".appimage"), QStringLiteral(".exe"), QStringLiteral(".msi"),
-        QStringLiteral(".bat"),     QStringLiteral(".cmd"),      QStringLiteral(".com"), QStringLiteral(".scr"),
-        QStringLiteral(".lnk"),     QStringLiteral(".jar"),      QStringLiteral(".run"), QStringLiteral(".py"),
-        QStringLiteral(".pl"),      QStringLiteral(".rb"),       QStringLiteral(".bash"), QStringLiteral(".zsh"),
-        QStringLiteral(".fish"),    QStringLiteral(".deb"),      QStringLiteral(".rpm"), QStringLiteral(".flatpak"),
+        QStringLiteral(".desktop"),    QStringLiteral(".appimage"), QStringLiteral(".exe"),  QStringLiteral(".msi"),
+        QStringLiteral(".bat"),        QStringLiteral(".cmd"),      QStringLiteral(".com"),  QStringLiteral(".scr"),
+        QStringLiteral(".lnk"),        QStringLiteral(".jar"),      QStringLiteral(".run"),  QStringLiteral(".py"),
+        QStringLiteral(".pl"),         QStringLiteral(".rb"),       QStringLiteral(".bash"), QStringLiteral(".zsh"),
+        QStringLiteral(".fish"),       QStringLiteral(".deb"),      QStringLiteral(".rpm"),  QStringLiteral(".flatpak"),
         QStringLiteral(".flatpakref"), QStringLiteral(".snap")};
     return executableExtensions() + macExecutableExtensions() + launchers;
 }

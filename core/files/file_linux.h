@@ -21,7 +21,8 @@ class LinuxFileActions : public FileActions {
 public:
     // fileManager may be null: a desktop without one on the bus gets folders from xdg-open. The
     // chooser's source may give null: the user then picks an application's desktop entry.
-    LinuxFileActions(std::shared_ptr<platform::ProcessRunner> runner, std::shared_ptr<platform::FileManager> fileManager,
+    LinuxFileActions(std::shared_ptr<platform::ProcessRunner> runner,
+                     std::shared_ptr<platform::FileManager> fileManager,
                      ServiceSource<platform::OpenWithChooser> chooser, ServiceSource<platform::FilePicker> picker);
 
     QCoro::Task<bool> openFileOnSystem(QString path) override;

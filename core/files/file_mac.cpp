@@ -82,8 +82,7 @@ QCoro::Task<bool> MacFileActions::openFolderOnSystem(QString path, bool inParent
 
 QCoro::Task<bool> MacFileActions::openFileWithOpenWith(QString path)
 {
-    auto pick =
-        pickApplication(required(picker_), path, QStringLiteral("/Applications"), QStringLiteral("app"));
+    auto pick = pickApplication(required(picker_), path, QStringLiteral("/Applications"), QStringLiteral("app"));
     const std::optional<QString> picked = co_await pick;
     if (!picked)
         co_return false;

@@ -62,10 +62,9 @@ TEST_F(DesktopRules, TheHostsServicesBringTheRunningSystemsRules)
     const bool mac = platform::PlatformProfile::current().isMac();
     EXPECT_EQ(registry().get<platform::PlatformProfile>()->isMac(), mac);
     EXPECT_EQ(dynamic_cast<file::MacFileActions*>(registry().get<file::FileActions>().get()) != nullptr, mac);
-    EXPECT_EQ(
-        dynamic_cast<cloud_drive::MacCloudDriveLocator*>(registry().get<cloud_drive::CloudDriveLocator>().get()) !=
-            nullptr,
-        mac);
+    EXPECT_EQ(dynamic_cast<cloud_drive::MacCloudDriveLocator*>(
+                  registry().get<cloud_drive::CloudDriveLocator>().get()) != nullptr,
+              mac);
 }
 
 TEST_F(DesktopRules, TheRulesUseTheServicesRegisteredByTheirFirstUse)
@@ -147,8 +146,7 @@ TEST_F(DesktopRules, LocatorsReadThePathsTheyAreHanded)
     EXPECT_EQ(QCoro::waitFor(linux.findCloudDrives()),
               (CloudDrivePathMap{{"Dropbox", {own->homeFolder() + "/Dropbox"}}}));
     EXPECT_EQ(linux.homeFolderOfUser("ana"), "/srv/homes/ana");
-    EXPECT_EQ(linux.mountRoots(),
-              (QStringList{"/media", "/run/media", "/mnt", own->runtimeFolder() + "/gvfs"}));
+    EXPECT_EQ(linux.mountRoots(), (QStringList{"/media", "/run/media", "/mnt", own->runtimeFolder() + "/gvfs"}));
     EXPECT_TRUE(linux.hasOwnDownloadFolder());
 
     cloud_drive::MacCloudDriveLocator mac(own, system);
@@ -192,7 +190,8 @@ TEST_F(DesktopRules, CloudDrivesKeepTheFirstDiscoveryThatFoundAny)
     EXPECT_TRUE(QCoro::waitFor(drives.paths()).isEmpty());
     locator->fails = true;
     EXPECT_TRUE(QCoro::waitFor(drives.paths()).isEmpty());
-    EXPECT_THAT(logText().toStdString(), ::testing::HasSubstr("[E] Error during getCloudDrivePaths with no drives here"));
+    EXPECT_THAT(logText().toStdString(),
+                ::testing::HasSubstr("[E] Error during getCloudDrivePaths with no drives here"));
     locator->fails = false;
     locator->answer = {{"Dropbox", {"/d"}}};
     EXPECT_EQ(QCoro::waitFor(drives.paths()), locator->answer);
