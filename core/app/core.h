@@ -1,5 +1,6 @@
 #pragma once
 
+#include "drives/cloud_drives.h"
 #include "handover.h"
 #include "models/app_state.h"
 #include "notifications/notifications.h"
@@ -80,13 +81,7 @@ public:
     // Builds the window's content and hands it to the host's window (a run that shows it), once.
     void frameWindow(platform::WindowManager& windows);
 
-    struct CloudDrives {
-        // The first non-empty discovery.
-        std::optional<CloudDrivePathMap> paths;
-        // A discovery started ahead, taken by the next lookup.
-        std::optional<QCoro::Task<CloudDrivePathMap>> discoveryAhead;
-    };
-    CloudDrives cloudDrives;
+    cloud_drive::CloudDrives cloudDrives;
 
 private:
     QCoro::Task<> handleRequest(QStringList arguments);

@@ -9,6 +9,7 @@
 #include "platform/runtime/service_registry.h"
 #include "diagnostics/failure.h"
 #include "drives/cloud_drive.h"
+#include "drives/cloud_drive_locator.h"
 #include "files/background.h"
 #include "files/file.h"
 #include "files/file_kind.h"
@@ -51,7 +52,7 @@ bool inDownloadFolder(const QString& path, const QString& realPath)
 {
     if (path.contains(kDownloadMarker) || realPath.contains(kDownloadMarker))
         return true;
-    if (platform::service<platform::PlatformProfile>()->isMac())
+    if (!platform::service<cloud_drive::CloudDriveLocator>()->hasOwnDownloadFolder())
         return false;
     const auto paths = platform::service<platform::PathService>();
     const QString folder = QDir::cleanPath(paths->downloadFolder());
@@ -79,13 +80,7 @@ QCoro::Task<QStringList> userPlaces()
     auto discovery = cloud_drive::getCloudDrivePaths();
     const CloudDrivePathMap drives = co_await discovery;
     for (const QStringList& roots : drives) places << roots;
-    if (platform::service<platform::PlatformProfile>()->isMac()) {
-        places << QStringLiteral("/Volumes");
-    } else {
-        places << QStringLiteral("/media") << QStringLiteral("/run/media") << QStringLiteral("/mnt");
-        if (!paths->runtimeFolder().isEmpty())
-            places << paths->runtimeFolder() + QStringLiteral("/gvfs");
-    }
+    places << platform::service<cloud_drive::CloudDriveLocator>()->mountRoots();
     auto resolving = background::run([places] {
         QStringList withRealPaths = places;
         for (const QString& place : places) {
@@ -101,7 +96,7 @@ QCoro::Task<QStringList> userPlaces()
 // Files of the system itself are shown, never opened: a program there is run by name.
 QCoro::Task<bool> inSystemFolder(QString realPath)
 {
-    const QStringList system = file::systemFolders(platform::service<platform::PlatformProfile>()->isMac());
+    const QStringList system = platform::service<file::FileActions>()->systemFolders();
     // The user's places are only gathered for the few paths they could rescue.
     if (!file::inSystemFolder(realPath, system, {}))
         co_return false;

@@ -40,7 +40,7 @@ protected:
         setDrives({});
     }
 
-    void setDrives(const CloudDrivePathMap& drives) { session->cloudDrives.paths = drives; }
+    void setDrives(const CloudDrivePathMap& drives) { session->cloudDrives.assume(drives); }
 
     QStringList notificationTitles() const
     {

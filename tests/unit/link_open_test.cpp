@@ -1,4 +1,6 @@
 #include "files/file_kind.h"
+#include "files/file_linux.h"
+#include "files/file_mac.h"
 #include "link_fixture.h"
 #include "links/link.h"
 #include "platform/runtime/standard_path_service.h"
@@ -81,8 +83,7 @@ TEST_F(LinkOpenTest, OpenRulesByModeFolderAndExtension)
         fileManager->shownItems.clear();
         fileManager->shownFolders.clear();
         chooser->opened.clear();
-        runner = std::make_shared<platform::testing::RecordingProcessRunner>();
-        platform::ServiceRegistry::instance().set<platform::ProcessRunner>(runner);
+        runner->clearCalls();
         settings::setOpenFilesWith(c.mode);
         settings::setAllowFileOpenInDownloadDirectory(c.allowDownloads);
 
@@ -381,8 +382,7 @@ TEST_F(OpenJudgementTest, WhatALinkLeadsToIsJudgedByWhatItIsNotByItsName)
         SCOPED_TRACE(c.name);
         fileManager->shownItems.clear();
         chooser->opened.clear();
-        runner = std::make_shared<platform::testing::RecordingProcessRunner>();
-        platform::ServiceRegistry::instance().set<platform::ProcessRunner>(runner);
+        runner->clearCalls();
         settings::setOpenFilesWith(c.mode);
         const QString path = c.make();
         const QString real = c.real.isEmpty() ? path : c.real;
@@ -417,8 +417,9 @@ TEST_F(OpenJudgementTest, AnApplicationBundleIsRevealedNotOpened)
 
 TEST(SystemFolders, TheUsersPlacesWinOverTheSystemsFolders)
 {
-    const QStringList linux = file::systemFolders(false);
-    const QStringList mac = file::systemFolders(true);
+    // The lists alone: no service is asked for.
+    const QStringList linux = file::LinuxFileActions(nullptr, nullptr, {}, {}).systemFolders();
+    const QStringList mac = file::MacFileActions(nullptr, {}, 14).systemFolders();
     const QStringList places{"/var/home/ana", "/run/media", "/run/user/1000/gvfs", "/mnt", "/var/lib/dropbox-root"};
     const struct {
         const char* path;
