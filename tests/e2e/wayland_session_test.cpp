@@ -8,8 +8,19 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <ostream>
 
 #include <gmock/gmock.h>
+
+namespace orvelle::testing {
+
+// The compositor by name in the tests' names and messages.
+void PrintTo(HeadlessCompositor::Kind kind, std::ostream* out)
+{
+    *out << HeadlessCompositor::nameOf(kind).toStdString();
+}
+
+}  // namespace orvelle::testing
 
 namespace orvelle::e2e {
 namespace {
@@ -31,7 +42,8 @@ public:
     {
         // The window's surface: the first that became a window (a later one is a menu's or a
         // tooltip's).
-        static const QRegularExpression window(QStringLiteral(R"re(get_xdg_surface\(new id xdg_surface@\d+, (wl_surface@\d+)\))re"));
+        static const QRegularExpression window(
+            QStringLiteral(R"re(get_xdg_surface\(new id xdg_surface@\d+, (wl_surface@\d+)\))re"));
         surface_ = window.match(text_).captured(1);
     }
 
@@ -62,7 +74,10 @@ public:
     }
 
     // The tokens the compositor issued to this process.
-    QStringList issuedTokens() const { return all(QStringLiteral(R"re(xdg_activation_token_v1@\d+\.done\("([^"]*)"\))re")); }
+    QStringList issuedTokens() const
+    {
+        return all(QStringLiteral(R"re(xdg_activation_token_v1@\d+\.done\("([^"]*)"\))re"));
+    }
 
 private:
     QStringList all(const QString& pattern) const
@@ -317,9 +332,11 @@ TEST_P(WaylandSessionTest, ASecondStartActivatesTheOpenWindowWithItsLaunchersTok
 {
     auto window = startWindow();
     if (compositor->listsWindows()) {
-        EXPECT_EQ(
-            compositor->windowOf(window->processId()).value_or(QJsonObject()).value(QStringLiteral("app_id")).toString(),
-            QStringLiteral("orvelle"));
+        EXPECT_EQ(compositor->windowOf(window->processId())
+                      .value_or(QJsonObject())
+                      .value(QStringLiteral("app_id"))
+                      .toString(),
+                  QStringLiteral("orvelle"));
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return focused(*window); }, kWaitMs));
 
@@ -364,11 +381,14 @@ TEST_P(WaylandSessionTest, ASecondStartWithoutATokenHasTheOpenWindowAskForActiva
         QTest::qWaitFor([&] { return !(activations = traffic(*window).activationsOfWindow()).isEmpty(); }, kWaitMs))
         << "the window asked for no activation";
     ASSERT_EQ(activations.size(), 1);
-    EXPECT_TRUE(traffic(*window).issuedTokens().contains(activations.constFirst())) << activations.constFirst().toStdString();
+    EXPECT_TRUE(traffic(*window).issuedTokens().contains(activations.constFirst()))
+        << activations.constFirst().toStdString();
     // What the compositor made of it, where it tells.
     if (compositor->listsWindows()) {
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return compositorSays(window->processId(), "focused") || compositorSays(window->processId(), "urgent"); },
+            [&] {
+                return compositorSays(window->processId(), "focused") || compositorSays(window->processId(), "urgent");
+            },
             kWaitMs))
             << "the window is neither focused nor asking for attention";
     }

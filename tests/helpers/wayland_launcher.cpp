@@ -117,8 +117,8 @@ void axisStop(void*, wl_pointer*, uint32_t, uint32_t) {}
 void axisDiscrete(void*, wl_pointer*, uint32_t, int32_t) {}
 void axisValue120(void*, wl_pointer*, uint32_t, int32_t) {}
 
-const wl_pointer_listener pointerListener{pointerEnter, pointerLeave, motion,       button,      axis,
-                                          frame,        axisSource,   axisStop,     axisDiscrete, axisValue120};
+const wl_pointer_listener pointerListener{pointerEnter, pointerLeave, motion,   button,       axis,
+                                          frame,        axisSource,   axisStop, axisDiscrete, axisValue120};
 
 // A seat gains its keyboard or pointer when the first such device appears, as a virtual one
 // does once the test starts to type.

@@ -48,10 +48,14 @@ public:
     static QString nameOf(Kind kind)
     {
         switch (kind) {
-        case Kind::Sway: return QStringLiteral("sway");
-        case Kind::Weston: return QStringLiteral("Weston");
-        case Kind::Mutter: return QStringLiteral("Mutter");
-        case Kind::KWin: return QStringLiteral("KWin");
+            case Kind::Sway:
+                return QStringLiteral("sway");
+            case Kind::Weston:
+                return QStringLiteral("Weston");
+            case Kind::Mutter:
+                return QStringLiteral("Mutter");
+            case Kind::KWin:
+                return QStringLiteral("KWin");
         }
         return {};
     }
@@ -164,12 +168,12 @@ public:
     {
         QList<QJsonObject> found;
         if (kind_ == Kind::KWin) {
-            const std::optional<QJsonValue> list = runKWinScript(QStringLiteral(
-                "const found = [];"
-                "for (const w of workspace.clientList())"
-                "  found.push({app_id: String(w.resourceClass), pid: w.pid, focused: w.active,"
-                "              urgent: w.demandsAttention});"
-                "report(found);"));
+            const std::optional<QJsonValue> list = runKWinScript(
+                QStringLiteral("const found = [];"
+                               "for (const w of workspace.clientList())"
+                               "  found.push({app_id: String(w.resourceClass), pid: w.pid, focused: w.active,"
+                               "              urgent: w.demandsAttention});"
+                               "report(found);"));
             for (const QJsonValue& window : list.value_or(QJsonValue()).toArray()) found.append(window.toObject());
             return found;
         }
@@ -202,18 +206,20 @@ public:
     bool closeWindowOf(qint64 pid) const
     {
         switch (kind_) {
-        case Kind::Sway: return message({QStringLiteral("[pid=%1]").arg(pid), QStringLiteral("kill")}).has_value();
-        case Kind::KWin:
-            return runKWinScript(QStringLiteral("let closed = false;"
-                                                "for (const w of workspace.clientList())"
-                                                "  if (w.pid == %1) { w.closeWindow(); closed = true; }"
-                                                "report(closed);")
-                                     .arg(pid))
-                .value_or(QJsonValue(false))
-                .toBool();
-        case Kind::Mutter:
-            return remoteDesktopKeys({kKeyLeftAlt, kKeyF4}).isEmpty();
-        case Kind::Weston: return false;
+            case Kind::Sway:
+                return message({QStringLiteral("[pid=%1]").arg(pid), QStringLiteral("kill")}).has_value();
+            case Kind::KWin:
+                return runKWinScript(QStringLiteral("let closed = false;"
+                                                    "for (const w of workspace.clientList())"
+                                                    "  if (w.pid == %1) { w.closeWindow(); closed = true; }"
+                                                    "report(closed);")
+                                         .arg(pid))
+                    .value_or(QJsonValue(false))
+                    .toBool();
+            case Kind::Mutter:
+                return remoteDesktopKeys({kKeyLeftAlt, kKeyF4}).isEmpty();
+            case Kind::Weston:
+                return false;
         }
         return false;
     }
@@ -225,35 +231,39 @@ public:
     QString pressKey(const QString& kwinFakeKey) const
     {
         switch (kind_) {
-        case Kind::Mutter: return remoteDesktopKeys({kKeyLeftShift});
-        case Kind::Sway: {
-            // The keyboard joins the seat as wtype starts; the pause lets the windows' clients take
-            // it before the key comes.
-            QProcess wtype;
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QStringLiteral("WAYLAND_DISPLAY"), display_);
-            wtype.setProcessEnvironment(environment);
-            wtype.start(QStringLiteral("wtype"), {QStringLiteral("-s"), QStringLiteral("300"), QStringLiteral("-k"),
-                                                  QStringLiteral("Shift_L")});
-            if (!wtype.waitForFinished(10000) || wtype.exitStatus() != QProcess::NormalExit || wtype.exitCode() != 0)
-                return QStringLiteral("wtype failed: ") + wtype.errorString() +
-                       QString::fromUtf8(wtype.readAllStandardError());
-            return {};
-        }
-        case Kind::KWin: {
-            QProcess typer;
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QStringLiteral("WAYLAND_DISPLAY"), display_);
-            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
-            typer.setProcessEnvironment(environment);
-            typer.setProcessChannelMode(QProcess::MergedChannels);
-            typer.start(scripts_ + QStringLiteral("/run-unprivileged"), {kwinFakeKey});
-            if (!typer.waitForFinished(10000) || typer.exitStatus() != QProcess::NormalExit || typer.exitCode() != 0)
-                return QStringLiteral("KWin's fake input did not type (status %1): ").arg(typer.exitCode()) +
-                       QString::fromUtf8(typer.readAll());
-            return {};
-        }
-        case Kind::Weston: return QStringLiteral("Weston has no keyboard here");
+            case Kind::Mutter:
+                return remoteDesktopKeys({kKeyLeftShift});
+            case Kind::Sway: {
+                // The keyboard joins the seat as wtype starts; the pause lets the windows' clients take
+                // it before the key comes.
+                QProcess wtype;
+                QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+                environment.insert(QStringLiteral("WAYLAND_DISPLAY"), display_);
+                wtype.setProcessEnvironment(environment);
+                wtype.start(QStringLiteral("wtype"), {QStringLiteral("-s"), QStringLiteral("300"), QStringLiteral("-k"),
+                                                      QStringLiteral("Shift_L")});
+                if (!wtype.waitForFinished(10000) || wtype.exitStatus() != QProcess::NormalExit ||
+                    wtype.exitCode() != 0)
+                    return QStringLiteral("wtype failed: ") + wtype.errorString() +
+                           QString::fromUtf8(wtype.readAllStandardError());
+                return {};
+            }
+            case Kind::KWin: {
+                QProcess typer;
+                QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+                environment.insert(QStringLiteral("WAYLAND_DISPLAY"), display_);
+                environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+                typer.setProcessEnvironment(environment);
+                typer.setProcessChannelMode(QProcess::MergedChannels);
+                typer.start(scripts_ + QStringLiteral("/run-unprivileged"), {kwinFakeKey});
+                if (!typer.waitForFinished(10000) || typer.exitStatus() != QProcess::NormalExit ||
+                    typer.exitCode() != 0)
+                    return QStringLiteral("KWin's fake input did not type (status %1): ").arg(typer.exitCode()) +
+                           QString::fromUtf8(typer.readAll());
+                return {};
+            }
+            case Kind::Weston:
+                return QStringLiteral("Weston has no keyboard here");
         }
         return {};
     }
@@ -273,10 +283,14 @@ private:
     QString executableName() const
     {
         switch (kind_) {
-        case Kind::Sway: return QStringLiteral("sway");
-        case Kind::Weston: return QStringLiteral("weston");
-        case Kind::Mutter: return QStringLiteral("mutter");
-        case Kind::KWin: return QStringLiteral("kwin_wayland");
+            case Kind::Sway:
+                return QStringLiteral("sway");
+            case Kind::Weston:
+                return QStringLiteral("weston");
+            case Kind::Mutter:
+                return QStringLiteral("mutter");
+            case Kind::KWin:
+                return QStringLiteral("kwin_wayland");
         }
         return {};
     }
@@ -299,21 +313,22 @@ private:
         } else if (kind_ == Kind::Mutter || kind_ == Kind::KWin) {
             // A session bus whose every user may connect: the compositor's and the test's.
             path = runtime_.filePath(QStringLiteral("bus.conf"));
-            text = "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                   " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                   "<busconfig>\n"
-                   "  <type>session</type>\n"
-                   "  <listen>" +
-                   busAddress().toUtf8() +
-                   "</listen>\n"
-                   "  <auth>EXTERNAL</auth>\n"
-                   "  <policy context=\"default\">\n"
-                   "    <allow user=\"*\"/>\n"
-                   "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                   "    <allow eavesdrop=\"true\"/>\n"
-                   "    <allow own=\"*\"/>\n"
-                   "  </policy>\n"
-                   "</busconfig>\n";
+            text =
+                "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                "<busconfig>\n"
+                "  <type>session</type>\n"
+                "  <listen>" +
+                busAddress().toUtf8() +
+                "</listen>\n"
+                "  <auth>EXTERNAL</auth>\n"
+                "  <policy context=\"default\">\n"
+                "    <allow user=\"*\"/>\n"
+                "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                "    <allow eavesdrop=\"true\"/>\n"
+                "    <allow own=\"*\"/>\n"
+                "  </policy>\n"
+                "</busconfig>\n";
         } else {
             return QString();
         }
@@ -333,21 +348,22 @@ private:
         for (const char* variable : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
             environment.insert(QLatin1String(variable), runtime_.path());
         switch (kind_) {
-        case Kind::Sway:
-            environment.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("headless"));
-            environment.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
-            environment.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
-            break;
-        case Kind::Mutter:
-            environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
-            break;
-        case Kind::KWin:
-            // Composited in software with QPainter, cheaper than OpenGL through llvmpipe; fake
-            // input for the test's own user without a desktop file that asks for it.
-            environment.insert(QStringLiteral("KWIN_COMPOSE"), QStringLiteral("Q"));
-            environment.insert(QStringLiteral("KWIN_WAYLAND_NO_PERMISSION_CHECKS"), QStringLiteral("1"));
-            break;
-        case Kind::Weston: break;
+            case Kind::Sway:
+                environment.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("headless"));
+                environment.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
+                environment.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
+                break;
+            case Kind::Mutter:
+                environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
+                break;
+            case Kind::KWin:
+                // Composited in software with QPainter, cheaper than OpenGL through llvmpipe; fake
+                // input for the test's own user without a desktop file that asks for it.
+                environment.insert(QStringLiteral("KWIN_COMPOSE"), QStringLiteral("Q"));
+                environment.insert(QStringLiteral("KWIN_WAYLAND_NO_PERMISSION_CHECKS"), QStringLiteral("1"));
+                break;
+            case Kind::Weston:
+                break;
         }
         return environment;
     }
@@ -358,27 +374,28 @@ private:
                                    QStringLiteral("--config-file=") + runtime_.filePath(QStringLiteral("bus.conf")),
                                    QStringLiteral("--")};
         switch (kind_) {
-        case Kind::Sway: return {program, QStringLiteral("-c"), runtime_.filePath(QStringLiteral("config"))};
-        case Kind::Weston:
-            return {program, QStringLiteral("--backend=headless-backend.so"), QStringLiteral("--no-config"),
-                    QStringLiteral("--socket=wayland-0")};
-        case Kind::Mutter:
-            return onOwnBus + QStringList{program,
-                                          QStringLiteral("--headless"),
-                                          QStringLiteral("--wayland"),
-                                          QStringLiteral("--no-x11"),
-                                          QStringLiteral("--virtual-monitor"),
-                                          QStringLiteral("1280x1024"),
-                                          QStringLiteral("--wayland-display=wayland-0")};
-        case Kind::KWin:
-            return onOwnBus + QStringList{program,
-                                          QStringLiteral("--virtual"),
-                                          QStringLiteral("--no-lockscreen"),
-                                          QStringLiteral("--no-global-shortcuts"),
-                                          QStringLiteral("--no-kactivities"),
-                                          QStringLiteral("--socket=wayland-0"),
-                                          QStringLiteral("--width=1280"),
-                                          QStringLiteral("--height=1024")};
+            case Kind::Sway:
+                return {program, QStringLiteral("-c"), runtime_.filePath(QStringLiteral("config"))};
+            case Kind::Weston:
+                return {program, QStringLiteral("--backend=headless-backend.so"), QStringLiteral("--no-config"),
+                        QStringLiteral("--socket=wayland-0")};
+            case Kind::Mutter:
+                return onOwnBus + QStringList{program,
+                                              QStringLiteral("--headless"),
+                                              QStringLiteral("--wayland"),
+                                              QStringLiteral("--no-x11"),
+                                              QStringLiteral("--virtual-monitor"),
+                                              QStringLiteral("1280x1024"),
+                                              QStringLiteral("--wayland-display=wayland-0")};
+            case Kind::KWin:
+                return onOwnBus + QStringList{program,
+                                              QStringLiteral("--virtual"),
+                                              QStringLiteral("--no-lockscreen"),
+                                              QStringLiteral("--no-global-shortcuts"),
+                                              QStringLiteral("--no-kactivities"),
+                                              QStringLiteral("--socket=wayland-0"),
+                                              QStringLiteral("--width=1280"),
+                                              QStringLiteral("--height=1024")};
         }
         return {};
     }
@@ -388,28 +405,30 @@ private:
     bool ready(const QDir& folder)
     {
         switch (kind_) {
-        case Kind::Weston: return true;
-        case Kind::Sway: {
-            const QStringList ipc = folder.entryList({QStringLiteral("sway-ipc.*.sock")}, QDir::System);
-            if (ipc.isEmpty())
-                return false;
-            ipc_ = runtime_.filePath(ipc.first());
-            return message({QStringLiteral("-t"), QStringLiteral("get_version")}).has_value();
-        }
-        case Kind::Mutter:
-        case Kind::KWin: {
-            if (!folder.exists(QStringLiteral("bus")))
-                return false;
-            if (!bus_ || !bus_->isConnected()) {
-                if (bus_)
-                    QDBusConnection::disconnectFromBus(bus_->name());
-                bus_.emplace(QDBusConnection::connectToBus(
-                    busAddress(), QStringLiteral("compositor-") + QUuid::createUuid().toString(QUuid::WithoutBraces)));
+            case Kind::Weston:
+                return true;
+            case Kind::Sway: {
+                const QStringList ipc = folder.entryList({QStringLiteral("sway-ipc.*.sock")}, QDir::System);
+                if (ipc.isEmpty())
+                    return false;
+                ipc_ = runtime_.filePath(ipc.first());
+                return message({QStringLiteral("-t"), QStringLiteral("get_version")}).has_value();
             }
-            const QString service = kind_ == Kind::Mutter ? QStringLiteral("org.gnome.Mutter.RemoteDesktop")
-                                                          : QStringLiteral("org.kde.KWin");
-            return bus_->isConnected() && bus_->interface()->isServiceRegistered(service).value();
-        }
+            case Kind::Mutter:
+            case Kind::KWin: {
+                if (!folder.exists(QStringLiteral("bus")))
+                    return false;
+                if (!bus_ || !bus_->isConnected()) {
+                    if (bus_)
+                        QDBusConnection::disconnectFromBus(bus_->name());
+                    bus_.emplace(QDBusConnection::connectToBus(
+                        busAddress(),
+                        QStringLiteral("compositor-") + QUuid::createUuid().toString(QUuid::WithoutBraces)));
+                }
+                const QString service = kind_ == Kind::Mutter ? QStringLiteral("org.gnome.Mutter.RemoteDesktop")
+                                                              : QStringLiteral("org.kde.KWin");
+                return bus_->isConnected() && bus_->interface()->isServiceRegistered(service).value();
+            }
         }
         return false;
     }
@@ -427,8 +446,8 @@ private:
     QString startRemoteDesktop()
     {
         const QString service = QStringLiteral("org.gnome.Mutter.RemoteDesktop");
-        const QDBusMessage created = call(service, QStringLiteral("/org/gnome/Mutter/RemoteDesktop"), service,
-                                          QStringLiteral("CreateSession"));
+        const QDBusMessage created =
+            call(service, QStringLiteral("/org/gnome/Mutter/RemoteDesktop"), service, QStringLiteral("CreateSession"));
         if (created.type() != QDBusMessage::ReplyMessage || created.arguments().isEmpty())
             return QStringLiteral("Mutter gave no remote-desktop session: ") + created.errorMessage();
         remoteDesktop_ = created.arguments().constFirst().value<QDBusObjectPath>().path();

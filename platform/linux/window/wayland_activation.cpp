@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QWindow>
+
 #include <qpa/qplatformnativeinterface.h>
 
 #include <wayland-client.h>
