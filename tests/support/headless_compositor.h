@@ -249,13 +249,18 @@ public:
                 return {};
             }
             case Kind::KWin: {
+                // Run from the runtime folder, which the compositor's user reaches wherever the
+                // build is.
+                const QString typist = runtime_.filePath(QStringLiteral("fake-key"));
+                if (!QFile::exists(typist) && !QFile::copy(kwinFakeKey, typist))
+                    return QStringLiteral("cannot copy ") + kwinFakeKey;
                 QProcess typer;
                 QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
                 environment.insert(QStringLiteral("WAYLAND_DISPLAY"), display_);
                 environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
                 typer.setProcessEnvironment(environment);
                 typer.setProcessChannelMode(QProcess::MergedChannels);
-                typer.start(scripts_ + QStringLiteral("/run-unprivileged"), {kwinFakeKey});
+                typer.start(scripts_ + QStringLiteral("/run-unprivileged"), {typist});
                 if (!typer.waitForFinished(10000) || typer.exitStatus() != QProcess::NormalExit ||
                     typer.exitCode() != 0)
                     return QStringLiteral("KWin's fake input did not type (status %1): ").arg(typer.exitCode()) +
