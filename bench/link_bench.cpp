@@ -2,6 +2,7 @@
 // resolving a link that was made on this machine (its path exists here: one probe, then the
 // opened-link history entry).
 #include "platform/platform_profile.h"
+#include "platform/runtime/platform_services.h"
 #include "platform/runtime/service_registry.h"
 #include "fakes/fake_path_service.h"
 #include "storage/history_store.h"
@@ -94,8 +95,7 @@ int main(int argc, char** argv)
     paths->setHomeFolderOfUser(QStringLiteral("someone"), gRoot + QStringLiteral("/home"));
     auto& registry = platform::ServiceRegistry::instance();
     registry.set<platform::PathService>(paths);
-    registry.set<platform::PlatformProfile>(std::make_shared<platform::PlatformProfile>(
-        platform::PlatformProfile{platform::OsFamily::linuxDesktop, 6, {}}));
+    platform::registerDesktopRules(registry, platform::PlatformProfile{platform::OsFamily::linuxDesktop, 6, {}});
     qputenv("USER", "someone");
     settings::useStoreFile(gRoot + QStringLiteral("/settings.ini"));
     // The run's store, which the link operations reach through `historyStore`.

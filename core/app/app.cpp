@@ -21,7 +21,7 @@ namespace orvelle::app {
 
 namespace {
 
-QCoro::Task<> createLinkWork(const Request& request, RequestOutcome& outcome)
+QCoro::Task<> createLinkWork(notifications::NotificationCentre& centre, const Request& request, RequestOutcome& outcome)
 {
     if (request.pathToUriList.size() < 2) {
         // A several-path request of which only the first path exists leaves one entry and no
@@ -31,7 +31,7 @@ QCoro::Task<> createLinkWork(const Request& request, RequestOutcome& outcome)
             text = request.pathToUriList.first().link;
         if (text.isEmpty()) {
             // Nothing was made: copying an empty text and announcing success would mislead.
-            co_await notifications::showFailedCreateLinkToast();
+            co_await centre.showFailedCreateLinkToast();
             co_return;
         }
         const bool copied = co_await link::copyRemoteUriToClipboard(text);
@@ -39,13 +39,13 @@ QCoro::Task<> createLinkWork(const Request& request, RequestOutcome& outcome)
         // clipboard did not.
         outcome.terminalText = text;
         if (copied) {
-            co_await notifications::showSuccessCreateLinkToast();
+            co_await centre.showSuccessCreateLinkToast();
         } else if (request.createdLinkText.isEmpty()) {
             // The lone link of several paths is not kept in the history, so no page of the
             // window holds it.
-            co_await notifications::showFailedCopyLinksToast(1, request.failedPathCount);
+            co_await centre.showFailedCopyLinksToast(1, request.failedPathCount);
         } else {
-            co_await notifications::showFailedCopyLinkToast();
+            co_await centre.showFailedCopyLinkToast();
         }
     } else {
         const QList<UriResult>& list = request.pathToUriList;
@@ -53,39 +53,42 @@ QCoro::Task<> createLinkWork(const Request& request, RequestOutcome& outcome)
         outcome.terminalText = link::clipboardText(list, appState().copyLocalPathOnMultiLink.value_or(true));
         const int count = static_cast<int>(list.size());
         if (copied)
-            co_await notifications::showSuccessCreateLinksToast(count, request.failedPathCount);
+            co_await centre.showSuccessCreateLinksToast(count, request.failedPathCount);
         else
-            co_await notifications::showFailedCopyLinksToast(count, request.failedPathCount);
+            co_await centre.showFailedCopyLinksToast(count, request.failedPathCount);
     }
 }
 
-QCoro::Task<> resolveLinkSuccessWork(const Request& request, RequestOutcome& outcome)
+QCoro::Task<> resolveLinkSuccessWork(notifications::NotificationCentre& centre, const Request& request,
+                                     RequestOutcome& outcome)
 {
-    const link::OpenRemoteUriResult result = co_await link::openRemoteUri(request.resolvedPath, request.openInParent);
+    const link::OpenRemoteUriResult result =
+        co_await link::openRemoteUri(centre, request.resolvedPath, request.openInParent);
     if (result.success)
         outcome.terminalText = request.resolvedPath;
-    co_await link::notifyOpenResult(result);
+    co_await link::notifyOpenResult(centre, result);
 }
 
-QCoro::Task<> resolveLinkFailWork(const Request& request)
+QCoro::Task<> resolveLinkFailWork(notifications::NotificationCentre& centre, const Request& request)
 {
     if (request.resolvedPath.isEmpty())
         co_return;
-    co_await link::pickLocalPathForRemoteUri(request.resolvedPath, request.openInParent);
+    co_await link::pickLocalPathForRemoteUri(centre, request.resolvedPath, request.openInParent);
 }
 
 // Runs one mode's work under its failure guard (log with the mode's prefix, report and wait),
 // then shows the failed-open notification where the mode has one.
-QCoro::Task<> finishMode(QString operation, QCoro::Task<> work, bool notifyFailure)
+QCoro::Task<> finishMode(notifications::NotificationCentre& centre, QString operation, QCoro::Task<> work,
+                         bool notifyFailure)
 {
     QCoro::Task<bool> guarded = failure::guarded(std::move(operation), std::move(work));
     const bool done = co_await std::move(guarded);
     if (!done && notifyFailure)
-        co_await notifications::showFailedOpenLinkToast();
+        co_await centre.showFailedOpenLinkToast();
 }
 
 // The mode handling proper; the terminal hears of the outcome once it is complete.
-QCoro::Task<> finishByMode(const Request& request, RequestOutcome& outcome)
+QCoro::Task<> finishByMode(notifications::NotificationCentre& centre, const Request& request, RequestOutcome& outcome)
 {
     // Arguments are named before the co_await: g++ 12 mishandles temporaries inside it. The
     // operation keeps the name under which the mode's failures have always been logged.
@@ -93,18 +96,18 @@ QCoro::Task<> finishByMode(const Request& request, RequestOutcome& outcome)
         toString(request.appMode).section(QLatin1Char('.'), 1) + QStringLiteral(" handling in showAppWindow");
     switch (request.appMode) {
         case AppMode::createLink: {
-            QCoro::Task<> work = createLinkWork(request, outcome);
-            co_await finishMode(std::move(operation), std::move(work), false);
+            QCoro::Task<> work = createLinkWork(centre, request, outcome);
+            co_await finishMode(centre, std::move(operation), std::move(work), false);
             co_return;
         }
         case AppMode::resolveLinkSuccess: {
-            QCoro::Task<> work = resolveLinkSuccessWork(request, outcome);
-            co_await finishMode(std::move(operation), std::move(work), true);
+            QCoro::Task<> work = resolveLinkSuccessWork(centre, request, outcome);
+            co_await finishMode(centre, std::move(operation), std::move(work), true);
             co_return;
         }
         case AppMode::resolveLinkFail: {
-            QCoro::Task<> work = resolveLinkFailWork(request);
-            co_await finishMode(std::move(operation), std::move(work), true);
+            QCoro::Task<> work = resolveLinkFailWork(centre, request);
+            co_await finishMode(centre, std::move(operation), std::move(work), true);
             co_return;
         }
         case AppMode::launchUI:
@@ -119,11 +122,11 @@ QCoro::Task<> finishByMode(const Request& request, RequestOutcome& outcome)
 
 }  // namespace
 
-QCoro::Task<RequestOutcome> finishRequest(Request request)
+QCoro::Task<RequestOutcome> finishRequest(Request request, notifications::NotificationCentre& centre)
 {
     RequestOutcome outcome;
     outcome.appMode = request.appMode;
-    co_await finishByMode(request, outcome);
+    co_await finishByMode(centre, request, outcome);
     if (outcome.terminalText)
         tellTerminal(*outcome.terminalText);
     co_return outcome;
@@ -200,13 +203,13 @@ bool frameWindow(platform::WindowManager& windows)
     return true;
 }
 
-void startUserInterface(WindowContentRequests& content)
+void startUserInterface(WindowContentRequests& content, notifications::NotificationCentre& centre)
 {
     notifications::NotificationCallback callback = [&content](const NotificationEvent& event) {
         onNotificationClicked(event, content);
     };
     failure::start(QStringLiteral("registerNotificationCallback"),
-                   notifications::registerNotificationCallback(std::move(callback)));
+                   centre.registerNotificationCallback(std::move(callback)));
 }
 
 void tellTerminal(const QString& outcome)

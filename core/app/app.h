@@ -9,18 +9,22 @@ namespace orvelle::platform {
 class WindowManager;
 }
 
+namespace orvelle::notifications {
+class NotificationCentre;
+}
+
 namespace orvelle::app {
 
 // Finishes a request by its mode: copies, opens or lets the user pick, notifies, and says on the
 // terminal what it did. The outcome says whether the window is to be shown; for a request without
 // work (launchUI) it is, and the cloud drives the window lists are looked up first.
-QCoro::Task<RequestOutcome> finishRequest(Request request);
+QCoro::Task<RequestOutcome> finishRequest(Request request, notifications::NotificationCentre& centre);
 
 class WindowContentRequests;
 
 // Makes the user interface ready to answer notification clicks, which reach the window's content
 // through content; builds no widget, as most runs are headless.
-void startUserInterface(WindowContentRequests& content);
+void startUserInterface(WindowContentRequests& content, notifications::NotificationCentre& centre);
 // Builds the window's content and hands it to the host's window (a run that shows it); false
 // where the host named no maker.
 bool frameWindow(platform::WindowManager& windows);

@@ -1,6 +1,9 @@
 #include "core.h"
 
+#include "drives/cloud_drive.h"
 #include "parser.h"
+#include "platform/notification_service.h"
+#include "platform/runtime/service_registry.h"
 
 #include <QtGlobal>
 
@@ -16,13 +19,14 @@ Core::Core() : Core(Options{}) {}
 
 Core::Core(Options options)
     : options(std::move(options)),
+      cloudDrives(this->options.cloudDrivePaths),
+      notifications_([] { return platform::service<platform::NotificationService>(); }),
       handOvers_(
           requests_, [this](QStringList arguments) { return handleRequest(std::move(arguments)); },
           this->options.hostStartDelay)
 {
     if (running)
         qFatal("A core is running already");
-    cloudDrives.paths = this->options.cloudDrivePaths;
     running = this;
 }
 
@@ -41,6 +45,18 @@ Core& Core::current()
 AppState& appState()
 {
     return Core::current().state;
+}
+
+// The drives' operations by name reach the core's drives here, so that the drives know nothing of
+// the core.
+QCoro::Task<CloudDrivePathMap> cloud_drive::getCloudDrivePaths()
+{
+    return Core::current().cloudDrives.paths();
+}
+
+void cloud_drive::discoverAhead()
+{
+    Core::current().cloudDrives.discoverAhead();
 }
 
 }  // namespace orvelle

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "drives/cloud_drives.h"
 #include "handover.h"
-#include "l10n/catalogue.h"
 #include "models/app_state.h"
 #include "notifications/notifications.h"
 #include "request_queue.h"
@@ -73,6 +73,7 @@ public:
     requests::RequestQueue& requests() { return requests_; }
     handover::HandOvers& handOvers() { return handOvers_; }
     app::WindowContentRequests& windowContent() { return windowContent_; }
+    notifications::NotificationCentre& notifications() { return notifications_; }
 
     // Makes the user interface ready to answer notification clicks; builds no widget, as most
     // runs are headless.
@@ -80,26 +81,7 @@ public:
     // Builds the window's content and hands it to the host's window (a run that shows it), once.
     void frameWindow(platform::WindowManager& windows);
 
-    struct Notifications {
-        // Identifiers only need to differ within one process; nothing persists them.
-        int nextId = 0;
-        std::function<void(const NotificationEvent&)> callback;
-        // A launch click is one click: a second registration must not replay it.
-        bool launchClickDelivered = false;
-        // The texts of notifications and pickers, installed in the language of the moment; they
-        // go with the session.
-        std::unique_ptr<l10n::Catalogue> texts;
-        std::unique_ptr<l10n::Catalogue> pickerLabels;
-    };
-    Notifications notifications;
-
-    struct CloudDrives {
-        // The first non-empty discovery.
-        std::optional<CloudDrivePathMap> paths;
-        // A discovery started ahead, taken by the next lookup.
-        std::optional<QCoro::Task<CloudDrivePathMap>> discoveryAhead;
-    };
-    CloudDrives cloudDrives;
+    cloud_drive::CloudDrives cloudDrives;
 
 private:
     QCoro::Task<> handleRequest(QStringList arguments);
@@ -110,6 +92,7 @@ private:
     void armWatchdog();
 
     requests::RequestQueue requests_;
+    notifications::NotificationCentre notifications_;
     handover::HandOvers handOvers_;
     app::WindowContentRequests windowContent_;
     // Whether the core has handed the window its content; never in a headless run.

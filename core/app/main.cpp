@@ -164,7 +164,7 @@ QCoro::Task<> Core::windowReady(Request request, bool startedEmpty)
 
     // The operation keeps the name under which its failures have always been logged.
     QCoro::Task<std::optional<RequestOutcome>> finishing =
-        failure::guarded(QStringLiteral("showAppWindow"), app::finishRequest(std::move(request)));
+        failure::guarded(QStringLiteral("showAppWindow"), app::finishRequest(std::move(request), notifications_));
     const std::optional<RequestOutcome> outcome = co_await std::move(finishing);
     if (!outcome) {
         exitProcess();
@@ -241,7 +241,7 @@ QCoro::Task<> Core::run(QStringList arguments, StartUp& startUp)
     startUserInterface();
 
     // Logged under the name readers of the log know this step by.
-    QCoro::Task<bool> notifying = failure::guarded(QStringLiteral("initToasts"), notifications::initNotifications());
+    QCoro::Task<bool> notifying = failure::guarded(QStringLiteral("initToasts"), notifications_.initNotifications());
     if (co_await std::move(notifying) && parsed.appMode != AppMode::launchUI)
         notifications::prepareForHeadlessRun();
 
@@ -257,12 +257,12 @@ QCoro::Task<> Core::handleRequest(QStringList arguments)
 {
     QCoro::Task<Request> reading = parser::readRequest(std::move(arguments), options.forceCrashDelay);
     const Request request = co_await std::move(reading);
-    co_await app::finishRequest(request);
+    co_await app::finishRequest(request, notifications_);
 }
 
 void Core::startUserInterface()
 {
-    app::startUserInterface(windowContent_);
+    app::startUserInterface(windowContent_, notifications_);
 }
 
 void Core::frameWindow(platform::WindowManager& windows)

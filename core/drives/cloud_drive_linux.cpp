@@ -1,12 +1,11 @@
 // Where Linux cloud clients keep their roots. The drive keys are the ones a Mac uses for the
-// same provider, so links travel between the two systems.
+// same provider, so links travel between the two systems. Compiled everywhere, like the Mac's.
 
-#include "files/background.h"
+#include "cloud_drive_linux.h"
+
 #include "cloud_drive.h"
+#include "files/background.h"
 #include "platform/local_file_systems.h"
-#include "platform/path_service.h"
-#include "platform/platform_profile.h"
-#include "platform/runtime/service_registry.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -199,14 +198,56 @@ CloudDrivePathMap discover(const LinuxLayout& layout)
 
 }  // namespace
 
-QCoro::Task<CloudDrivePathMap> getLinuxCloudDrivePaths()
+LinuxCloudDriveLocator::LinuxCloudDriveLocator(std::shared_ptr<platform::PathService> paths, QString systemRoot)
+    : paths_(std::move(paths)), systemRoot_(std::move(systemRoot))
 {
-    const auto paths = platform::service<platform::PathService>();
-    const auto profile = platform::service<platform::PlatformProfile>();
-    LinuxLayout layout{withoutTrailingSlash(paths->homeFolder()), withoutTrailingSlash(paths->configFolder()),
-                       profile->systemPath(QStringLiteral("/proc/self/mounts"))};
+}
+
+QCoro::Task<CloudDrivePathMap> LinuxCloudDriveLocator::findCloudDrives()
+{
+    LinuxLayout layout{withoutTrailingSlash(paths_->homeFolder()), withoutTrailingSlash(paths_->configFolder()),
+                       systemRoot_ + QStringLiteral("/proc/self/mounts")};
     auto discovery = background::run([layout] { return discover(layout); });
     co_return co_await discovery;
+}
+
+QString LinuxCloudDriveLocator::homeFolderOfUser(const QString& username) const
+{
+    QString home = paths_->homeFolderOfUser(username);
+    if (home.isEmpty())
+        home = QStringLiteral("/home/") + username;
+    return withoutTrailingSlash(home);
+}
+
+QStringList LinuxCloudDriveLocator::volumeRoots() const
+{
+    QStringList roots;
+    QString user;
+    try {
+        user = getUsername(paths_.get());
+    } catch (const std::runtime_error&) {
+        // Nobody to look for: only the shared mount folders are searched.
+    }
+    if (!user.isEmpty() && !user.contains(QLatin1Char('/'))) {
+        roots << systemRoot_ + QStringLiteral("/media/") + user << systemRoot_ + QStringLiteral("/run/media/") + user;
+    }
+    roots << systemRoot_ + QStringLiteral("/mnt");
+    if (!paths_->runtimeFolder().isEmpty())
+        roots << paths_->runtimeFolder() + QStringLiteral("/gvfs");
+    return roots;
+}
+
+QStringList LinuxCloudDriveLocator::mountRoots() const
+{
+    QStringList roots{QStringLiteral("/media"), QStringLiteral("/run/media"), QStringLiteral("/mnt")};
+    if (!paths_->runtimeFolder().isEmpty())
+        roots << paths_->runtimeFolder() + QStringLiteral("/gvfs");
+    return roots;
+}
+
+bool LinuxCloudDriveLocator::hasOwnDownloadFolder() const
+{
+    return true;
 }
 
 }  // namespace orvelle::cloud_drive

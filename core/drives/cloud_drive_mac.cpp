@@ -1,20 +1,19 @@
 // Where cloud clients keep their roots on a Mac: the File Provider folders under
-// ~/Library/CloudStorage, and the classic Dropbox folder in the home folder.
+// ~/Library/CloudStorage, and the classic Dropbox folder in the home folder. Compiled everywhere,
+// so that the layout is tested on every build machine.
 
-#include "cloud_drive.h"
+#include "cloud_drive_mac.h"
+
 #include "diagnostics/failure.h"
 #include "files/file.h"
-#include "diagnostics/logger.h"
-#include "platform/path_service.h"
-#include "platform/runtime/service_registry.h"
 
 namespace orvelle::cloud_drive {
 
 namespace {
 
-QCoro::Task<QString> libraryFolder()
+QCoro::Task<QString> libraryFolder(std::shared_ptr<platform::PathService> paths)
 {
-    const QString library = platform::service<platform::PathService>()->libraryFolder();
+    const QString library = paths->libraryFolder();
     if (library.isEmpty())
         throw std::runtime_error("the library folder is unknown");
     co_return library;
@@ -22,7 +21,12 @@ QCoro::Task<QString> libraryFolder()
 
 }  // namespace
 
-QCoro::Task<CloudDrivePathMap> getMacCloudDrivePaths()
+MacCloudDriveLocator::MacCloudDriveLocator(std::shared_ptr<platform::PathService> paths, QString systemRoot)
+    : paths_(std::move(paths)), systemRoot_(std::move(systemRoot))
+{
+}
+
+QCoro::Task<CloudDrivePathMap> MacCloudDriveLocator::findCloudDrives()
 {
     CloudDrivePathMap map;
 
@@ -30,7 +34,7 @@ QCoro::Task<CloudDrivePathMap> getMacCloudDrivePaths()
         QStringLiteral("getLibraryDirectory"),
         [](const QString& error, const StackTrace&) { return QStringLiteral("getLibraryDirectory error: ") + error; });
     QCoro::Task<std::optional<QString>> lookingUp =
-        failure::guarded(std::move(operation), libraryFolder(), failure::Report::none);
+        failure::guarded(std::move(operation), libraryFolder(paths_), failure::Report::none);
     const std::optional<QString> found = co_await std::move(lookingUp);
     if (!found)
         co_return map;
@@ -64,6 +68,26 @@ QCoro::Task<CloudDrivePathMap> getMacCloudDrivePaths()
             map.insert(QStringLiteral("Dropbox"), {homeDropbox});
     }
     co_return map;
+}
+
+QString MacCloudDriveLocator::homeFolderOfUser(const QString& username) const
+{
+    return QStringLiteral("/Users/") + username;
+}
+
+QStringList MacCloudDriveLocator::volumeRoots() const
+{
+    return {systemRoot_ + QStringLiteral("/Volumes")};
+}
+
+QStringList MacCloudDriveLocator::mountRoots() const
+{
+    return {QStringLiteral("/Volumes")};
+}
+
+bool MacCloudDriveLocator::hasOwnDownloadFolder() const
+{
+    return false;
 }
 
 }  // namespace orvelle::cloud_drive

@@ -1,19 +1,12 @@
 #include "file.h"
 
 #include "background.h"
-#include "drives/cloud_drive.h"
+#include "drives/cloud_drive_locator.h"
 #include "diagnostics/failure.h"
-#include "file_platform.h"
 #include "diagnostics/logger.h"
-#include "l10n/catalogue.h"
 #include "platform/file_manager.h"
-#include "platform/file_picker.h"
-#include "platform/path_service.h"
-#include "platform/platform_profile.h"
 #include "platform/runtime/service_registry.h"
-#include "diagnostics/stack_trace.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -25,13 +18,6 @@
 namespace orvelle::file {
 
 namespace {
-
-bool isMac()
-{
-    if (auto profile = platform::ServiceRegistry::instance().find<platform::PlatformProfile>())
-        return profile->isMac();
-    return platform::PlatformProfile::current().isMac();
-}
 
 QStringList listFolders(const QString& folder)
 {
@@ -87,23 +73,6 @@ QCoro::Task<bool> folderExists(QString path)
     return probe(std::move(path), [](const QString& at) { return QFileInfo(at).isDir(); });
 }
 
-QCoro::Task<std::optional<QString>> pickApplication(QString path, QString folder, QString extension)
-{
-    auto picker = platform::service<platform::FilePicker>();
-    l10n::usePickerTexts();
-    const platform::FilePickerRequest request{
-        QCoreApplication::translate("Pickers", "Please select the application."), folder, {extension}};
-    auto pick = picker->pickFile(request);
-    const std::optional<QString> picked = co_await pick;
-    if (!picked || picked->isEmpty()) {
-        logError(QStringLiteral("failed to open path ") + path + QStringLiteral(" because of picker error"));
-        co_return std::nullopt;
-    }
-    QString appPath = *picked;
-    logInfo(QStringLiteral("selected appPath: ") + appPath);
-    co_return appPath;
-}
-
 bool isFile(const QString& path)
 {
     if (path.endsWith(QLatin1Char(':')) || path.endsWith(QLatin1String(":\\")))
@@ -129,26 +98,7 @@ QCoro::Task<QStringList> getAllFolderPaths(QString folder)
 
 QCoro::Task<QStringList> getVolumeFolders()
 {
-    const auto profile = platform::service<platform::PlatformProfile>();
-    QStringList roots;
-    if (profile->isMac()) {
-        roots << profile->systemPath(QStringLiteral("/Volumes"));
-    } else {
-        QString user;
-        try {
-            user = cloud_drive::getUsername();
-        } catch (const std::runtime_error&) {
-            // Nobody to look for: only the shared mount folders are searched.
-        }
-        if (!user.isEmpty() && !user.contains(QLatin1Char('/'))) {
-            roots << profile->systemPath(QStringLiteral("/media/") + user)
-                  << profile->systemPath(QStringLiteral("/run/media/") + user);
-        }
-        roots << profile->systemPath(QStringLiteral("/mnt"));
-        const auto paths = platform::ServiceRegistry::instance().find<platform::PathService>();
-        if (paths && !paths->runtimeFolder().isEmpty())
-            roots << paths->runtimeFolder() + QStringLiteral("/gvfs");
-    }
+    const QStringList roots = platform::service<cloud_drive::CloudDriveLocator>()->volumeRoots();
     QStringList volumes;
     for (const QString& root : roots) {
         // One folder we may not read (another account's mounts, root facing a user's gvfs) must
@@ -202,50 +152,49 @@ QCoro::Task<bool> answerFalseOnFailure(QString name, QCoro::Task<bool> action)
     co_return answer.value_or(false);
 }
 
+// The registered actions, kept alive by the task for as long as the action runs. Looked up
+// inside it, so that a host that registered none is caught by the action's guard.
+template <class... Arguments>
+QCoro::Task<bool> byTheDesktop(QCoro::Task<bool> (FileActions::*action)(Arguments...), Arguments... arguments)
+{
+    const std::shared_ptr<FileActions> actions = platform::service<FileActions>();
+    auto acting = ((*actions).*action)(std::move(arguments)...);
+    co_return co_await acting;
+}
+
 }  // namespace
 
 QCoro::Task<bool> openFileOnSystem(QString path)
 {
-    auto action = isMac() ? openFileOnSystemMac(path) : openFileOnSystemLinux(path);
-    auto guarded = answerFalseOnFailure(QStringLiteral("openFileOnSystem"), std::move(action));
+    auto guarded = answerFalseOnFailure(QStringLiteral("openFileOnSystem"),
+                                        byTheDesktop(&FileActions::openFileOnSystem, std::move(path)));
     co_return co_await guarded;
 }
 
 QCoro::Task<bool> openFolderOnSystem(QString path, bool inParent)
 {
-    auto action = isMac() ? openFolderOnSystemMac(path, inParent) : openFolderOnSystemLinux(path, inParent);
-    auto guarded = answerFalseOnFailure(QStringLiteral("openFolderOnSystem"), std::move(action));
+    auto guarded = answerFalseOnFailure(QStringLiteral("openFolderOnSystem"),
+                                        byTheDesktop(&FileActions::openFolderOnSystem, std::move(path), inParent));
     co_return co_await guarded;
 }
 
 QCoro::Task<bool> openFileWithOpenWith(QString path)
 {
-    auto action = isMac() ? openFileWithOpenWithMac(path) : openFileWithOpenWithLinux(path);
-    auto guarded = answerFalseOnFailure(QStringLiteral("openFileWithOpenWith"), std::move(action));
+    auto guarded = answerFalseOnFailure(QStringLiteral("openFileWithOpenWith"),
+                                        byTheDesktop(&FileActions::openFileWithOpenWith, std::move(path)));
     co_return co_await guarded;
 }
 
 QCoro::Task<OpenerAnswer> openFileInApp(QString path)
 {
-    auto action = isMac() ? openFileInAppMac(path) : openFileInAppLinux(path);
-    co_return co_await action;
-}
-
-OpenerAnswer openerAnswer(const QString& program, const platform::ProcessResult& result, bool launched)
-{
-    if (launched)
-        return OpenerAnswer{true, {}};
-    QString why = result.crashed ? program + QStringLiteral(" crashed")
-                                 : program + QStringLiteral(" exited with status %1").arg(result.exitCode);
-    const QString detail = QString::fromUtf8(result.standardError).trimmed();
-    if (!detail.isEmpty())
-        why += QStringLiteral(": ") + detail;
-    return OpenerAnswer{false, why};
-}
-
-QString asArgument(const QString& path)
-{
-    return path.startsWith(QLatin1Char('-')) ? QStringLiteral("./") + path : path;
+    std::shared_ptr<FileActions> actions;
+    try {
+        actions = platform::service<FileActions>();
+    } catch (const std::exception& e) {
+        co_return OpenerAnswer{false, QString::fromUtf8(e.what())};
+    }
+    auto opening = actions->openFileInApp(std::move(path));
+    co_return co_await opening;
 }
 
 }  // namespace orvelle::file

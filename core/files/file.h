@@ -1,5 +1,7 @@
 #pragma once
 
+#include "file_actions.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
@@ -28,9 +30,10 @@ QString basename(const QString& path);
 // does not exist. A listing error is thrown to the caller.
 QCoro::Task<QStringList> getAllFolderPaths(QString folder);
 
-// The folders where this machine mounts removable and network volumes: the sub-folders of
-// /Volumes on a Mac; of /media/<user>, /run/media/<user>, /mnt and the file manager's network
-// mounts (<runtime folder>/gvfs) on Linux. A folder that cannot be listed is skipped and logged.
+// The folders where this machine mounts removable and network volumes: the sub-folders of the
+// registered cloud-drive locator's volume roots (/Volumes on a Mac; /media/<user>,
+// /run/media/<user>, /mnt and the file manager's network mounts on Linux). A folder that cannot
+// be listed is skipped and logged.
 QCoro::Task<QStringList> getVolumeFolders();
 
 // A network share as the file manager mounted it.
@@ -43,25 +46,12 @@ struct MountedShare {
 // values percent-escaped); nothing for any other folder.
 std::optional<MountedShare> mountedShareOf(const QString& volumeFolder);
 
-// Reveals the file in the file manager and brings it to the front. Never throws.
+// The file actions of the desktop the host registered (see FileActions). None of them throws:
+// whatever goes wrong is logged in the action's own words and answered as not done.
 QCoro::Task<bool> openFileOnSystem(QString path);
-// Shows the folder in the file manager: revealed inside its parent when inParent, opened
-// otherwise. False when no folder exists there. Never throws.
 QCoro::Task<bool> openFolderOnSystem(QString path, bool inParent);
-// Lets the user pick an application and opens the file with it. Never throws.
 QCoro::Task<bool> openFileWithOpenWith(QString path);
-QCoro::Task<bool> openFileWithOpenWithMac(QString path);
-QCoro::Task<bool> openFileWithOpenWithLinux(QString path);
-
-// What the system's file opener answered.
-struct OpenerAnswer {
-    bool done = false;
-    // Why not, when not done.
-    QString error;
-};
-
-// Opens the file with the application the system associates with it ("open" on a Mac,
-// "xdg-open" on Linux); the path is handed over unchanged as one argument. Never throws.
+// "open" on a Mac, "xdg-open" on Linux.
 QCoro::Task<OpenerAnswer> openFileInApp(QString path);
 
 }  // namespace orvelle::file

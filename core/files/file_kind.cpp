@@ -145,18 +145,6 @@ QString extensionOf(const QString& path)
     return dot > 0 ? name.mid(dot).toString() : QString();
 }
 
-QStringList systemFolders(bool mac)
-{
-    if (mac) {
-        return {QStringLiteral("/System"), QStringLiteral("/Library"), QStringLiteral("/usr"),
-                QStringLiteral("/bin"),    QStringLiteral("/sbin"),    QStringLiteral("/private")};
-    }
-    // "/lib*" stands for every top-level folder of libraries: lib, lib32, lib64, libx32.
-    return {QStringLiteral("/usr"),  QStringLiteral("/bin"),  QStringLiteral("/sbin"), QStringLiteral("/lib*"),
-            QStringLiteral("/etc"),  QStringLiteral("/proc"), QStringLiteral("/sys"),  QStringLiteral("/dev"),
-            QStringLiteral("/boot"), QStringLiteral("/var"),  QStringLiteral("/run")};
-}
-
 bool isInside(const QString& path, const QString& folder)
 {
     QString prefix = folder;

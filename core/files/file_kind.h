@@ -37,11 +37,9 @@ QCoro::Task<bool> isApplicationBundle(QString folder);
 // name without one (".profile", "README").
 QString extensionOf(const QString& path);
 
-// The folders that hold the system's own programs, libraries, settings and kernel views.
-QStringList systemFolders(bool mac);
-
-// Whether the real path lies inside one of the system folders and inside none of the user's
-// places (home folder, drive roots, mounted volumes): those win, whatever real path they have.
+// Whether the real path lies inside one of the system folders (FileActions::systemFolders) and
+// inside none of the user's places (home folder, drive roots, mounted volumes): those win,
+// whatever real path they have.
 bool inSystemFolder(const QString& realPath, const QStringList& systemFolders, const QStringList& userPlaces);
 
 // Whether the path is the folder or lies below it.

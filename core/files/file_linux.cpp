@@ -1,12 +1,11 @@
 // The file actions on a Linux desktop: the file manager over D-Bus, the desktop portal's
 // application chooser, xdg-open where neither answers. Compiled everywhere, like the Mac half.
 
-#include "file_platform.h"
+#include "file_linux.h"
+
 #include "diagnostics/logger.h"
-#include "platform/file_manager.h"
-#include "platform/file_picker.h"
-#include "platform/process_runner.h"
-#include "platform/runtime/service_registry.h"
+#include "file.h"
+#include "file_platform.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -35,37 +34,9 @@ QString parentFolder(const QString& path)
     return slash == 0 ? QStringLiteral("/") : trimmed.left(slash);
 }
 
-QCoro::Task<platform::ProcessResult> xdgOpen(QString target)
-{
-    auto runner = platform::service<platform::ProcessRunner>();
-    platform::ProcessOptions options;
-    options.timeout = kXdgOpenPatience;
-    options.discardOutput = true;
-    options.leaveRunningAfterTimeout = true;
-    const QStringList arguments{asArgument(target)};
-    auto run = runner->run(kXdgOpen, arguments, options);
-    co_return co_await run;
-}
-
 bool launched(const platform::ProcessResult& result)
 {
     return result.succeeded() || result.timedOut;
-}
-
-// Asks the file manager first; a desktop without one on the bus gets the folder from xdg-open.
-QCoro::Task<bool> showInFileManager(QString path, bool revealInParent)
-{
-    if (auto fileManager = platform::ServiceRegistry::instance().find<platform::FileManager>()) {
-        const QStringList paths{path};
-        auto ask = revealInParent ? fileManager->showItems(paths) : fileManager->showFolders(paths);
-        const bool answered = co_await ask;
-        if (answered)
-            co_return true;
-    }
-    const QString target = revealInParent ? parentFolder(path) : path;
-    auto fallback = xdgOpen(target);
-    const platform::ProcessResult result = co_await fallback;
-    co_return launched(result);
 }
 
 // The string type of desktop entries escapes \s, \n, \t, \r and \\.
@@ -261,13 +232,51 @@ std::optional<QStringList> desktopEntryCommand(const QString& entryText, const Q
     return command;
 }
 
-QCoro::Task<bool> openFileOnSystemLinux(QString path)
+LinuxFileActions::LinuxFileActions(std::shared_ptr<platform::ProcessRunner> runner,
+                                   std::shared_ptr<platform::FileManager> fileManager,
+                                   ServiceSource<platform::OpenWithChooser> chooser,
+                                   ServiceSource<platform::FilePicker> picker)
+    : runner_(std::move(runner)),
+      fileManager_(std::move(fileManager)),
+      chooser_(std::move(chooser)),
+      picker_(std::move(picker))
+{
+}
+
+QCoro::Task<platform::ProcessResult> LinuxFileActions::xdgOpen(QString target)
+{
+    platform::ProcessOptions options;
+    options.timeout = kXdgOpenPatience;
+    options.discardOutput = true;
+    options.leaveRunningAfterTimeout = true;
+    const QStringList arguments{asArgument(target)};
+    auto run = runner_->run(kXdgOpen, arguments, options);
+    co_return co_await run;
+}
+
+// Asks the file manager first; a desktop without one on the bus gets the folder from xdg-open.
+QCoro::Task<bool> LinuxFileActions::showInFileManager(QString path, bool revealInParent)
+{
+    if (fileManager_) {
+        const QStringList paths{path};
+        auto ask = revealInParent ? fileManager_->showItems(paths) : fileManager_->showFolders(paths);
+        const bool answered = co_await ask;
+        if (answered)
+            co_return true;
+    }
+    const QString target = revealInParent ? parentFolder(path) : path;
+    auto fallback = xdgOpen(target);
+    const platform::ProcessResult result = co_await fallback;
+    co_return launched(result);
+}
+
+QCoro::Task<bool> LinuxFileActions::openFileOnSystem(QString path)
 {
     auto show = showInFileManager(path, true);
     co_return co_await show;
 }
 
-QCoro::Task<bool> openFolderOnSystemLinux(QString path, bool inParent)
+QCoro::Task<bool> LinuxFileActions::openFolderOnSystem(QString path, bool inParent)
 {
     auto probe = folderExists(path);
     if (!co_await probe)
@@ -276,10 +285,10 @@ QCoro::Task<bool> openFolderOnSystemLinux(QString path, bool inParent)
     co_return co_await show;
 }
 
-QCoro::Task<bool> openFileWithOpenWithLinux(QString path)
+QCoro::Task<bool> LinuxFileActions::openFileWithOpenWith(QString path)
 {
     using Outcome = platform::OpenWithChooser::Outcome;
-    if (auto chooser = platform::ServiceRegistry::instance().find<platform::OpenWithChooser>()) {
+    if (auto chooser = chooser_ ? chooser_() : nullptr) {
         auto choose = chooser->openFile(path);
         const Outcome outcome = co_await choose;
         switch (outcome) {
@@ -298,7 +307,8 @@ QCoro::Task<bool> openFileWithOpenWithLinux(QString path)
     }
 
     // No portal on this desktop: the user picks an installed application's entry.
-    auto pick = pickApplication(path, QStringLiteral("/usr/share/applications"), QStringLiteral("desktop"));
+    auto pick =
+        pickApplication(required(picker_), path, QStringLiteral("/usr/share/applications"), QStringLiteral("desktop"));
     const std::optional<QString> picked = co_await pick;
     if (!picked)
         co_return false;
@@ -308,14 +318,13 @@ QCoro::Task<bool> openFileWithOpenWithLinux(QString path)
     std::optional<QStringList> command;
     if (entry.open(QIODevice::ReadOnly))
         command = desktopEntryCommand(QString::fromUtf8(entry.readAll()), appPath, path);
-    const bool started =
-        command && platform::service<platform::ProcessRunner>()->startDetached(command->first(), command->mid(1));
+    const bool started = command && runner_->startDetached(command->first(), command->mid(1));
     if (!started)
         logError(QStringLiteral("failed to open path ") + path + QStringLiteral(" with app ") + appPath);
     co_return started;
 }
 
-QCoro::Task<OpenerAnswer> openFileInAppLinux(QString path)
+QCoro::Task<OpenerAnswer> LinuxFileActions::openFileInApp(QString path)
 {
     try {
         auto open = xdgOpen(path);
@@ -324,6 +333,30 @@ QCoro::Task<OpenerAnswer> openFileInAppLinux(QString path)
     } catch (const std::exception& e) {
         co_return OpenerAnswer{false, QString::fromUtf8(e.what())};
     }
+}
+
+QStringList LinuxFileActions::systemFolders() const
+{
+    // "/lib*" stands for every top-level folder of libraries: lib, lib32, lib64, libx32.
+    return {QStringLiteral("/usr"),  QStringLiteral("/bin"),  QStringLiteral("/sbin"), QStringLiteral("/lib*"),
+            QStringLiteral("/etc"),  QStringLiteral("/proc"), QStringLiteral("/sys"),  QStringLiteral("/dev"),
+            QStringLiteral("/boot"), QStringLiteral("/var"),  QStringLiteral("/run")};
+}
+
+QStringList LinuxFileActions::defaultBlockedExtensions() const
+{
+    // On a Linux desktop opening these runs a program: desktop entries and AppImages; Windows
+    // programs, scripts and shortcuts and Java archives, where Wine or a Java runtime is
+    // installed; and self-extracting installers. Interpreters and package managers run the rest
+    // when a desktop hands them over.
+    const QStringList launchers{
+        QStringLiteral(".desktop"),    QStringLiteral(".appimage"), QStringLiteral(".exe"),  QStringLiteral(".msi"),
+        QStringLiteral(".bat"),        QStringLiteral(".cmd"),      QStringLiteral(".com"),  QStringLiteral(".scr"),
+        QStringLiteral(".lnk"),        QStringLiteral(".jar"),      QStringLiteral(".run"),  QStringLiteral(".py"),
+        QStringLiteral(".pl"),         QStringLiteral(".rb"),       QStringLiteral(".bash"), QStringLiteral(".zsh"),
+        QStringLiteral(".fish"),       QStringLiteral(".deb"),      QStringLiteral(".rpm"),  QStringLiteral(".flatpak"),
+        QStringLiteral(".flatpakref"), QStringLiteral(".snap")};
+    return executableExtensions() + macExecutableExtensions() + launchers;
 }
 
 }  // namespace orvelle::file

@@ -1,12 +1,11 @@
 // Finder and "open": the file actions on a Mac. Compiled everywhere so that the scripts and
 // argument lists are tested on every build machine.
 
-#include "file_platform.h"
+#include "file_mac.h"
+
 #include "diagnostics/logger.h"
-#include "platform/file_picker.h"
-#include "platform/platform_profile.h"
-#include "platform/process_runner.h"
-#include "platform/runtime/service_registry.h"
+#include "file.h"
+#include "file_platform.h"
 
 namespace orvelle::file {
 
@@ -14,15 +13,6 @@ namespace {
 
 const QString kOsascript = QStringLiteral("/usr/bin/osascript");
 const QString kOpen = QStringLiteral("open");
-
-QCoro::Task<bool> runScript(QString script)
-{
-    auto runner = platform::service<platform::ProcessRunner>();
-    const QStringList arguments{QStringLiteral("-e"), script};
-    auto run = runner->run(kOsascript, arguments);
-    const platform::ProcessResult result = co_await run;
-    co_return result.succeeded();
-}
 
 }  // namespace
 
@@ -55,7 +45,21 @@ QString openWithScript(const QString& applicationPath, const QString& path)
            QStringLiteral(" to open POSIX file ") + appleScriptString(path);
 }
 
-QCoro::Task<bool> openFileOnSystemMac(QString path)
+MacFileActions::MacFileActions(std::shared_ptr<platform::ProcessRunner> runner,
+                               ServiceSource<platform::FilePicker> picker, int osMajorVersion)
+    : runner_(std::move(runner)), picker_(std::move(picker)), osMajorVersion_(osMajorVersion)
+{
+}
+
+QCoro::Task<bool> MacFileActions::runScript(QString script)
+{
+    const QStringList arguments{QStringLiteral("-e"), script};
+    auto run = runner_->run(kOsascript, arguments);
+    const platform::ProcessResult result = co_await run;
+    co_return result.succeeded();
+}
+
+QCoro::Task<bool> MacFileActions::openFileOnSystem(QString path)
 {
     auto reveal = runScript(revealScript(path));
     if (!co_await reveal)
@@ -64,7 +68,7 @@ QCoro::Task<bool> openFileOnSystemMac(QString path)
     co_return co_await activate;
 }
 
-QCoro::Task<bool> openFolderOnSystemMac(QString path, bool inParent)
+QCoro::Task<bool> MacFileActions::openFolderOnSystem(QString path, bool inParent)
 {
     auto probe = folderExists(path);
     if (!co_await probe)
@@ -76,24 +80,22 @@ QCoro::Task<bool> openFolderOnSystemMac(QString path, bool inParent)
     co_return co_await activate;
 }
 
-QCoro::Task<bool> openFileWithOpenWithMac(QString path)
+QCoro::Task<bool> MacFileActions::openFileWithOpenWith(QString path)
 {
-    auto pick = pickApplication(path, QStringLiteral("/Applications"), QStringLiteral("app"));
+    auto pick = pickApplication(required(picker_), path, QStringLiteral("/Applications"), QStringLiteral("app"));
     const std::optional<QString> picked = co_await pick;
     if (!picked)
         co_return false;
     const QString appPath = *picked;
 
     // From macOS 13 on the file goes through "open -a"; older systems take the Finder script.
-    const int osMajor = platform::service<platform::PlatformProfile>()->osMajorVersion;
     bool opened = false;
-    if (osMajor < 13) {
+    if (osMajorVersion_ < 13) {
         auto run = runScript(openWithScript(appPath, path));
         opened = co_await run;
     } else {
-        auto runner = platform::service<platform::ProcessRunner>();
         const QStringList arguments{QStringLiteral("-a"), appPath, asArgument(path)};
-        auto run = runner->run(kOpen, arguments);
+        auto run = runner_->run(kOpen, arguments);
         const platform::ProcessResult result = co_await run;
         opened = result.succeeded();
     }
@@ -102,17 +104,27 @@ QCoro::Task<bool> openFileWithOpenWithMac(QString path)
     co_return opened;
 }
 
-QCoro::Task<OpenerAnswer> openFileInAppMac(QString path)
+QCoro::Task<OpenerAnswer> MacFileActions::openFileInApp(QString path)
 {
     try {
-        auto runner = platform::service<platform::ProcessRunner>();
         const QStringList arguments{asArgument(path)};
-        auto run = runner->run(kOpen, arguments);
+        auto run = runner_->run(kOpen, arguments);
         const platform::ProcessResult result = co_await run;
         co_return openerAnswer(kOpen, result, result.succeeded());
     } catch (const std::exception& e) {
         co_return OpenerAnswer{false, QString::fromUtf8(e.what())};
     }
+}
+
+QStringList MacFileActions::systemFolders() const
+{
+    return {QStringLiteral("/System"), QStringLiteral("/Library"), QStringLiteral("/usr"),
+            QStringLiteral("/bin"),    QStringLiteral("/sbin"),    QStringLiteral("/private")};
+}
+
+QStringList MacFileActions::defaultBlockedExtensions() const
+{
+    return executableExtensions() + macExecutableExtensions();
 }
 
 }  // namespace orvelle::file

@@ -1,6 +1,5 @@
 #include "l10n/catalogue.h"
 
-#include "app/core.h"
 #include "orvelle/build_settings.h"
 #include "settings/settings.h"
 
@@ -57,47 +56,38 @@ bool Catalogue::use(const QString& language)
     return true;
 }
 
-namespace {
+NotificationTexts::NotificationTexts() = default;
+NotificationTexts::~NotificationTexts() = default;
 
-// Loaded on first use, as a run that shows no notification never needs it.
-Catalogue& notificationCatalogue()
+Catalogue& NotificationTexts::texts()
 {
-    std::unique_ptr<Catalogue>& catalogue = Core::current().notifications.texts;
-    if (!catalogue)
-        catalogue = std::make_unique<Catalogue>(QStringLiteral("orvelle_notifications"));
-    return *catalogue;
+    if (!texts_)
+        texts_ = std::make_unique<Catalogue>(QStringLiteral("orvelle_notifications"));
+    return *texts_;
 }
 
-// Qt's own translations of its standard labels, from Qt's installation.
-Catalogue& pickerLabels()
-{
-    std::unique_ptr<Catalogue>& catalogue = Core::current().notifications.pickerLabels;
-    if (!catalogue)
-        catalogue = std::make_unique<Catalogue>(QStringLiteral("qtbase"),
-                                                QLibraryInfo::path(QLibraryInfo::TranslationsPath));
-    return *catalogue;
-}
-
-}  // namespace
-
-void useNotificationTexts()
+void NotificationTexts::use()
 {
     const QString code = settings::getLocale().languageCode;
     // QLocale maps deprecated codes to their current ones ("iw" reads as Hebrew); an empty code
     // would read as the system locale there, but here it simply means no language.
     const QString language = code.isEmpty() ? QString() : QLocale::languageToCode(QLocale(code).language());
-    notificationCatalogue().use(language);
+    texts().use(language);
 }
 
-void usePickerTexts()
+void NotificationTexts::usePickerTexts()
 {
-    useNotificationTexts();
-    pickerLabels().use(notificationCatalogue().language());
+    use();
+    // Qt's own translations of its standard labels, from Qt's installation.
+    if (!pickerLabels_)
+        pickerLabels_ =
+            std::make_unique<Catalogue>(QStringLiteral("qtbase"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    pickerLabels_->use(texts().language());
 }
 
-QString notificationTextsLanguage()
+QString NotificationTexts::language() const
 {
-    return notificationCatalogue().language();
+    return texts_ ? texts_->language() : QString();
 }
 
 }  // namespace orvelle::l10n

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QTranslator;
 
 namespace orvelle::l10n {
@@ -37,15 +39,31 @@ private:
     QPointer<QTranslator> translator_;
 };
 
-// Texts that a run without a window may show (notifications and picker titles): makes sure they
-// come in the language of the moment, the stored language, else the system's, with a deprecated
-// language code read as its current one. Called before such a text is made; a run that shows none
-// never loads their catalogue.
-void useNotificationTexts();
-// A picker's texts: its title as the notification texts above, and its buttons (Open, Cancel, ...)
-// in Qt's own wording of the same language, which a run without a window has not loaded.
-void usePickerTexts();
-// The language the notification texts were last installed for; empty for English or none yet.
-QString notificationTextsLanguage();
+// Texts that a run without a window may show (notifications and picker titles), in the language
+// of the moment: the stored language, else the system's, with a deprecated language code read as
+// its current one. Each catalogue loads when its first text is about to be made; a run that shows
+// none never loads them.
+class NotificationTexts {
+public:
+    NotificationTexts();
+    ~NotificationTexts();
+    NotificationTexts(const NotificationTexts&) = delete;
+    NotificationTexts& operator=(const NotificationTexts&) = delete;
+
+    // Called before a notification's text is made.
+    void use();
+    // A picker's texts: its title as the notification texts above, and its buttons (Open,
+    // Cancel, ...) in Qt's own wording of the same language, which a run without a window has not
+    // loaded.
+    void usePickerTexts();
+    // The language the notification texts were last installed for; empty for English or none yet.
+    QString language() const;
+
+private:
+    Catalogue& texts();
+
+    std::unique_ptr<Catalogue> texts_;
+    std::unique_ptr<Catalogue> pickerLabels_;
+};
 
 }  // namespace orvelle::l10n

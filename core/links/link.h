@@ -10,6 +10,10 @@
 #include <optional>
 #include <ostream>
 
+namespace orvelle::notifications {
+class NotificationCentre;
+}
+
 namespace orvelle::link {
 
 // What createRemoteUri does not get from its caller, it looks up itself.
@@ -58,15 +62,16 @@ struct OpenRemoteUriResult {
 
 // Shows the target as the settings say, revealing instead of opening files in a download
 // folder or with a blocked extension.
-QCoro::Task<OpenRemoteUriResult> openRemoteUri(QString path, bool inParent);
+// The centre gives a picker its texts where the settings ask for one.
+QCoro::Task<OpenRemoteUriResult> openRemoteUri(notifications::NotificationCentre& centre, QString path, bool inParent);
 // The notification that tells the user what openRemoteUri did.
-QCoro::Task<> notifyOpenResult(OpenRemoteUriResult result);
+QCoro::Task<> notifyOpenResult(notifications::NotificationCentre& centre, OpenRemoteUriResult result);
 
 // Lets the user point to the target of a link that did not resolve, opens it and remembers
 // the choice.
-QCoro::Task<> pickLocalPathForRemoteUri(QString path, bool inParent);
+QCoro::Task<> pickLocalPathForRemoteUri(notifications::NotificationCentre& centre, QString path, bool inParent);
 // Lets the user choose a new folder for a remembered replacement.
-QCoro::Task<bool> relinkLocalPathForRemoteUri(RelinkedPath entry);
+QCoro::Task<bool> relinkLocalPathForRemoteUri(notifications::NotificationCentre& centre, RelinkedPath entry);
 
 // Both answer whether the text reached the clipboard: only then may the user be told it is there.
 QCoro::Task<bool> copyRemoteUriToClipboard(QString text);

@@ -9,6 +9,7 @@
 #include "platform/runtime/service_registry.h"
 #include "diagnostics/failure.h"
 #include "drives/cloud_drive.h"
+#include "drives/cloud_drive_locator.h"
 #include "files/background.h"
 #include "files/file.h"
 #include "files/file_kind.h"
@@ -51,7 +52,7 @@ bool inDownloadFolder(const QString& path, const QString& realPath)
 {
     if (path.contains(kDownloadMarker) || realPath.contains(kDownloadMarker))
         return true;
-    if (platform::service<platform::PlatformProfile>()->isMac())
+    if (!platform::service<cloud_drive::CloudDriveLocator>()->hasOwnDownloadFolder())
         return false;
     const auto paths = platform::service<platform::PathService>();
     const QString folder = QDir::cleanPath(paths->downloadFolder());
@@ -79,13 +80,7 @@ QCoro::Task<QStringList> userPlaces()
     auto discovery = cloud_drive::getCloudDrivePaths();
     const CloudDrivePathMap drives = co_await discovery;
     for (const QStringList& roots : drives) places << roots;
-    if (platform::service<platform::PlatformProfile>()->isMac()) {
-        places << QStringLiteral("/Volumes");
-    } else {
-        places << QStringLiteral("/media") << QStringLiteral("/run/media") << QStringLiteral("/mnt");
-        if (!paths->runtimeFolder().isEmpty())
-            places << paths->runtimeFolder() + QStringLiteral("/gvfs");
-    }
+    places << platform::service<cloud_drive::CloudDriveLocator>()->mountRoots();
     auto resolving = background::run([places] {
         QStringList withRealPaths = places;
         for (const QString& place : places) {
@@ -101,7 +96,7 @@ QCoro::Task<QStringList> userPlaces()
 // Files of the system itself are shown, never opened: a program there is run by name.
 QCoro::Task<bool> inSystemFolder(QString realPath)
 {
-    const QStringList system = file::systemFolders(platform::service<platform::PlatformProfile>()->isMac());
+    const QStringList system = platform::service<file::FileActions>()->systemFolders();
     // The user's places are only gathered for the few paths they could rescue.
     if (!file::inSystemFolder(realPath, system, {}))
         co_return false;
@@ -188,19 +183,19 @@ QCoro::Task<QString> nearestExistingFolder(QString path)
 
 }  // namespace
 
-QCoro::Task<> notifyOpenResult(OpenRemoteUriResult result)
+QCoro::Task<> notifyOpenResult(notifications::NotificationCentre& centre, OpenRemoteUriResult result)
 {
     if (!result.success)
-        co_await notifications::showFailedOpenLinkToast();
+        co_await centre.showFailedOpenLinkToast();
     else if (result.downloadFallback)
-        co_await notifications::showForceOverwriteOpenInAppToast();
+        co_await centre.showForceOverwriteOpenInAppToast();
     else if (result.extensionBlocked)
-        co_await notifications::showExecutableFileExtensionOpenInAppToast(result.fileName.value_or(QString()));
+        co_await centre.showExecutableFileExtensionOpenInAppToast(result.fileName.value_or(QString()));
     else
-        co_await notifications::showSuccessOpenLinkToast();
+        co_await centre.showSuccessOpenLinkToast();
 }
 
-QCoro::Task<OpenRemoteUriResult> openRemoteUri(QString path, bool inParent)
+QCoro::Task<OpenRemoteUriResult> openRemoteUri(notifications::NotificationCentre& centre, QString path, bool inParent)
 {
     if (path.isEmpty())
         co_return OpenRemoteUriResult{};
@@ -243,6 +238,8 @@ QCoro::Task<OpenRemoteUriResult> openRemoteUri(QString path, bool inParent)
             auto reveal = revealBlocked(filePath);
             co_return co_await reveal;
         }
+        // Where no chooser of the desktop answers, a picker asks, in the user's language.
+        centre.texts().usePickerTexts();
         const bool opened = co_await file::openFileWithOpenWith(filePath);
         co_return OpenRemoteUriResult{opened};
     }
@@ -287,7 +284,8 @@ failure::Operation folderPickerFailure()
 }
 
 // The folder of a missing target is picked anew, opened and kept as a relinked path.
-QCoro::Task<> relinkToPickedFolder(std::shared_ptr<platform::FilePicker> picker, QString path, QString missing,
+QCoro::Task<> relinkToPickedFolder(notifications::NotificationCentre& centre,
+                                   std::shared_ptr<platform::FilePicker> picker, QString path, QString missing,
                                    bool inParent)
 {
     platform::FolderPickerRequest request;
@@ -296,14 +294,14 @@ QCoro::Task<> relinkToPickedFolder(std::shared_ptr<platform::FilePicker> picker,
     request.startFolder = co_await nearestExistingFolder(path);
     const std::optional<QString> chosen = co_await picker->pickFolder(request);
     if (!chosen || chosen->isEmpty()) {
-        co_await notifications::showFailedOpenLinkToast();
+        co_await centre.showFailedOpenLinkToast();
         co_return;
     }
     if (!co_await file::isLocalPath(*chosen))
         co_return;
-    const OpenRemoteUriResult result = co_await openRemoteUri(*chosen, inParent);
+    const OpenRemoteUriResult result = co_await openRemoteUri(centre, *chosen, inParent);
     if (!result.success) {
-        co_await notifications::showFailedOpenLinkToast();
+        co_await centre.showFailedOpenLinkToast();
         co_return;
     }
     RelinkedPath replacement;
@@ -311,16 +309,16 @@ QCoro::Task<> relinkToPickedFolder(std::shared_ptr<platform::FilePicker> picker,
     replacement.dst = *chosen;
     historyStore->saveRelinkedPath(replacement);
     if (result.downloadFallback)
-        co_await notifications::showForceOverwriteOpenInAppToast();
+        co_await centre.showForceOverwriteOpenInAppToast();
     else
-        co_await notifications::showSuccessOpenLinkToast();
+        co_await centre.showSuccessOpenLinkToast();
 }
 
 // A relinked path gets a new target folder; whether the user picked one.
-QCoro::Task<bool> pickNewFolder(RelinkedPath entry)
+QCoro::Task<bool> pickNewFolder(notifications::NotificationCentre& centre, RelinkedPath entry)
 {
     platform::FolderPickerRequest request;
-    l10n::usePickerTexts();
+    centre.texts().usePickerTexts();
     request.title =
         QCoreApplication::translate("Pickers", "Please select new folder for %1").arg(plainName(*entry.src));
     request.startFolder = *entry.dst;
@@ -336,12 +334,12 @@ QCoro::Task<bool> pickNewFolder(RelinkedPath entry)
 
 }  // namespace
 
-QCoro::Task<> pickLocalPathForRemoteUri(QString path, bool inParent)
+QCoro::Task<> pickLocalPathForRemoteUri(notifications::NotificationCentre& centre, QString path, bool inParent)
 {
     auto picker = platform::service<platform::FilePicker>();
     const QString folder = dirname(path);
     // The texts come in the user's language, like the notifications.
-    l10n::usePickerTexts();
+    centre.texts().usePickerTexts();
     const QString missing = plainName(path);
 
     if (file::isFile(path)) {
@@ -352,16 +350,16 @@ QCoro::Task<> pickLocalPathForRemoteUri(QString path, bool inParent)
         request.startFolder = co_await nearestExistingFolder(path);
         const std::optional<QString> picked = co_await picker->pickFile(request);
         if (!picked || picked->isEmpty()) {
-            co_await notifications::showFailedOpenLinkToast();
+            co_await centre.showFailedOpenLinkToast();
             co_return;
         }
         if (!co_await file::isLocalPath(*picked))
             co_return;
-        const OpenRemoteUriResult result = co_await openRemoteUri(*picked, inParent);
+        const OpenRemoteUriResult result = co_await openRemoteUri(centre, *picked, inParent);
         logInfo(QStringLiteral("openRemoteUri result: ") +
                 (result.success ? QStringLiteral("true") : QStringLiteral("false")));
         if (!result.success) {
-            co_await notifications::showFailedOpenLinkToast();
+            co_await centre.showFailedOpenLinkToast();
             co_return;
         }
         RelinkedPath replacement;
@@ -373,21 +371,22 @@ QCoro::Task<> pickLocalPathForRemoteUri(QString path, bool inParent)
             replacement.dst = *picked;
         }
         historyStore->saveRelinkedPath(replacement);
-        co_await notifyOpenResult(result);
+        co_await notifyOpenResult(centre, result);
         co_return;
     }
 
     QCoro::Task<bool> relinking = failure::guarded(
-        folderPickerFailure(), relinkToPickedFolder(std::move(picker), path, missing, inParent), failure::Report::none);
+        folderPickerFailure(), relinkToPickedFolder(centre, std::move(picker), path, missing, inParent),
+        failure::Report::none);
     co_await std::move(relinking);
 }
 
-QCoro::Task<bool> relinkLocalPathForRemoteUri(RelinkedPath entry)
+QCoro::Task<bool> relinkLocalPathForRemoteUri(notifications::NotificationCentre& centre, RelinkedPath entry)
 {
     if (!entry.src || !entry.dst)
         co_return false;
     QCoro::Task<std::optional<bool>> picking =
-        failure::guarded(folderPickerFailure(), pickNewFolder(std::move(entry)), failure::Report::none);
+        failure::guarded(folderPickerFailure(), pickNewFolder(centre, std::move(entry)), failure::Report::none);
     const std::optional<bool> relinked = co_await std::move(picking);
     co_return relinked.value_or(false);
 }

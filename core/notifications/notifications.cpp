@@ -1,6 +1,5 @@
 #include "notifications.h"
 
-#include "app/core.h"
 #include "diagnostics/logger.h"
 #include "l10n/catalogue.h"
 #include "platform/notification_service.h"
@@ -39,31 +38,27 @@ constexpr const char* kExecutableTitle = QT_TRANSLATE_NOOP("Notifications", "Exe
 constexpr const char* kExecutableBody = QT_TRANSLATE_NOOP(
     "Notifications", "%1 cannot be opened directly. Click to change this behavior in the Orvelle settings");
 
-Core::Notifications& posted()
-{
-    return Core::current().notifications;
-}
-
-std::shared_ptr<platform::NotificationService> notificationService()
-{
-    return platform::service<platform::NotificationService>();
-}
-
 // Every "%1", not only the first: QString::arg would also read "%10" as a placeholder.
 QString substitute(QString text, const QString& value)
 {
     return text.replace(QStringLiteral("%1"), value);
 }
 
+}  // namespace
+
+NotificationCentre::NotificationCentre(ServiceSource service) : service_(std::move(service)) {}
+
+NotificationCentre::~NotificationCentre() = default;
+
 // The text in the language of the moment; title and body each ask anew.
-QString localized(const char* source)
+QString NotificationCentre::localized(const char* source)
 {
-    l10n::useNotificationTexts();
+    texts_.use();
     return QCoreApplication::translate("Notifications", source);
 }
 
 // A several-links body: its sentence with the count of links, and the paths that got none.
-QString severalLinksBody(const char* sentence, int linkCount, int failedCount)
+QString NotificationCentre::severalLinksBody(const char* sentence, int linkCount, int failedCount)
 {
     QString body = substitute(localized(sentence), QString::number(linkCount));
     if (failedCount > 0)
@@ -71,15 +66,11 @@ QString severalLinksBody(const char* sentence, int linkCount, int failedCount)
     return body;
 }
 
-void onNotificationClicked(const std::optional<QString>& payload)
+void NotificationCentre::onNotificationClicked(const std::optional<QString>& payload)
 {
-    if (!payload)
-        return;
-    if (const NotificationCallback& callback = posted().callback)
-        callback(NotificationEvent{*payload});
+    if (payload && callback_)
+        callback_(NotificationEvent{*payload});
 }
-
-}  // namespace
 
 QString shortenedFileName(const QString& fileName)
 {
@@ -91,22 +82,22 @@ QString shortenedFileName(const QString& fileName)
     return QStringLiteral("...") + QString::fromUcs4(reinterpret_cast<const char32_t*>(last.constData()), last.size());
 }
 
-QCoro::Task<> initNotifications()
+QCoro::Task<> NotificationCentre::initNotifications()
 {
-    co_await notificationService()->initialize(onNotificationClicked);
+    co_await service_()->initialize([this](const std::optional<QString>& payload) { onNotificationClicked(payload); });
 }
 
-QCoro::Task<> registerNotificationCallback(NotificationCallback callback)
+QCoro::Task<> NotificationCentre::registerNotificationCallback(NotificationCallback callback)
 {
-    const platform::NotificationLaunch launch = co_await notificationService()->launchDetails();
-    if (launch.launchedByClick && launch.payload && !posted().launchClickDelivered) {
-        posted().launchClickDelivered = true;
+    const platform::NotificationLaunch launch = co_await service_()->launchDetails();
+    if (launch.launchedByClick && launch.payload && !launchClickDelivered_) {
+        launchClickDelivered_ = true;
         callback(NotificationEvent{*launch.payload});
     }
-    posted().callback = std::move(callback);
+    callback_ = std::move(callback);
 }
 
-QCoro::Task<> showNotification(QString title, QString body, std::optional<QString> payload)
+QCoro::Task<> NotificationCentre::showNotification(QString title, QString body, std::optional<QString> payload)
 {
     std::optional<QString> unavailable;
     try {
@@ -118,11 +109,11 @@ QCoro::Task<> showNotification(QString title, QString body, std::optional<QStrin
         logWarning(QStringLiteral("Notification not shown, no notification service: ") + *unavailable);
 }
 
-QCoro::Task<> postNotification(QString title, QString body, std::optional<QString> payload)
+QCoro::Task<> NotificationCentre::postNotification(QString title, QString body, std::optional<QString> payload)
 {
     // Taken before the first wait, so that notifications started back to back differ.
-    const int id = posted().nextId++;
-    co_await notificationService()->show(id, std::move(title), std::move(body), std::move(payload));
+    const int id = nextId_++;
+    co_await service_()->show(id, std::move(title), std::move(body), std::move(payload));
 }
 
 void prepareForHeadlessRun()
@@ -137,56 +128,56 @@ void prepareForWindowRun()
         service->dropShortRunPreparation();
 }
 
-QCoro::Task<> showSuccessCreateLinkToast()
+QCoro::Task<> NotificationCentre::showSuccessCreateLinkToast()
 {
     if (!settings::getShowNotificationOnCreate())
         co_return;
     co_await showNotification(localized(kCreateLinkTitle), localized(kCreateLinkBody));
 }
 
-QCoro::Task<> showSuccessCreateLinksToast(int copiedCount, int failedCount)
+QCoro::Task<> NotificationCentre::showSuccessCreateLinksToast(int copiedCount, int failedCount)
 {
     co_await showNotification(localized(kCreateLinksTitle),
                               severalLinksBody(kCreateLinksBody, copiedCount, failedCount));
 }
 
-QCoro::Task<> showSuccessOpenLinkToast()
+QCoro::Task<> NotificationCentre::showSuccessOpenLinkToast()
 {
     if (!settings::getShowNotificationOnOpen())
         co_return;
     co_await showNotification(localized(kOpenLinkTitle), localized(kOpenLinkBody));
 }
 
-QCoro::Task<> showFailedOpenLinkToast()
+QCoro::Task<> NotificationCentre::showFailedOpenLinkToast()
 {
     co_await showNotification(localized(kFailedOpenTitle), localized(kFailedOpenBody));
 }
 
-QCoro::Task<> showFailedCreateLinkToast()
+QCoro::Task<> NotificationCentre::showFailedCreateLinkToast()
 {
     co_await showNotification(localized(kFailedOpenTitle), localized(kFailedCreateBody));
 }
 
 // Unlike the success it stands in for, shown whatever the settings say: the user expects the
 // link on the clipboard and has to learn that it is not there.
-QCoro::Task<> showFailedCopyLinkToast()
+QCoro::Task<> NotificationCentre::showFailedCopyLinkToast()
 {
     co_await showNotification(localized(kFailedCopyTitle), localized(kFailedCopyBody),
                               QString::fromLatin1(kNavigateCreatedLinksPayload));
 }
 
-QCoro::Task<> showFailedCopyLinksToast(int createdCount, int failedCount)
+QCoro::Task<> NotificationCentre::showFailedCopyLinksToast(int createdCount, int failedCount)
 {
     co_await showNotification(localized(kFailedCopyLinksTitle),
                               severalLinksBody(kFailedCopyLinksBody, createdCount, failedCount));
 }
 
-QCoro::Task<> showForceOverwriteOpenInAppToast()
+QCoro::Task<> NotificationCentre::showForceOverwriteOpenInAppToast()
 {
     co_await showNotification(localized(kDownloadFolderTitle), localized(kDownloadFolderBody));
 }
 
-QCoro::Task<> showExecutableFileExtensionOpenInAppToast(QString fileName)
+QCoro::Task<> NotificationCentre::showExecutableFileExtensionOpenInAppToast(QString fileName)
 {
     co_await showNotification(localized(kExecutableTitle),
                                substitute(localized(kExecutableBody), shortenedFileName(fileName)),

@@ -1,5 +1,11 @@
+// Built into the core's library: the desktop rules it registers are the core's.
+
 #include "platform_services.h"
 
+#include "drives/cloud_drive_linux.h"
+#include "drives/cloud_drive_mac.h"
+#include "files/file_linux.h"
+#include "files/file_mac.h"
 #include "platform/platform_profile.h"
 #include "service_registry.h"
 #include "qprocess_runner.h"
@@ -18,12 +24,41 @@
 
 namespace orvelle::platform {
 
+void registerDesktopRules(ServiceRegistry& registry, const PlatformProfile& profile)
+{
+    registry.set<PlatformProfile>(std::make_shared<PlatformProfile>(profile));
+    // Asked for only when an action needs one: either may load the D-Bus backends.
+    const file::ServiceSource<FilePicker> picker = [&registry] { return registry.find<FilePicker>(); };
+    const file::ServiceSource<OpenWithChooser> chooser = [&registry] { return registry.find<OpenWithChooser>(); };
+    const QString systemRoot = profile.systemRoot;
+    if (profile.isMac()) {
+        const int version = profile.osMajorVersion;
+        registry.setMadeOnFirstUse<file::FileActions>([&registry, picker, version] {
+            return std::shared_ptr<file::FileActions>(
+                std::make_shared<file::MacFileActions>(registry.get<ProcessRunner>(), picker, version));
+        });
+        registry.setMadeOnFirstUse<cloud_drive::CloudDriveLocator>([&registry, systemRoot] {
+            return std::shared_ptr<cloud_drive::CloudDriveLocator>(
+                std::make_shared<cloud_drive::MacCloudDriveLocator>(registry.get<PathService>(), systemRoot));
+        });
+    } else {
+        registry.setMadeOnFirstUse<file::FileActions>([&registry, picker, chooser] {
+            return std::shared_ptr<file::FileActions>(std::make_shared<file::LinuxFileActions>(
+                registry.get<ProcessRunner>(), registry.find<FileManager>(), chooser, picker));
+        });
+        registry.setMadeOnFirstUse<cloud_drive::CloudDriveLocator>([&registry, systemRoot] {
+            return std::shared_ptr<cloud_drive::CloudDriveLocator>(
+                std::make_shared<cloud_drive::LinuxCloudDriveLocator>(registry.get<PathService>(), systemRoot));
+        });
+    }
+}
+
 void registerPlatformServices(ServiceRegistry& registry)
 {
     registry.set<PathService>(std::make_shared<StandardPathService>());
     registry.set<DeviceInfo>(std::make_shared<QtDeviceInfo>());
-    registry.set<PlatformProfile>(std::make_shared<PlatformProfile>(PlatformProfile::current()));
     registry.set<ProcessRunner>(std::make_shared<QProcessRunner>());
+    registerDesktopRules(registry, PlatformProfile::current());
 #if defined(__linux__)
     // The Mac hands links to the running application instead, through Qt (QtAppLinks, which
     // the host registers there).

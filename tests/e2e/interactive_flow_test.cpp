@@ -46,7 +46,7 @@ TEST_F(InteractiveFlowTest, ALinkThatDoesNotResolveAsksForTheFileOpensTheAnswerA
     Request request = awaitTask(parser::readRequest({link}));
     EXPECT_EQ(request.appMode, AppMode::resolveLinkFail);
     EXPECT_EQ(request.resolvedPath, original);
-    EXPECT_FALSE(awaitTask(app::finishRequest(request)).showWindow);
+    EXPECT_FALSE(awaitTask(app::finishRequest(request, session->notifications())).showWindow);
 
     ASSERT_EQ(picker->fileRequests().size(), 1);
     EXPECT_EQ(picker->fileRequests().first().title, QStringLiteral("Could not find plan.txt. Please select the file."));
@@ -70,7 +70,8 @@ TEST_F(InteractiveFlowTest, ACancelledPickerOpensNothingAndSaysSo)
 
     const Request request = awaitTask(parser::readRequest({link}));
     ASSERT_EQ(request.appMode, AppMode::resolveLinkFail);
-    EXPECT_FALSE(awaitTask(app::finishRequest(request)).showWindow);  // no scripted answer: the user cancels
+    EXPECT_FALSE(awaitTask(app::finishRequest(request, session->notifications()))
+                     .showWindow);  // no scripted answer: the user cancels
 
     EXPECT_EQ(picker->fileRequests().size(), 1);
     EXPECT_THAT(fileManager->shownItems, IsEmpty());

@@ -1,22 +1,182 @@
-// The built binary on a Wayland desktop: a real compositor (sway, headless) of the test's own,
-// with no X display in reach, so Qt's Wayland plug-in, wl-copy and wl-paste do the work.
+// The built binary on Wayland desktops: real compositors (sway, GNOME's Mutter, KDE's KWin, all
+// headless) of the test's own, with no X display in reach, so Qt's Wayland plug-in, wl-copy and
+// wl-paste do the work.
 #include "headless_compositor.h"
 #include "orvelle/build_settings.h"
 #include "orvelle_process.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <ostream>
+
 #include <gmock/gmock.h>
+
+namespace orvelle::testing {
+
+// The compositor by name in the tests' names and messages.
+void PrintTo(HeadlessCompositor::Kind kind, std::ostream* out)
+{
+    *out << HeadlessCompositor::nameOf(kind).toStdString();
+}
+
+}  // namespace orvelle::testing
 
 namespace orvelle::e2e {
 namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
+using Kind = testing::HeadlessCompositor::Kind;
 
 constexpr const char* kSettingsShown = "The window shows the settings for a notification click";
 constexpr const char* kNotOnClipboard = "The text was not put on the clipboard";
+constexpr const char* kHandedOver = "Handed the request to the open window";
 
-class WaylandSessionTest : public OrvelleProcessTest {
+// What a process's Wayland connection carried, as libwayland writes it with WAYLAND_DEBUG=client:
+// its requests ("-> object.request(...)") and the compositor's events ("object.event(...)").
+// It tells what the compositor did to a window where the compositor itself tells nobody (Mutter).
+class WaylandTraffic {
+public:
+    explicit WaylandTraffic(QString text) : text_(std::move(text))
+    {
+        // The window's surface: the first that became a window (a later one is a menu's or a
+        // tooltip's).
+        static const QRegularExpression window(
+            QStringLiteral(R"re(get_xdg_surface\(new id xdg_surface@\d+, (wl_surface@\d+)\))re"));
+        surface_ = window.match(text_).captured(1);
+    }
+
+    // The compositor put the window on a screen.
+    bool windowShown() const
+    {
+        return !surface_.isEmpty() && text_.contains(QRegularExpression(QRegularExpression::escape(surface_) +
+                                                                        QStringLiteral(R"re(\.enter\(wl_output@)re")));
+    }
+
+    // The keyboard focus was given to the window last, not taken.
+    bool windowFocused() const
+    {
+        if (surface_.isEmpty())
+            return false;
+        const QRegularExpression change(QStringLiteral(R"re(wl_keyboard@\d+\.(enter|leave)\(\d+, )re") +
+                                        QRegularExpression::escape(surface_) + QStringLiteral("[,)]"));
+        QString last;
+        for (const QRegularExpressionMatch& match : change.globalMatch(text_)) last = match.captured(1);
+        return last == QLatin1String("enter");
+    }
+
+    // The tokens with which the window asked to be activated.
+    QStringList activationsOfWindow() const
+    {
+        return all(QStringLiteral(R"re(-> xdg_activation_v1@\d+\.activate\("([^"]*)", )re") +
+                   QRegularExpression::escape(surface_) + QStringLiteral("\\)"));
+    }
+
+    // The tokens the compositor issued to this process.
+    QStringList issuedTokens() const
+    {
+        return all(QStringLiteral(R"re(xdg_activation_token_v1@\d+\.done\("([^"]*)"\))re"));
+    }
+
+private:
+    QStringList all(const QString& pattern) const
+    {
+        QStringList found;
+        for (const QRegularExpressionMatch& match : QRegularExpression(pattern).globalMatch(text_))
+            found << match.captured(1);
+        return found;
+    }
+
+    QString text_;
+    QString surface_;
+};
+
+// The test's launcher (tests/helpers/wayland_launcher.cpp): a window of its own, and the token it
+// asks for at the first key typed in it.
+class Launcher {
+public:
+    explicit Launcher(const QProcessEnvironment& environment)
+    {
+        process_.setProcessEnvironment(environment);
+        process_.start(QStringLiteral(WAYLAND_LAUNCHER), {});
+    }
+    ~Launcher()
+    {
+        close();
+        if (!process_.waitForFinished(kWaitMs))
+            process_.kill();
+    }
+    Launcher(const Launcher&) = delete;
+    Launcher& operator=(const Launcher&) = delete;
+
+    qint64 pid() const { return process_.processId(); }
+
+    // Whether it said `line` (or "token ..." for "token") by now, waiting up to `timeoutMs`.
+    bool said(const QString& line, int timeoutMs = kWaitMs)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                read();
+                return std::any_of(lines_.cbegin(), lines_.cend(),
+                                   [&](const QString& said) { return said.section(QLatin1Char(' '), 0, 0) == line; });
+            },
+            timeoutMs);
+    }
+
+    // What it said last of "focused" and "left": whether its window has the keyboard focus.
+    bool focused()
+    {
+        read();
+        for (auto line = lines_.crbegin(); line != lines_.crend(); ++line) {
+            if (*line == QLatin1String("focused") || *line == QLatin1String("left"))
+                return *line == QLatin1String("focused");
+        }
+        return false;
+    }
+
+    QString token()
+    {
+        read();
+        for (const QString& line : lines_) {
+            if (line.startsWith(QLatin1String("token ")))
+                return line.mid(6);
+        }
+        return {};
+    }
+
+    QString errors() { return QString::fromUtf8(process_.readAllStandardError()); }
+
+    void close()
+    {
+        if (process_.state() != QProcess::NotRunning)
+            process_.closeWriteChannel();
+    }
+
+    bool finished() { return process_.state() == QProcess::NotRunning || process_.waitForFinished(kWaitMs); }
+
+private:
+    void read()
+    {
+        buffer_ += process_.readAllStandardOutput();
+        while (buffer_.contains('\n')) {
+            const qsizetype end = buffer_.indexOf('\n');
+            lines_ << QString::fromUtf8(buffer_.left(end));
+            buffer_.remove(0, end + 1);
+        }
+    }
+
+    QProcess process_;
+    QByteArray buffer_;
+    QStringList lines_;
+};
+
+// A run on a Wayland desktop: the compositor of compositorKind(), the environment a desktop
+// session gives its programs, and what the test needs to see of the windows.
+class WaylandDesktopTest : public OrvelleProcessTest {
 protected:
+    virtual Kind compositorKind() const = 0;
+
     void SetUp() override
     {
         OrvelleProcessTest::SetUp();
@@ -27,13 +187,14 @@ protected:
         if (!failure.isEmpty())
             GTEST_SKIP() << "no Wayland compositor: " << failure.toStdString();
         // What a Wayland desktop session gives its programs; without DISPLAY nothing falls back
-        // to the test's X server.
+        // to the test's X server, and without a token of the test's own a run has none.
         environmentOverrides.insert(QStringLiteral("WAYLAND_DISPLAY"), compositor->waylandDisplay());
         environmentOverrides.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
-        environmentRemovals << QStringLiteral("DISPLAY");
+        environmentRemovals << QStringLiteral("DISPLAY") << QStringLiteral("XDG_ACTIVATION_TOKEN");
         // The leak checks of the sanitized build stay on, less what Qt's Wayland plug-in leaves
         // at the end of every process. Its window decorations' plug-in leaks too and is unloaded
-        // before the check, so that no suppression can name it: sway draws the decorations.
+        // before the check, so that no suppression can name it: the compositor draws the
+        // decorations, or none.
         const QString leakOptions = qEnvironmentVariable("LSAN_OPTIONS");
         environmentOverrides.insert(QStringLiteral("LSAN_OPTIONS"),
                                     (leakOptions.isEmpty() ? QString() : leakOptions + QLatin1Char(':')) +
@@ -49,6 +210,13 @@ protected:
         EXPECT_TRUE(wlPaste.waitForFinished(kWaitMs));
         return QString::fromUtf8(wlPaste.readAllStandardOutput());
     }
+
+    std::unique_ptr<testing::HeadlessCompositor> compositor;
+};
+
+class WaylandSessionTest : public WaylandDesktopTest, public ::testing::WithParamInterface<Kind> {
+protected:
+    Kind compositorKind() const override { return GetParam(); }
 
     // The path a link of this machine carries in its payload, or empty for anything else.
     static QString linkedPath(const QString& link)
@@ -69,35 +237,83 @@ protected:
         for (const auto& notification : notifications->notifications) EXPECT_TRUE(waitUntilGone(notification.sender));
     }
 
-    // A run without arguments and the window sway shows for it.
-    QJsonObject openWindow(QProcess& process)
+    // A run without arguments, which shows the window; its Wayland traffic is kept for traffic().
+    std::unique_ptr<QProcess> startWindow()
     {
-        std::optional<QJsonObject> window;
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return (window = compositor->windowOf(process.processId())).has_value(); }, kWaitMs))
+        environmentOverrides.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
+        auto process = start({});
+        environmentOverrides.remove(QStringLiteral("WAYLAND_DEBUG"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown(*process); }, kWaitMs))
             << "no window appeared; the compositor says:\n"
             << compositor->log().toStdString();
-        return window.value_or(QJsonObject());
+        return process;
     }
 
-    bool focused(qint64 pid) const
+    static WaylandTraffic traffic(const QProcess& window)
+    {
+        QFile output(window.property("output").toString());
+        return WaylandTraffic(output.open(QIODevice::ReadOnly) ? QString::fromUtf8(output.readAll()) : QString());
+    }
+
+    // What the compositor says of the window, where it tells; what it told the window otherwise.
+    bool shown(const QProcess& window) const
+    {
+        if (compositor->listsWindows())
+            return compositor->windowOf(window.processId()).has_value();
+        return traffic(window).windowShown();
+    }
+
+    bool focused(const QProcess& window) const
+    {
+        if (compositor->listsWindows())
+            return compositorSays(window.processId(), "focused");
+        return traffic(window).windowFocused();
+    }
+
+    bool compositorSays(qint64 pid, const char* property) const
     {
         const std::optional<QJsonObject> window = compositor->windowOf(pid);
-        return window && window->value(QStringLiteral("focused")).toBool();
+        return window && window->value(QLatin1String(property)).toBool();
     }
 
-    void closeAndFinish(QProcess& process)
+    // The user types in the launcher's window until it has its token (the seat's keyboard comes
+    // and goes with sway's typist, which the launcher may not have taken in time).
+    QString typeUntilToken(Launcher& launcher)
     {
-        compositor->message({QStringLiteral("[pid=%1]").arg(process.processId()), QStringLiteral("kill")});
-        expectCleanExit(finish(process));
+        for (int attempt = 0; attempt < 5 && launcher.token().isEmpty(); ++attempt) {
+            const QString failure = compositor->pressKey(QStringLiteral(WAYLAND_FAKE_KEY));
+            EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+            if (!failure.isEmpty())
+                break;
+            launcher.said(QStringLiteral("token"), 3000);
+        }
+        return launcher.token();
     }
 
-    virtual testing::HeadlessCompositor::Kind compositorKind() const { return testing::HeadlessCompositor::Kind::Sway; }
+    // The launcher is up and has the focus the open window had.
+    void launcherTakesTheFocus(Launcher& launcher, const QProcess& window)
+    {
+        ASSERT_TRUE(launcher.said(QStringLiteral("shown"))) << launcher.errors().toStdString();
+        if (compositor->listsWindows()) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return compositorSays(launcher.pid(), "focused"); }, kWaitMs));
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return launcher.focused(); }, kWaitMs));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !focused(window); }, kWaitMs));
+    }
 
-    std::unique_ptr<testing::HeadlessCompositor> compositor;
+    void closeAndFinish(QProcess& window)
+    {
+        // Mutter closes the focused window only.
+        if (!compositor->listsWindows()) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return focused(window); }, kWaitMs));
+        }
+        EXPECT_TRUE(compositor->closeWindowOf(window.processId()));
+        expectCleanExit(finish(window));
+    }
 };
 
-TEST_F(WaylandSessionTest, AFinishedLinkRunLeavesItsLinkOnTheClipboardWithoutAWarning)
+TEST_P(WaylandSessionTest, AFinishedLinkRunLeavesItsLinkOnTheClipboardWithoutAWarning)
 {
     for (const QString& name : {QStringLiteral("plan.txt"), QStringLiteral("notes.txt")}) {
         SCOPED_TRACE(name.toStdString());
@@ -112,41 +328,79 @@ TEST_F(WaylandSessionTest, AFinishedLinkRunLeavesItsLinkOnTheClipboardWithoutAWa
     dismissAllNotifications();
 }
 
-TEST_F(WaylandSessionTest, ASecondStartActivatesTheOpenWindowWithItsLaunchersToken)
+TEST_P(WaylandSessionTest, ASecondStartActivatesTheOpenWindowWithItsLaunchersToken)
 {
-    auto first = start({});
-    const QJsonObject window = openWindow(*first);
-    EXPECT_EQ(window.value(QStringLiteral("app_id")).toString(), QStringLiteral("orvelle"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return focused(first->processId()); }, kWaitMs));
+    auto window = startWindow();
+    if (compositor->listsWindows()) {
+        EXPECT_EQ(compositor->windowOf(window->processId())
+                      .value_or(QJsonObject())
+                      .value(QStringLiteral("app_id"))
+                      .toString(),
+                  QStringLiteral("orvelle"));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focused(*window); }, kWaitMs));
 
-    // The user works in another application, which the launcher is: it has the focus and asks
-    // the compositor for the token it starts Orvelle with.
-    QProcess launcher;
-    launcher.setProcessEnvironment(environment());
-    launcher.start(QStringLiteral(WAYLAND_LAUNCHER), {});
-    ASSERT_TRUE(launcher.waitForStarted(kWaitMs));
-    QByteArray token;
-    while (!token.contains('\n') && launcher.waitForReadyRead(kWaitMs)) token += launcher.readAllStandardOutput();
-    ASSERT_TRUE(token.endsWith('\n')) << launcher.readAllStandardError().toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return focused(launcher.processId()); }, kWaitMs));
-    ASSERT_FALSE(focused(first->processId()));
+    // The user works in another application, which the launcher is: it has the focus, and the
+    // key the user types in it gives it the input serial it asks for the token with.
+    Launcher launcher(environment());
+    launcherTakesTheFocus(launcher, *window);
+    const QString token = typeUntilToken(launcher);
+    ASSERT_FALSE(token.isEmpty()) << launcher.errors().toStdString();
 
-    environmentOverrides.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), QString::fromUtf8(token.trimmed()));
+    environmentRemovals.removeAll(QStringLiteral("XDG_ACTIVATION_TOKEN"));
+    environmentOverrides.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), token);
     expectCleanExit(runOrvelle({}));
-    EXPECT_THAT(logText(), HasSubstr("Handed the request to the open window"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return focused(first->processId()); }, kWaitMs))
-        << "the open window did not get the focus";
-    EXPECT_EQ(compositor->windows().size(), 2);
+    EXPECT_THAT(logText(), HasSubstr(kHandedOver));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return focused(*window); }, kWaitMs)) << "the open window did not get the focus";
+    EXPECT_EQ(traffic(*window).activationsOfWindow(), QStringList{token});
+    if (compositor->listsWindows()) {
+        EXPECT_EQ(compositor->windows().size(), 2);
+    }
 
-    launcher.closeWriteChannel();
-    EXPECT_TRUE(launcher.waitForFinished(kWaitMs));
-    closeAndFinish(*first);
+    launcher.close();
+    EXPECT_TRUE(launcher.finished());
+    closeAndFinish(*window);
 }
 
-TEST_F(WaylandSessionTest, ANotificationClickReachesTheOpenWindow)
+// A start typed in a terminal has no token to give: the open window asks the compositor for one
+// of its own and activates itself with it, and the compositor either gives it the focus or
+// marks it as asking for attention (sway's "urgent", KWin's "demands attention").
+TEST_P(WaylandSessionTest, ASecondStartWithoutATokenHasTheOpenWindowAskForActivation)
 {
-    auto first = start({});
-    openWindow(*first);
+    auto window = startWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focused(*window); }, kWaitMs));
+    Launcher launcher(environment());
+    launcherTakesTheFocus(launcher, *window);
+    ASSERT_TRUE(traffic(*window).activationsOfWindow().isEmpty());
+
+    expectCleanExit(runOrvelle({}));
+    EXPECT_THAT(logText(), HasSubstr(kHandedOver));
+    // What the window asked: activation with a token the compositor issued to it.
+    QStringList activations;
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !(activations = traffic(*window).activationsOfWindow()).isEmpty(); }, kWaitMs))
+        << "the window asked for no activation";
+    ASSERT_EQ(activations.size(), 1);
+    EXPECT_TRUE(traffic(*window).issuedTokens().contains(activations.constFirst()))
+        << activations.constFirst().toStdString();
+    // What the compositor made of it, where it tells.
+    if (compositor->listsWindows()) {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return compositorSays(window->processId(), "focused") || compositorSays(window->processId(), "urgent");
+            },
+            kWaitMs))
+            << "the window is neither focused nor asking for attention";
+    }
+
+    launcher.close();
+    EXPECT_TRUE(launcher.finished());
+    closeAndFinish(*window);
+}
+
+TEST_P(WaylandSessionTest, ANotificationClickReachesTheOpenWindow)
+{
+    auto window = startWindow();
 
     // A link whose file is a script: opening it only shows the file and says why, and the
     // click on that notice asks for the settings.
@@ -162,20 +416,24 @@ TEST_F(WaylandSessionTest, ANotificationClickReachesTheOpenWindow)
     notifications->click(notification);
     EXPECT_TRUE(QTest::qWaitFor([&] { return logText().find(kSettingsShown) != std::string::npos; }, kWaitMs))
         << logText();
-    EXPECT_EQ(first->state(), QProcess::Running);
-    EXPECT_EQ(compositor->windows().size(), 1);
+    EXPECT_EQ(window->state(), QProcess::Running);
+    if (compositor->listsWindows()) {
+        EXPECT_EQ(compositor->windows().size(), 1);
+    }
     dismissAllNotifications();
-    closeAndFinish(*first);
+    closeAndFinish(*window);
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WaylandSessionTest, ::testing::Values(Kind::Sway, Kind::Mutter, Kind::KWin),
+                         [](const ::testing::TestParamInfo<Kind>& info) {
+                             return testing::HeadlessCompositor::nameOf(info.param).toStdString();
+                         });
 
 // A compositor that gives a client in the background no way to the clipboard: Weston without
 // input devices has no seat, so wl-copy and wl-paste fail at once.
-class SeatlessWaylandTest : public WaylandSessionTest {
+class SeatlessWaylandTest : public WaylandDesktopTest {
 protected:
-    testing::HeadlessCompositor::Kind compositorKind() const override
-    {
-        return testing::HeadlessCompositor::Kind::Weston;
-    }
+    Kind compositorKind() const override { return Kind::Weston; }
 };
 
 // A headless run has no display connection of its own to hold the text: the helper's failure

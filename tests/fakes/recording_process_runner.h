@@ -33,6 +33,8 @@ public:
     void setDetachedStarts(bool started) { detachedStarts_ = started; }
 
     const QList<Call>& calls() const { return calls_; }
+    // Forgets the calls so far, for a test that goes through a table of cases with one runner.
+    void clearCalls() { calls_.clear(); }
 
     QCoro::Task<ProcessResult> run(QString program, QStringList arguments, ProcessOptions options = {}) override
     {

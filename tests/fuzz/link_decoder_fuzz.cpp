@@ -23,6 +23,7 @@
 #include "links/link.h"
 #include "links/link_codec.h"
 #include "platform/platform_profile.h"
+#include "platform/runtime/platform_services.h"
 #include "platform/runtime/service_registry.h"
 #include "settings/settings.h"
 #include "storage/history_store.h"
@@ -83,8 +84,8 @@ public:
         auto paths = std::make_shared<platform::testing::FakePathService>(root_);
         paths->setHomeFolderOfUser(QStringLiteral("user2"), folder("users/user2"));
         registry.set<platform::PathService>(paths);
-        registry.set<platform::PlatformProfile>(std::make_shared<platform::PlatformProfile>(
-            platform::PlatformProfile{platform::OsFamily::linuxDesktop, 0, folder("sys")}));
+        platform::registerDesktopRules(registry,
+                                       platform::PlatformProfile{platform::OsFamily::linuxDesktop, 0, folder("sys")});
         registry.set<platform::Clipboard>(std::make_shared<platform::testing::FakeClipboard>());
         registry.set<platform::FileManager>(std::make_shared<platform::testing::FakeFileManager>());
         registry.set<platform::OpenWithChooser>(std::make_shared<platform::testing::FakeOpenWithChooser>());
@@ -108,10 +109,10 @@ public:
         QCoro::waitFor(logger::initLogging());
         store_ = opened(HistoryStore::create());
         historyStore.point(store_.get());
-        session_.cloudDrives.paths = CloudDrivePathMap{
+        session_.cloudDrives.assume(CloudDrivePathMap{
             {QStringLiteral("gdrive"), {folder("drives/gdrive-first"), folder("drives/gdrive/My Drive")}},
             {QStringLiteral("Dropbox"), {folder("drives/Dropbox")}},
-        };
+        });
         historyStore->saveRelinkedPath(RelinkedPath{0, QStringLiteral("/Team"), folder("relinked/team")});
         historyStore->saveRelinkedPath(
             RelinkedPath{0, QStringLiteral("/Shared/Team"), folder("relinked/shared-team")});

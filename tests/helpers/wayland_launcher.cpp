@@ -1,7 +1,15 @@
 // A launcher on a Wayland desktop, for the end-to-end tests: shows a window of its own, which the
-// compositor focuses as it does any new window, then asks the compositor for an activation token
-// as a launcher does before it starts a program, prints it on a line of its own and keeps its
-// window until its standard input closes.
+// compositor focuses as it does any new window, and on the first key or button the user presses
+// in it asks the compositor for an activation token, as a launcher does before it starts the
+// program the user picked: with that input's serial and seat, without which a desktop that
+// guards its focus (GNOME) refuses to let the token move the focus.
+//
+// It tells the test what happens to it, a line each on standard output:
+//   shown          the window is up and the compositor has seen its content
+//   focused        the window has the keyboard focus
+//   left           the window lost the keyboard focus
+//   token TOKEN    the token the compositor issued for the program to start
+// and keeps its window until its standard input closes.
 #include "xdg-activation-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -11,6 +19,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -23,11 +32,114 @@ struct Launcher {
     wl_shm* shm = nullptr;
     xdg_wm_base* shell = nullptr;
     xdg_activation_v1* activation = nullptr;
+    wl_seat* seat = nullptr;
+    wl_keyboard* keyboard = nullptr;
+    wl_pointer* pointer = nullptr;
+    wl_surface* surface = nullptr;
     bool configured = false;
+    bool tokenAsked = false;
     std::string token;
 };
 
-void global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t)
+void say(const std::string& line)
+{
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+void tokenDone(void* data, xdg_activation_token_v1* request, const char* token)
+{
+    auto* launcher = static_cast<Launcher*>(data);
+    launcher->token = token;
+    xdg_activation_token_v1_destroy(request);
+    say(std::string("token ") + token);
+}
+
+const xdg_activation_token_v1_listener tokenListener{tokenDone};
+
+// What a launcher does when the user picks a program in it: the serial of that pick ties the
+// token to the user's input, which is what lets the started program take the focus.
+void askForToken(Launcher& launcher, uint32_t serial)
+{
+    if (launcher.tokenAsked)
+        return;
+    launcher.tokenAsked = true;
+    xdg_activation_token_v1* token = xdg_activation_v1_get_activation_token(launcher.activation);
+    xdg_activation_token_v1_add_listener(token, &tokenListener, &launcher);
+    xdg_activation_token_v1_set_serial(token, serial, launcher.seat);
+    xdg_activation_token_v1_set_surface(token, launcher.surface);
+    xdg_activation_token_v1_set_app_id(token, "orvelle");
+    xdg_activation_token_v1_commit(token);
+}
+
+void keymap(void*, wl_keyboard*, uint32_t, int32_t fd, uint32_t)
+{
+    close(fd);
+}
+
+void keyboardEnter(void* data, wl_keyboard*, uint32_t, wl_surface* surface, wl_array*)
+{
+    if (surface == static_cast<Launcher*>(data)->surface)
+        say("focused");
+}
+
+void keyboardLeave(void* data, wl_keyboard*, uint32_t, wl_surface* surface)
+{
+    if (surface == static_cast<Launcher*>(data)->surface)
+        say("left");
+}
+
+void key(void* data, wl_keyboard*, uint32_t serial, uint32_t, uint32_t, uint32_t state)
+{
+    if (state == WL_KEYBOARD_KEY_STATE_PRESSED)
+        askForToken(*static_cast<Launcher*>(data), serial);
+}
+
+void modifiers(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
+void repeatInfo(void*, wl_keyboard*, int32_t, int32_t) {}
+
+const wl_keyboard_listener keyboardListener{keymap, keyboardEnter, keyboardLeave, key, modifiers, repeatInfo};
+
+void pointerEnter(void*, wl_pointer*, uint32_t, wl_surface*, wl_fixed_t, wl_fixed_t) {}
+void pointerLeave(void*, wl_pointer*, uint32_t, wl_surface*) {}
+void motion(void*, wl_pointer*, uint32_t, wl_fixed_t, wl_fixed_t) {}
+
+void button(void* data, wl_pointer*, uint32_t serial, uint32_t, uint32_t, uint32_t state)
+{
+    if (state == WL_POINTER_BUTTON_STATE_PRESSED)
+        askForToken(*static_cast<Launcher*>(data), serial);
+}
+
+void axis(void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {}
+void frame(void*, wl_pointer*) {}
+void axisSource(void*, wl_pointer*, uint32_t) {}
+void axisStop(void*, wl_pointer*, uint32_t, uint32_t) {}
+void axisDiscrete(void*, wl_pointer*, uint32_t, int32_t) {}
+void axisValue120(void*, wl_pointer*, uint32_t, int32_t) {}
+
+const wl_pointer_listener pointerListener{pointerEnter, pointerLeave, motion,   button,       axis,
+                                          frame,        axisSource,   axisStop, axisDiscrete, axisValue120};
+
+// A seat gains its keyboard or pointer when the first such device appears, as a virtual one
+// does once the test starts to type.
+void capabilities(void* data, wl_seat* seat, uint32_t capabilities)
+{
+    auto* launcher = static_cast<Launcher*>(data);
+    if ((capabilities & WL_SEAT_CAPABILITY_KEYBOARD) && !launcher->keyboard) {
+        launcher->keyboard = wl_seat_get_keyboard(seat);
+        wl_keyboard_add_listener(launcher->keyboard, &keyboardListener, launcher);
+    }
+    if ((capabilities & WL_SEAT_CAPABILITY_POINTER) && !launcher->pointer) {
+        launcher->pointer = wl_seat_get_pointer(seat);
+        wl_pointer_add_listener(launcher->pointer, &pointerListener, launcher);
+    }
+}
+
+void seatName(void*, wl_seat*, const char*) {}
+
+const wl_seat_listener seatListener{capabilities, seatName};
+
+void global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version)
 {
     auto* launcher = static_cast<Launcher*>(data);
     if (std::strcmp(interface, wl_compositor_interface.name) == 0)
@@ -40,6 +152,11 @@ void global(void* data, wl_registry* registry, uint32_t name, const char* interf
     else if (std::strcmp(interface, xdg_activation_v1_interface.name) == 0)
         launcher->activation =
             static_cast<xdg_activation_v1*>(wl_registry_bind(registry, name, &xdg_activation_v1_interface, 1));
+    else if (std::strcmp(interface, wl_seat_interface.name) == 0 && !launcher->seat) {
+        launcher->seat =
+            static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, std::min(version, 5u)));
+        wl_seat_add_listener(launcher->seat, &seatListener, launcher);
+    }
 }
 
 void globalRemoved(void*, wl_registry*, uint32_t) {}
@@ -60,13 +177,6 @@ void surfaceConfigured(void* data, xdg_surface* surface, uint32_t serial)
 }
 
 const xdg_surface_listener surfaceListener{surfaceConfigured};
-
-void tokenDone(void* data, xdg_activation_token_v1*, const char* token)
-{
-    static_cast<Launcher*>(data)->token = token;
-}
-
-const xdg_activation_token_v1_listener tokenListener{tokenDone};
 
 // A white square: a surface is shown only once it has content.
 wl_buffer* whiteBuffer(wl_shm* shm, int size)
@@ -101,38 +211,28 @@ int main()
     wl_registry* registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &registryListener, &launcher);
     wl_display_roundtrip(display);
-    if (!launcher.compositor || !launcher.shm || !launcher.shell || !launcher.activation) {
-        std::fprintf(stderr, "wayland-launcher: the compositor lacks a window shell or xdg-activation\n");
+    if (!launcher.compositor || !launcher.shm || !launcher.shell || !launcher.activation || !launcher.seat) {
+        std::fprintf(stderr, "wayland-launcher: the compositor lacks a window shell, a seat or xdg-activation\n");
         return 1;
     }
     xdg_wm_base_add_listener(launcher.shell, &shellListener, nullptr);
 
-    wl_surface* surface = wl_compositor_create_surface(launcher.compositor);
-    xdg_surface* shellSurface = xdg_wm_base_get_xdg_surface(launcher.shell, surface);
+    launcher.surface = wl_compositor_create_surface(launcher.compositor);
+    xdg_surface* shellSurface = xdg_wm_base_get_xdg_surface(launcher.shell, launcher.surface);
     xdg_surface_add_listener(shellSurface, &surfaceListener, &launcher);
     xdg_toplevel* toplevel = xdg_surface_get_toplevel(shellSurface);
     xdg_toplevel_set_app_id(toplevel, "e2e-launcher");
     xdg_toplevel_set_title(toplevel, "Launcher");
-    wl_surface_commit(surface);
+    wl_surface_commit(launcher.surface);
     while (!launcher.configured && wl_display_dispatch(display) >= 0) {
     }
-    wl_surface_attach(surface, whiteBuffer(launcher.shm, 64), 0, 0);
-    wl_surface_commit(surface);
+    wl_surface_attach(launcher.surface, whiteBuffer(launcher.shm, 64), 0, 0);
+    wl_surface_commit(launcher.surface);
     wl_display_roundtrip(display);
+    say("shown");
 
-    xdg_activation_token_v1* token = xdg_activation_v1_get_activation_token(launcher.activation);
-    xdg_activation_token_v1_add_listener(token, &tokenListener, &launcher);
-    xdg_activation_token_v1_set_surface(token, surface);
-    xdg_activation_token_v1_set_app_id(token, "orvelle");
-    xdg_activation_token_v1_commit(token);
-    while (launcher.token.empty() && wl_display_dispatch(display) >= 0) {
-    }
-    if (launcher.token.empty())
-        return 1;
-    std::printf("%s\n", launcher.token.c_str());
-    std::fflush(stdout);
-
-    // Answer the compositor's pings while the test still needs the window.
+    // Answer the compositor's pings and take the user's input while the test still needs the
+    // window.
     pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {wl_display_get_fd(display), POLLIN, 0}};
     while (true) {
         wl_display_flush(display);

@@ -76,7 +76,7 @@ public Q_SLOTS:
 #include "platform_fixture.h"
 #include "private_bus.h"
 #include "files/file.h"
-#include "files/file_platform.h"
+#include "files/file_linux.h"
 
 namespace orvelle {
 namespace {

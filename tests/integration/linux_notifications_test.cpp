@@ -220,7 +220,7 @@ TEST_F(LinuxNotificationsTest, AHeadlessToastReachesTheServerInTheUsersLanguage)
         std::make_shared<LinuxNotificationService>(options(false)));
     settings::setString(settings::kLocaleLanguage, QStringLiteral("de"));
 
-    QCoro::waitFor(orvelle::notifications::showExecutableFileExtensionOpenInAppToast(QStringLiteral("setup.exe")));
+    QCoro::waitFor(session->notifications().showExecutableFileExtensionOpenInAppToast(QStringLiteral("setup.exe")));
     const auto notification = lastNotification();
     EXPECT_EQ(notification.summary, QStringLiteral("Ausführbare Datei erkannt"));
     EXPECT_EQ(notification.body,

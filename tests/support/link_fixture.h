@@ -37,7 +37,7 @@ protected:
         registry.set<platform::OpenWithChooser>(chooser);
         registry.set<platform::NotificationService>(notifications);
         qputenv("USER", "user2");
-        awaitTask(orvelle::notifications::initNotifications());
+        awaitTask(session->notifications().initNotifications());
         // The run's store, which the link operations reach through `historyStore`.
         store = awaitTask(HistoryStore::create());
         historyStore.point(store.get());
@@ -50,7 +50,7 @@ protected:
         PlatformTest::TearDown();
     }
 
-    void setDrives(const CloudDrivePathMap& drives) { session->cloudDrives.paths = drives; }
+    void setDrives(const CloudDrivePathMap& drives) { session->cloudDrives.assume(drives); }
 
     QStringList notificationTitles() const
     {

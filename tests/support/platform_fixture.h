@@ -26,10 +26,12 @@ protected:
         QCoro::waitFor(logger::initLogging());
     }
 
+    // The desktop whose rules the core follows from now on, as the host registers them: the file
+    // actions and cloud-drive locations are made from the services registered when first used.
     void useProfile(platform::OsFamily os, int osMajorVersion = 14, QString systemRoot = {})
     {
-        platform::ServiceRegistry::instance().set<platform::PlatformProfile>(
-            std::make_shared<platform::PlatformProfile>(platform::PlatformProfile{os, osMajorVersion, systemRoot}));
+        platform::registerDesktopRules(platform::ServiceRegistry::instance(),
+                                       platform::PlatformProfile{os, osMajorVersion, systemRoot});
     }
 
     // Everything logged so far.

@@ -4,6 +4,7 @@
 #include "diagnostics/logger.h"
 #include "fakes/fake_path_service.h"
 #include "platform/platform_profile.h"
+#include "platform/runtime/platform_services.h"
 #include "platform/runtime/service_registry.h"
 #include "settings/settings.h"
 
@@ -33,8 +34,8 @@ protected:
         paths_ = std::make_shared<platform::testing::FakePathService>(dir_.path());
         platform::ServiceRegistry::instance().set<platform::PathService>(paths_);
         // The Mac rules unless a test asks for another desktop.
-        platform::ServiceRegistry::instance().set<platform::PlatformProfile>(
-            std::make_shared<platform::PlatformProfile>(platform::PlatformProfile{platform::OsFamily::macOS, 14, {}}));
+        platform::registerDesktopRules(platform::ServiceRegistry::instance(),
+                                       platform::PlatformProfile{platform::OsFamily::macOS, 14, {}});
         settings::useStoreFile(dir_.filePath(QStringLiteral("settings.ini")));
         settings::setSystemLocaleNameSource([] { return QStringLiteral("en_US"); });
         QDir().mkpath(paths_->homeFolder());

@@ -1,4 +1,6 @@
 #include "files/file_kind.h"
+#include "files/file_linux.h"
+#include "files/file_mac.h"
 #include "link_fixture.h"
 #include "links/link.h"
 #include "platform/runtime/standard_path_service.h"
@@ -81,8 +83,7 @@ TEST_F(LinkOpenTest, OpenRulesByModeFolderAndExtension)
         fileManager->shownItems.clear();
         fileManager->shownFolders.clear();
         chooser->opened.clear();
-        runner = std::make_shared<platform::testing::RecordingProcessRunner>();
-        platform::ServiceRegistry::instance().set<platform::ProcessRunner>(runner);
+        runner->clearCalls();
         settings::setOpenFilesWith(c.mode);
         settings::setAllowFileOpenInDownloadDirectory(c.allowDownloads);
 
@@ -93,7 +94,7 @@ TEST_F(LinkOpenTest, OpenRulesByModeFolderAndExtension)
         } else {
             writeFile(path, "x");
         }
-        EXPECT_EQ(awaitTask(openRemoteUri(path, c.inParent)), c.expected);
+        EXPECT_EQ(awaitTask(openRemoteUri(session->notifications(), path, c.inParent)), c.expected);
         EXPECT_EQ(actions(), QStringList{QString(c.action) + " " + path});
     }
 }
@@ -120,7 +121,7 @@ TEST_F(LinkOpenTest, TheDownloadFolderCountsOnlyOnLinuxAndOnlyAsAFolderOfItsOwn)
         paths->setDownloadFolder(c.downloads);
         runner = std::make_shared<platform::testing::RecordingProcessRunner>();
         platform::ServiceRegistry::instance().set<platform::ProcessRunner>(runner);
-        EXPECT_EQ(awaitTask(openRemoteUri(file, false)), OpenRemoteUriResult{true});
+        EXPECT_EQ(awaitTask(openRemoteUri(session->notifications(), file, false)), OpenRemoteUriResult{true});
         ASSERT_EQ(runner->calls().size(), 1);
         EXPECT_EQ(runner->calls()[0].program, c.opener);
         EXPECT_EQ(runner->calls()[0].arguments, QStringList{file});
@@ -138,7 +139,7 @@ TEST_F(LinkOpenTest, SpecialFilesAreOnlyRevealedWhateverTheMode)
             SCOPED_TRACE(special.toStdString() + " " + mode);
             fileManager->shownItems.clear();
             settings::setOpenFilesWith(mode);
-            EXPECT_EQ(awaitTask(openRemoteUri(special, false)), OpenRemoteUriResult{true});
+            EXPECT_EQ(awaitTask(openRemoteUri(session->notifications(), special, false)), OpenRemoteUriResult{true});
             EXPECT_EQ(actions(), QStringList{"reveal " + special});
         }
     }
@@ -150,15 +151,15 @@ TEST_F(LinkOpenTest, AFailingOpenerFallsBackToTheFileManager)
 {
     const QString file = makeFile("docs/a.pdf");
     runner->queueExitCode(4);
-    EXPECT_EQ(awaitTask(openRemoteUri(file, false)), OpenRemoteUriResult{true});
+    EXPECT_EQ(awaitTask(openRemoteUri(session->notifications(), file, false)), OpenRemoteUriResult{true});
     EXPECT_THAT(actions(), ::testing::Contains("reveal " + file));
     EXPECT_THAT(logText().toStdString(), HasSubstr("[W] openInApp failed with error: "));
 }
 
 TEST_F(LinkOpenTest, NothingToShowIsAFailureWithoutAnAction)
 {
-    EXPECT_EQ(awaitTask(openRemoteUri("", false)), OpenRemoteUriResult{});
-    EXPECT_EQ(awaitTask(openRemoteUri(root() + "/missing", false)), OpenRemoteUriResult{});
+    EXPECT_EQ(awaitTask(openRemoteUri(session->notifications(), "", false)), OpenRemoteUriResult{});
+    EXPECT_EQ(awaitTask(openRemoteUri(session->notifications(), root() + "/missing", false)), OpenRemoteUriResult{});
     EXPECT_TRUE(fileManager->shownItems.isEmpty());
     EXPECT_TRUE(runner->calls().isEmpty());
 }
@@ -381,12 +382,11 @@ TEST_F(OpenJudgementTest, WhatALinkLeadsToIsJudgedByWhatItIsNotByItsName)
         SCOPED_TRACE(c.name);
         fileManager->shownItems.clear();
         chooser->opened.clear();
-        runner = std::make_shared<platform::testing::RecordingProcessRunner>();
-        platform::ServiceRegistry::instance().set<platform::ProcessRunner>(runner);
+        runner->clearCalls();
         settings::setOpenFilesWith(c.mode);
         const QString path = c.make();
         const QString real = c.real.isEmpty() ? path : c.real;
-        EXPECT_EQ(awaitTask(openRemoteUri(path, false)), c.expected);
+        EXPECT_EQ(awaitTask(openRemoteUri(session->notifications(), path, false)), c.expected);
         EXPECT_EQ(actions(), QStringList{QString(c.action) + " " + real});
     }
 }
@@ -401,7 +401,7 @@ TEST_F(OpenJudgementTest, TheDownloadFolderCountsWhereItsSymlinkLeads)
     const QString file = disk + "/a.pdf";
     writeFile(file, "%PDF-1.4\n");
     settings::setOpenFilesWith("openInApp");
-    EXPECT_EQ(awaitTask(openRemoteUri(file, false)), (OpenRemoteUriResult{true, true}));
+    EXPECT_EQ(awaitTask(openRemoteUri(session->notifications(), file, false)), (OpenRemoteUriResult{true, true}));
     EXPECT_EQ(actions(), QStringList{"reveal " + file});
 }
 
@@ -409,15 +409,17 @@ TEST_F(OpenJudgementTest, AnApplicationBundleIsRevealedNotOpened)
 {
     const QString bundle = makeFolder("home/Team/Tool.app/Contents/MacOS").section('/', 0, -3);
     const QString folder = makeFolder("home/Team/Contents");
-    EXPECT_EQ(awaitTask(openRemoteUri(bundle, false)), (OpenRemoteUriResult{true, false, true, "Tool.app"}));
-    EXPECT_EQ(awaitTask(openRemoteUri(folder, false)), OpenRemoteUriResult{true});
+    EXPECT_EQ(awaitTask(openRemoteUri(session->notifications(), bundle, false)),
+              (OpenRemoteUriResult{true, false, true, "Tool.app"}));
+    EXPECT_EQ(awaitTask(openRemoteUri(session->notifications(), folder, false)), OpenRemoteUriResult{true});
     EXPECT_EQ(actions(), (QStringList{"reveal " + bundle, "folder " + folder}));
 }
 
 TEST(SystemFolders, TheUsersPlacesWinOverTheSystemsFolders)
 {
-    const QStringList linux = file::systemFolders(false);
-    const QStringList mac = file::systemFolders(true);
+    // The lists alone: no service is asked for.
+    const QStringList linux = file::LinuxFileActions(nullptr, nullptr, {}, {}).systemFolders();
+    const QStringList mac = file::MacFileActions(nullptr, {}, 14).systemFolders();
     const QStringList places{"/var/home/ana", "/run/media", "/run/user/1000/gvfs", "/mnt", "/var/lib/dropbox-root"};
     const struct {
         const char* path;
@@ -495,7 +497,7 @@ TEST_F(RelinkTest, PickerTextsFromALinkAreItsPlainShortenedName)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.missing.toStdString());
-        awaitTask(pickLocalPathForRemoteUri(c.missing, false));
+        awaitTask(pickLocalPathForRemoteUri(session->notifications(), c.missing, false));
         ASSERT_FALSE(picker->fileRequests().isEmpty());
         EXPECT_EQ(picker->fileRequests().last().title, c.title);
         EXPECT_EQ(picker->fileRequests().last().extensions, c.extensions);
@@ -507,7 +509,7 @@ TEST_F(RelinkTest, APickedFileOfTheSameNameRelinksItsWholeFolder)
     const QString picked = makeFile("Volumes/Data/Team/plan.txt");
     const QString other = makeFile("Volumes/Data/Team/other.txt");
     picker->queueAnswer(picked);
-    awaitTask(pickLocalPathForRemoteUri("/Users/user9/Shared/Team/plan.txt", false));
+    awaitTask(pickLocalPathForRemoteUri(session->notifications(), "/Users/user9/Shared/Team/plan.txt", false));
 
     ASSERT_EQ(picker->fileRequests().size(), 1);
     EXPECT_EQ(picker->fileRequests()[0].title, "Could not find plan.txt. Please select the file.");
@@ -527,7 +529,7 @@ TEST_F(RelinkTest, APickedFileOfAnotherNameRelinksJustThatPath)
 {
     const QString picked = makeFile("x/plan-final.txt");
     picker->queueAnswer(picked);
-    awaitTask(pickLocalPathForRemoteUri("gdrive/Team/plan.txt", true));
+    awaitTask(pickLocalPathForRemoteUri(session->notifications(), "gdrive/Team/plan.txt", true));
     EXPECT_EQ(picker->fileRequests()[0].title, "Could not find plan.txt. Please select the file.");
     ASSERT_EQ(historyStore->relinkedPaths().size(), 1);
     EXPECT_EQ(historyStore->relinkedPaths()[0].src, "gdrive/Team/plan.txt");
@@ -537,8 +539,8 @@ TEST_F(RelinkTest, APickedFileOfAnotherNameRelinksJustThatPath)
 
 TEST_F(RelinkTest, CancellingStoresNothingAndSaysSo)
 {
-    awaitTask(pickLocalPathForRemoteUri("/gone/plan.txt", false));
-    awaitTask(pickLocalPathForRemoteUri("/gone/Folder", false));
+    awaitTask(pickLocalPathForRemoteUri(session->notifications(), "/gone/plan.txt", false));
+    awaitTask(pickLocalPathForRemoteUri(session->notifications(), "/gone/Folder", false));
     EXPECT_EQ(picker->fileRequests().size(), 1);
     ASSERT_EQ(picker->folderRequests().size(), 1);
     EXPECT_EQ(picker->folderRequests()[0].title, "Could not find Folder. Please select the folder.");
@@ -568,9 +570,10 @@ TEST_F(RelinkTest, PickerTitlesSpeakTheUsersLanguage)
         settings::setString(settings::kLocaleLanguage, QString::fromLatin1(c.language));
         const qsizetype files = picker->fileRequests().size();
         const qsizetype folders = picker->folderRequests().size();
-        awaitTask(pickLocalPathForRemoteUri("/gone/plan.txt", false));
-        awaitTask(pickLocalPathForRemoteUri("/gone/Folder", false));
-        awaitTask(relinkLocalPathForRemoteUri(RelinkedPath{0, "/gone/Team/plan.txt", root()}));
+        awaitTask(pickLocalPathForRemoteUri(session->notifications(), "/gone/plan.txt", false));
+        awaitTask(pickLocalPathForRemoteUri(session->notifications(), "/gone/Folder", false));
+        awaitTask(
+            relinkLocalPathForRemoteUri(session->notifications(), RelinkedPath{0, "/gone/Team/plan.txt", root()}));
         ASSERT_EQ(picker->fileRequests().size(), files + 1);
         ASSERT_EQ(picker->folderRequests().size(), folders + 2);
         EXPECT_EQ(picker->fileRequests()[files].title, QString::fromUtf8(c.file));
@@ -597,7 +600,7 @@ TEST_F(RelinkTest, ThePickerStartsInTheNearestFolderThatIsStillThere)
         SCOPED_TRACE(c.missing.toStdString());
         const qsizetype files = picker->fileRequests().size();
         const qsizetype folders = picker->folderRequests().size();
-        awaitTask(pickLocalPathForRemoteUri(c.missing, false));
+        awaitTask(pickLocalPathForRemoteUri(session->notifications(), c.missing, false));
         if (picker->fileRequests().size() > files)
             EXPECT_EQ(picker->fileRequests().last().startFolder, c.startFolder);
         else
@@ -610,7 +613,7 @@ TEST_F(RelinkTest, APickInADownloadFolderIsRevealedAndRemembered)
 {
     const QString picked = makeFile("Downloads/plan.txt");
     picker->queueAnswer(picked);
-    awaitTask(pickLocalPathForRemoteUri("/gone/plan.txt", false));
+    awaitTask(pickLocalPathForRemoteUri(session->notifications(), "/gone/plan.txt", false));
     EXPECT_EQ(fileManager->shownItems, QStringList{picked});
     EXPECT_EQ(historyStore->relinkedPaths().size(), 1);
     EXPECT_EQ(notificationTitles(), QStringList{"Download folder detected"});
@@ -620,7 +623,7 @@ TEST_F(RelinkTest, AChosenFolderReplacesTheWholePath)
 {
     const QString chosen = makeFolder("new/Folder");
     picker->queueAnswer(chosen);
-    awaitTask(pickLocalPathForRemoteUri("/gone/Folder", false));
+    awaitTask(pickLocalPathForRemoteUri(session->notifications(), "/gone/Folder", false));
     ASSERT_EQ(historyStore->relinkedPaths().size(), 1);
     EXPECT_EQ(historyStore->relinkedPaths()[0].src, "/gone/Folder");
     EXPECT_EQ(fileManager->shownFolders, QStringList{chosen});
@@ -632,14 +635,15 @@ TEST_F(RelinkTest, RelinkingAnEntryReplacesItsDestination)
     historyStore->saveRelinkedPath(entry);
     const QString chosen = makeFolder("newer");
     picker->queueAnswer(chosen);
-    EXPECT_TRUE(awaitTask(relinkLocalPathForRemoteUri(entry)));
+    EXPECT_TRUE(awaitTask(relinkLocalPathForRemoteUri(session->notifications(), entry)));
     EXPECT_EQ(picker->folderRequests()[0].title, "Please select new folder for plan.txt");
     EXPECT_EQ(picker->folderRequests()[0].startFolder, root() + "/old");
     ASSERT_EQ(historyStore->relinkedPaths().size(), 1);
     EXPECT_EQ(historyStore->relinkedPaths()[0].dst, chosen);
 
-    EXPECT_FALSE(awaitTask(relinkLocalPathForRemoteUri(RelinkedPath{entry.id, std::nullopt, chosen})));
-    EXPECT_FALSE(awaitTask(relinkLocalPathForRemoteUri(entry)));  // cancelled
+    EXPECT_FALSE(
+        awaitTask(relinkLocalPathForRemoteUri(session->notifications(), RelinkedPath{entry.id, std::nullopt, chosen})));
+    EXPECT_FALSE(awaitTask(relinkLocalPathForRemoteUri(session->notifications(), entry)));  // cancelled
     EXPECT_EQ(picker->folderRequests().size(), 2);
 }
 

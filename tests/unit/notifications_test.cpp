@@ -49,7 +49,7 @@ protected:
 // Each notification as the caller starts it, with its texts in English, German and Spanish.
 struct TextCase {
     const char* name;
-    std::function<QCoro::Task<>()> show;
+    std::function<QCoro::Task<>(notifications::NotificationCentre&)> show;
     const char* title[3];
     const char* body[3];
     const char* payload;  // what a click delivers; none for a notification that leads nowhere
@@ -57,23 +57,23 @@ struct TextCase {
 
 const TextCase kTextCases[] = {
     {"one link created",
-     [] { return orvelle::notifications::showSuccessCreateLinkToast(); },
+     [](notifications::NotificationCentre& centre) { return centre.showSuccessCreateLinkToast(); },
      {"Web link created", "Web-Link erstellt", "Enlace web creado"},
      {"Link copied to clipboard", "Link in die Zwischenablage kopiert", "Enlace copiado en el portapapeles"},
      nullptr},
     {"several links created",
-     [] { return orvelle::notifications::showSuccessCreateLinksToast(3, 0); },
+     [](notifications::NotificationCentre& centre) { return centre.showSuccessCreateLinksToast(3, 0); },
      {"Web links created", "Web-Links erstellt", "Enlaces web creados"},
      {"3 Links copied to clipboard.", "3 Links in die Zwischenablage kopiert.",
       "3 Enlaces copiados en el portapapeles."},
      nullptr},
     {"link opened",
-     [] { return orvelle::notifications::showSuccessOpenLinkToast(); },
+     [](notifications::NotificationCentre& centre) { return centre.showSuccessOpenLinkToast(); },
      {"Success", "Erfolg", "Éxito"},
      {"Remote link opened", "Link wurde geöffnet", "Enlace remoto abierto"},
      nullptr},
     {"link not copied",
-     [] { return orvelle::notifications::showFailedCopyLinkToast(); },
+     [](notifications::NotificationCentre& centre) { return centre.showFailedCopyLinkToast(); },
      {"Web link not copied", "Web-Link nicht kopiert", "Enlace web no copiado"},
      {"Link created but not copied to clipboard. Click to copy it from the last created links in Orvelle",
       "Link erstellt, aber nicht in die Zwischenablage kopiert. Klicken Sie, um ihn aus den zuletzt erstellten "
@@ -82,26 +82,28 @@ const TextCase kTextCases[] = {
       "creados en Orvelle"},
      "action=navigateCreatedLinks"},
     {"several links not copied",
-     [] { return orvelle::notifications::showFailedCopyLinksToast(3, 2); },
+     [](notifications::NotificationCentre& centre) { return centre.showFailedCopyLinksToast(3, 2); },
      {"Web links not copied", "Web-Links nicht kopiert", "Enlaces web no copiados"},
      {"3 Links created but not copied to clipboard. 2 Link(s) failed.",
       "3 Links erstellt, aber nicht in die Zwischenablage kopiert. 2 Link(s) fehlgeschlagen.",
       "3 Enlaces creados, pero no copiados en el portapapeles. 2 enlace(s) fallido(s)."},
      nullptr},
     {"opening failed",
-     [] { return orvelle::notifications::showFailedOpenLinkToast(); },
+     [](notifications::NotificationCentre& centre) { return centre.showFailedOpenLinkToast(); },
      {"Ups something went wrong", "Ups da ist etwas schief gelaufen", "Ups algo salió mal"},
      {"Failed to open remote link", "Link konnte nicht geöffnet werden", "Error al abrir el enlace remoto"},
      nullptr},
     {"download folder protection",
-     [] { return orvelle::notifications::showForceOverwriteOpenInAppToast(); },
+     [](notifications::NotificationCentre& centre) { return centre.showForceOverwriteOpenInAppToast(); },
      {"Download folder detected", "Download Ordner erkannt", "Carpeta de descarga detectada"},
      {"Links to files in download folder cannot be opened directly for security reasons",
       "Links zu Dateien im Download-Ordner können aus Sicherheitsgründen nicht direkt geöffnet werden",
       "Los enlaces a archivos de la carpeta de descargas no pueden abrirse directamente por motivos de seguridad"},
      nullptr},
     {"blocked extension",
-     [] { return orvelle::notifications::showExecutableFileExtensionOpenInAppToast(QStringLiteral("setup.exe")); },
+     [](notifications::NotificationCentre& centre) {
+         return centre.showExecutableFileExtensionOpenInAppToast(QStringLiteral("setup.exe"));
+     },
      {"Executable file detected", "Ausführbare Datei erkannt", "Archivo ejecutable detectado"},
      {"setup.exe cannot be opened directly. Click to change this behavior in the Orvelle settings",
       "setup.exe kann nicht direkt geöffnet werden. Klicken sie um die Orvelle Einstellungen zu ändern",
@@ -132,7 +134,7 @@ TEST_F(ToastTest, EveryNotificationSpeaksTheUsersLanguageAndEnglishToEveryoneEls
             SCOPED_TRACE(std::string(text.name) + " with override " +
                          (language.storedLanguage ? language.storedLanguage : "none") + " on " + language.systemLocale);
             service_->shown.clear();
-            QCoro::waitFor(text.show());
+            QCoro::waitFor(text.show(session->notifications()));
             const auto& shown = onlyShown();
             EXPECT_EQ(shown.title, QString::fromUtf8(text.title[language.table]));
             EXPECT_EQ(shown.body, QString::fromUtf8(text.body[language.table]));
@@ -148,43 +150,43 @@ TEST_F(ToastTest, TheTextsLoadOnlyWhenANotificationIsShown)
 {
     useLanguage("de");
     settings::setShowNotificationOnCreate(false);
-    QCoro::waitFor(orvelle::notifications::showSuccessCreateLinkToast());
+    QCoro::waitFor(session->notifications().showSuccessCreateLinkToast());
     EXPECT_TRUE(service_->shown.isEmpty());
-    EXPECT_EQ(l10n::notificationTextsLanguage(), QString());
+    EXPECT_EQ(session->notifications().texts().language(), QString());
     EXPECT_EQ(QCoreApplication::translate("Notifications", "Success"), QStringLiteral("Success"));
 
-    QCoro::waitFor(orvelle::notifications::showFailedOpenLinkToast());
-    EXPECT_EQ(l10n::notificationTextsLanguage(), QStringLiteral("de"));
+    QCoro::waitFor(session->notifications().showFailedOpenLinkToast());
+    EXPECT_EQ(session->notifications().texts().language(), QStringLiteral("de"));
     EXPECT_EQ(onlyShown().title, QStringLiteral("Ups da ist etwas schief gelaufen"));
 
     // A later change of the stored language is read by the next notification.
     useLanguage("es");
     service_->shown.clear();
-    QCoro::waitFor(orvelle::notifications::showFailedOpenLinkToast());
+    QCoro::waitFor(session->notifications().showFailedOpenLinkToast());
     EXPECT_EQ(onlyShown().title, QStringLiteral("Ups algo salió mal"));
 }
 
 TEST_F(ToastTest, SuccessSettingsSilenceOnlyTheirOwnNotificationAndAreReadWhenShowing)
 {
     settings::setShowNotificationOnCreate(false);
-    QCoro::waitFor(orvelle::notifications::showSuccessCreateLinkToast());
+    QCoro::waitFor(session->notifications().showSuccessCreateLinkToast());
     EXPECT_TRUE(service_->shown.isEmpty());
     // Several paths are always confirmed.
-    QCoro::waitFor(orvelle::notifications::showSuccessCreateLinksToast(2, 0));
+    QCoro::waitFor(session->notifications().showSuccessCreateLinksToast(2, 0));
     EXPECT_EQ(service_->shown.size(), 1);
-    QCoro::waitFor(orvelle::notifications::showSuccessOpenLinkToast());
+    QCoro::waitFor(session->notifications().showSuccessOpenLinkToast());
     EXPECT_EQ(service_->shown.size(), 2);
 
     settings::setShowNotificationOnOpen(false);
-    QCoro::waitFor(orvelle::notifications::showSuccessOpenLinkToast());
-    QCoro::waitFor(orvelle::notifications::showFailedOpenLinkToast());
-    QCoro::waitFor(orvelle::notifications::showForceOverwriteOpenInAppToast());
-    QCoro::waitFor(orvelle::notifications::showExecutableFileExtensionOpenInAppToast(QStringLiteral("a.sh")));
+    QCoro::waitFor(session->notifications().showSuccessOpenLinkToast());
+    QCoro::waitFor(session->notifications().showFailedOpenLinkToast());
+    QCoro::waitFor(session->notifications().showForceOverwriteOpenInAppToast());
+    QCoro::waitFor(session->notifications().showExecutableFileExtensionOpenInAppToast(QStringLiteral("a.sh")));
     EXPECT_EQ(service_->shown.size(), 5);
 
     // The store is read at every call, not at start-up.
     settings::setShowNotificationOnCreate(true);
-    QCoro::waitFor(orvelle::notifications::showSuccessCreateLinkToast());
+    QCoro::waitFor(session->notifications().showSuccessCreateLinkToast());
     EXPECT_EQ(service_->shown.constLast().title, QStringLiteral("Web link created"));
 }
 
@@ -192,7 +194,7 @@ TEST_F(ToastTest, AnUnreadableGatingSettingReachesTheCaller)
 {
     writeFile(settings::prefs().fileName(), "[General]\nshowNotificationOnCreate=perhaps\n");
     settings::useStoreFile(settings::prefs().fileName());
-    EXPECT_TRUE(testing::throwsA<settings::SettingsTypeError>(orvelle::notifications::showSuccessCreateLinkToast()));
+    EXPECT_TRUE(testing::throwsA<settings::SettingsTypeError>(session->notifications().showSuccessCreateLinkToast()));
     EXPECT_TRUE(service_->shown.isEmpty());
 }
 
@@ -216,7 +218,7 @@ TEST_F(ToastTest, SeveralLinksBodyCountsCopiesAndAddsFailuresOnlyWhenThereAreAny
         SCOPED_TRACE(c.body);
         useLanguage(c.language);
         service_->shown.clear();
-        QCoro::waitFor(orvelle::notifications::showSuccessCreateLinksToast(c.copied, c.failed));
+        QCoro::waitFor(session->notifications().showSuccessCreateLinksToast(c.copied, c.failed));
         EXPECT_EQ(onlyShown().body, QString::fromUtf8(c.body));
     }
 }
@@ -240,7 +242,7 @@ TEST_F(ToastTest, LongFileNamesKeepTheirLastTwentyCharacters)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
         service_->shown.clear();
-        QCoro::waitFor(orvelle::notifications::showExecutableFileExtensionOpenInAppToast(c.name));
+        QCoro::waitFor(session->notifications().showExecutableFileExtensionOpenInAppToast(c.name));
         EXPECT_EQ(onlyShown().body,
                   c.shown + QStringLiteral(" cannot be opened directly. Click to change this behavior in the Orvelle settings"));
     }
@@ -249,9 +251,9 @@ TEST_F(ToastTest, LongFileNamesKeepTheirLastTwentyCharacters)
 TEST_F(ToastTest, NotificationsOfOneProcessHaveDistinctIdentifiersAlsoWhenStartedBackToBack)
 {
     // Started together, awaited afterwards: the identifier is taken before anything waits.
-    auto first = orvelle::notifications::showFailedOpenLinkToast();
-    auto second = orvelle::notifications::showSuccessCreateLinksToast(2, 1);
-    auto third = orvelle::notifications::showExecutableFileExtensionOpenInAppToast(QStringLiteral("run.bat"));
+    auto first = session->notifications().showFailedOpenLinkToast();
+    auto second = session->notifications().showSuccessCreateLinksToast(2, 1);
+    auto third = session->notifications().showExecutableFileExtensionOpenInAppToast(QStringLiteral("run.bat"));
     QCoro::waitFor(std::move(first));
     QCoro::waitFor(std::move(second));
     QCoro::waitFor(std::move(third));
@@ -266,7 +268,7 @@ TEST_F(ToastTest, AMissingNotificationServiceIsLoggedAndDoesNotFailTheRequest)
 {
     QCoro::waitFor(logger::initLogging());
     service_->unavailable = true;
-    EXPECT_EQ(testing::awaitFailure(orvelle::notifications::showFailedOpenLinkToast()), nullptr);
+    EXPECT_EQ(testing::awaitFailure(session->notifications().showFailedOpenLinkToast()), nullptr);
     ASSERT_TRUE(logger::flush(10s));
     EXPECT_THAT(readFile(logger::getLogFilePath()).toStdString(),
                 HasSubstr("[W] Notification not shown, no notification service: "));
@@ -274,22 +276,22 @@ TEST_F(ToastTest, AMissingNotificationServiceIsLoggedAndDoesNotFailTheRequest)
     // A service that is there and refuses is a failure of the caller's work.
     service_->unavailable = false;
     service_->failShow = true;
-    EXPECT_TRUE(testing::throwsA<std::runtime_error>(orvelle::notifications::showFailedOpenLinkToast()));
+    EXPECT_TRUE(testing::throwsA<std::runtime_error>(session->notifications().showFailedOpenLinkToast()));
 }
 
 TEST_F(ToastTest, ClicksWithAPayloadReachTheRegisteredCallbackOnly)
 {
-    QCoro::waitFor(orvelle::notifications::initNotifications());
+    QCoro::waitFor(session->notifications().initNotifications());
     EXPECT_EQ(service_->initializeCount, 1);
-    QCoro::waitFor(orvelle::notifications::showExecutableFileExtensionOpenInAppToast(QStringLiteral("a.exe")));
-    QCoro::waitFor(orvelle::notifications::showFailedOpenLinkToast());
+    QCoro::waitFor(session->notifications().showExecutableFileExtensionOpenInAppToast(QStringLiteral("a.exe")));
+    QCoro::waitFor(session->notifications().showFailedOpenLinkToast());
     const int blocked = service_->shown.at(0).id;
     const int failed = service_->shown.at(1).id;
 
     // Before registration the click has nowhere to go and is dropped, not kept for later.
     service_->click(blocked);
     QStringList received;
-    QCoro::waitFor(orvelle::notifications::registerNotificationCallback(
+    QCoro::waitFor(session->notifications().registerNotificationCallback(
         [&](const NotificationEvent& event) { received.append(event.payload); }));
     EXPECT_TRUE(received.isEmpty());
 
@@ -302,7 +304,7 @@ TEST_F(ToastTest, ClicksWithAPayloadReachTheRegisteredCallbackOnly)
 
     // A later registration replaces the callback.
     QStringList replacement;
-    QCoro::waitFor(orvelle::notifications::registerNotificationCallback(
+    QCoro::waitFor(session->notifications().registerNotificationCallback(
         [&](const NotificationEvent& event) { replacement.append(event.payload); }));
     service_->clickWithPayload(QStringLiteral("other"));
     EXPECT_EQ(received.size(), 1);
@@ -312,12 +314,12 @@ TEST_F(ToastTest, ClicksWithAPayloadReachTheRegisteredCallbackOnly)
 TEST_F(ToastTest, TheClickThatLaunchedTheProcessIsDeliveredOnceAtRegistration)
 {
     service_->launch = {true, QStringLiteral("action=navigateSettings")};
-    QCoro::waitFor(orvelle::notifications::initNotifications());
+    QCoro::waitFor(session->notifications().initNotifications());
     QStringList received;
     const auto record = [&](const NotificationEvent& event) { received.append(event.payload); };
-    QCoro::waitFor(orvelle::notifications::registerNotificationCallback(record));
+    QCoro::waitFor(session->notifications().registerNotificationCallback(record));
     EXPECT_EQ(received, QStringList{"action=navigateSettings"});
-    QCoro::waitFor(orvelle::notifications::registerNotificationCallback(record));
+    QCoro::waitFor(session->notifications().registerNotificationCallback(record));
     EXPECT_EQ(received.size(), 1);
     EXPECT_EQ(service_->launchQueryCount, 2);
 }
@@ -329,7 +331,8 @@ TEST_F(ToastTest, ALaunchWithoutClickOrWithoutPayloadDeliversNothing)
         restartSession({});
         service_->launch = launch;
         int calls = 0;
-        QCoro::waitFor(orvelle::notifications::registerNotificationCallback([&](const NotificationEvent&) { ++calls; }));
+        QCoro::waitFor(
+            session->notifications().registerNotificationCallback([&](const NotificationEvent&) { ++calls; }));
         EXPECT_EQ(calls, 0);
     }
 }

@@ -249,7 +249,7 @@ protected:
     bool finish(QStringList arguments)
     {
         parse(std::move(arguments));
-        return awaitTask(app::finishRequest(request)).showWindow;
+        return awaitTask(app::finishRequest(request, session->notifications())).showWindow;
     }
     QStringList notificationTexts() const
     {
@@ -321,7 +321,7 @@ TEST_F(ModeHandlingTest, LinksThatDoNotReachTheClipboardAreNotAnnouncedAsCopied)
         SCOPED_TRACE(c.name);
         notifications->shown.clear();
         parse(c.arguments);
-        const RequestOutcome outcome = awaitTask(app::finishRequest(request));
+        const RequestOutcome outcome = awaitTask(app::finishRequest(request, session->notifications()));
         EXPECT_FALSE(outcome.showWindow);
         ASSERT_TRUE(outcome.terminalText.has_value());
         EXPECT_EQ(outcome.terminalText->split('\n').size(), c.printedLines);
@@ -466,7 +466,7 @@ TEST_F(ModeHandlingTest, TheOutcomeCarriesWhatTheTerminalIsTold)
     const QString link = awaitTask(link::createRemoteUri(a, false));
     const auto outcomeOf = [this](QStringList arguments) {
         parse(std::move(arguments));
-        return awaitTask(app::finishRequest(request));
+        return awaitTask(app::finishRequest(request, session->notifications()));
     };
 
     RequestOutcome outcome = outcomeOf({a});

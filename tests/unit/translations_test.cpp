@@ -122,8 +122,8 @@ TEST_F(TranslationsTest, TheTwoCataloguesAnswerOnlyForTheirOwnTexts)
     EXPECT_EQ(windowText(), QStringLiteral("Einstellungen"));
     EXPECT_EQ(notificationText(), QStringLiteral("Success"));  // not loaded by the window
 
-    l10n::useNotificationTexts();
-    EXPECT_EQ(l10n::notificationTextsLanguage(), QStringLiteral("es"));
+    session->notifications().texts().use();
+    EXPECT_EQ(session->notifications().texts().language(), QStringLiteral("es"));
     EXPECT_EQ(notificationText(), QStringLiteral("Éxito"));
     EXPECT_EQ(windowText(), QStringLiteral("Einstellungen"));
 
@@ -131,8 +131,8 @@ TEST_F(TranslationsTest, TheTwoCataloguesAnswerOnlyForTheirOwnTexts)
     for (const char* language : {"iw", "fr", ""}) {
         SCOPED_TRACE(language);
         settings::setString(settings::kLocaleLanguage, QString::fromLatin1(language));
-        l10n::useNotificationTexts();
-        EXPECT_EQ(l10n::notificationTextsLanguage(), QString());
+        session->notifications().texts().use();
+        EXPECT_EQ(session->notifications().texts().language(), QString());
         EXPECT_EQ(notificationText(), QStringLiteral("Success"));
     }
 }

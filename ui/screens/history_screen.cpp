@@ -1,5 +1,6 @@
 #include "ui/screens/history_screen.h"
 
+#include "app/core.h"
 #include "diagnostics/failure.h"
 #include "links/link.h"
 #include "notifications/notifications.h"
@@ -28,16 +29,17 @@ namespace {
 // not the screen is still there when it ends.
 QCoro::Task<> openEntry(QString path, bool inParent)
 {
-    const link::OpenRemoteUriResult result = co_await link::openRemoteUri(std::move(path), inParent);
+    const link::OpenRemoteUriResult result =
+        co_await link::openRemoteUri(Core::current().notifications(), std::move(path), inParent);
     switch (openNotice(result)) {
         case OpenNotice::failed:
-            co_await notifications::showFailedOpenLinkToast();
+            co_await Core::current().notifications().showFailedOpenLinkToast();
             break;
         case OpenNotice::openedByDefaultHandler:
-            co_await notifications::showForceOverwriteOpenInAppToast();
+            co_await Core::current().notifications().showForceOverwriteOpenInAppToast();
             break;
         case OpenNotice::opened:
-            co_await notifications::showSuccessOpenLinkToast();
+            co_await Core::current().notifications().showSuccessOpenLinkToast();
             break;
     }
 }

@@ -1,5 +1,6 @@
 #include "ui/screens/relink_screen.h"
 
+#include "app/core.h"
 #include "diagnostics/failure.h"
 #include "links/link.h"
 #include "storage/history_models.h"
@@ -79,7 +80,8 @@ ExpandableBox* RelinkScreen::makeBox(int row)
         relink->setEnabled(enabled.relink);
         connect(relink, &QAction::triggered, this, [this, entry] {
             auto relinkEntry = [](RelinkedPath entry, QPointer<RelinkScreen> screen, QString done) -> QCoro::Task<> {
-                const bool relinked = co_await link::relinkLocalPathForRemoteUri(entry);
+                const bool relinked =
+                    co_await link::relinkLocalPathForRemoteUri(Core::current().notifications(), entry);
                 // The answer may come after the user left the screen or deleted the entry.
                 if (relinked && screen && screen->showsEntry(entry.id))
                     screen->messageBar()->show(done);

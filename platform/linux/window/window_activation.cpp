@@ -1,5 +1,7 @@
 #include "window_activation.h"
 
+#include "wayland_activation.h"
+
 #include <QByteArray>
 #include <QEvent>
 #include <QGuiApplication>
@@ -131,6 +133,10 @@ void raiseAndActivate(QWidget& window, const QString& token)
         window.activateWindow();
         return;
     }
+    // A start without a launcher's token (typed in a terminal): Qt would ask the compositor for
+    // nothing, and the window would neither come up nor say that it wants to.
+    if (platform == QLatin1String("wayland") && window.windowHandle() && activateWithOwnToken(*window.windowHandle()))
+        return;
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (platform != QLatin1String("xcb") || !x11 || token.isEmpty()) {
         window.activateWindow();

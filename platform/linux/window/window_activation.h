@@ -46,7 +46,8 @@ bool anyWindowVisible();
 
 // Brings a shown window back from the task bar, raises it and makes it the active window, with
 // the token of the run that asked for it where there is one (the desktop may refuse a window
-// that comes to the front without one, and only mark it as asking for attention).
+// that comes to the front without one, and only mark it as asking for attention). On Wayland a
+// run without one has the window ask the compositor for a token of its own.
 void raiseAndActivate(QWidget& window, const QString& token);
 
 }  // namespace orvelle::platform
