@@ -1,8 +1,8 @@
 // The two storage paths a user waits on: saving a link into a full history (look up the text,
 // put, count, drop the oldest, in one transaction on disk) and a change reaching the model a
 // screen shows.
-#include "platform/runtime/service_registry.h"
 #include "fakes/fake_path_service.h"
+#include "platform/runtime/service_registry.h"
 #include "storage/history_models.h"
 #include "storage/history_store.h"
 

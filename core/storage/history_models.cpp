@@ -146,7 +146,8 @@ void HistoryListModel::setError(const QString& message)
 // ---------------------------------------------------------------------------------------------
 
 LinkHistoryModel::LinkHistoryModel(HistoryStore& store, QString stream, QObject* parent)
-    : HistoryListModel(store, {QByteArrayLiteral("localPath"), QByteArrayLiteral("link"), QByteArrayLiteral("inParent")},
+    : HistoryListModel(store,
+                       {QByteArrayLiteral("localPath"), QByteArrayLiteral("link"), QByteArrayLiteral("inParent")},
                        std::move(stream), parent)
 {
 }
@@ -171,8 +172,9 @@ RelinkedPathsModel::RelinkedPathsModel(HistoryStore& store, QObject* parent)
     : HistoryListModel(store, {QByteArrayLiteral("src"), QByteArrayLiteral("dst")},
                        QStringLiteral("getRelinkedPathsStreamed"), parent)
 {
-    follow(&HistoryStore::relinkedPathsChanged, &HistoryStore::relinkedPaths,
-           [](const RelinkedPath& path) { return Row{path.id, {value(path.src), value(path.dst)}}; });
+    follow(&HistoryStore::relinkedPathsChanged, &HistoryStore::relinkedPaths, [](const RelinkedPath& path) {
+        return Row{path.id, {value(path.src), value(path.dst)}};
+    });
 }
 
 OpenWithFileExtensionsModel::OpenWithFileExtensionsModel(HistoryStore& store, QObject* parent)
@@ -180,7 +182,9 @@ OpenWithFileExtensionsModel::OpenWithFileExtensionsModel(HistoryStore& store, QO
                        parent)
 {
     follow(&HistoryStore::openWithFileExtensionsChanged, &HistoryStore::openWithFileExtensions,
-           [](const OpenWithFileExtension& extension) { return Row{extension.id, {value(extension.fileExtension)}}; });
+           [](const OpenWithFileExtension& extension) {
+               return Row{extension.id, {value(extension.fileExtension)}};
+           });
 }
 
 }  // namespace orvelle

@@ -150,8 +150,8 @@ private:
     static std::unique_ptr<HistoryStore> opened(QCoro::Task<std::unique_ptr<HistoryStore>> task)
     {
         // QCoro::waitFor never returns from a task that throws: turn that into a loud stop.
-        auto wrapper = [](QCoro::Task<std::unique_ptr<HistoryStore>> inner)
-            -> QCoro::Task<std::unique_ptr<HistoryStore>> {
+        auto wrapper =
+            [](QCoro::Task<std::unique_ptr<HistoryStore>> inner) -> QCoro::Task<std::unique_ptr<HistoryStore>> {
             try {
                 co_return co_await std::move(inner);
             } catch (...) {

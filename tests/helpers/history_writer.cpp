@@ -26,7 +26,8 @@ int main(int argc, char* argv[])
 
     constexpr qint64 kStart = 1'700'000'000'000;
     for (int i = 1; i <= 1'000'000; ++i) {
-        store->saveRelinkedPath(RelinkedPath{0, QStringLiteral("/burst/%1").arg(i), QStringLiteral("/local/%1").arg(i)});
+        store->saveRelinkedPath(
+            RelinkedPath{0, QStringLiteral("/burst/%1").arg(i), QStringLiteral("/local/%1").arg(i)});
         store->saveCreatedLink(CreatedLink{0, QStringLiteral("/burst/%1").arg(i),
                                            QStringLiteral("https://orvelle.app/link?f=%1").arg(i),
                                            QDateTime::fromMSecsSinceEpoch(kStart + i), i % 2 == 0});

@@ -372,7 +372,8 @@ TEST_F(HistoryStoreTest, EveryCommittedChangeIsDeliveredToItsListOnly)
     EXPECT_THAT(created.back(), IsEmpty());
 
     store().saveRelinkedPath(RelinkedPath{0, QStringLiteral("/s"), QStringLiteral("/d")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !relinked.isEmpty() && relinked.back().contains(QStringLiteral("/s")); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !relinked.isEmpty() && relinked.back().contains(QStringLiteral("/s")); },
+                                kWaitMs));
     EXPECT_THAT(relinked.back(), UnorderedElementsAre("/s", "/early"));
     EXPECT_EQ(created.size(), 2);
     // The commit made before anybody listened may come once more, with the list unchanged.

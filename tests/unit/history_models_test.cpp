@@ -1,7 +1,7 @@
 // The history's models against a real store on a temporary database: what their views are told
 // as the store changes, checked for consistency by Qt's own model tester.
-#include "platform_fixture.h"
 #include "storage/history_models.h"
+#include "platform_fixture.h"
 #include "storage/history_store.h"
 #include "storage/object_database.h"
 
@@ -27,10 +27,12 @@ class ViewRecord : public QObject {
 public:
     explicit ViewRecord(HistoryListModel& model) : model_(model), tester_(&model, Tester::FailureReportingMode::Fatal)
     {
-        connect(&model, &QAbstractItemModel::rowsInserted, this,
-                [this](const QModelIndex&, int first, int last) { heard << QStringLiteral("insert %1-%2").arg(first).arg(last); });
-        connect(&model, &QAbstractItemModel::rowsRemoved, this,
-                [this](const QModelIndex&, int first, int last) { heard << QStringLiteral("remove %1-%2").arg(first).arg(last); });
+        connect(&model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+            heard << QStringLiteral("insert %1-%2").arg(first).arg(last);
+        });
+        connect(&model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
+            heard << QStringLiteral("remove %1-%2").arg(first).arg(last);
+        });
         connect(&model, &QAbstractItemModel::rowsMoved, this,
                 [this](const QModelIndex&, int first, int, const QModelIndex&, int to) {
                     heard << QStringLiteral("move %1 before %2").arg(first).arg(to);
@@ -42,7 +44,10 @@ public:
                         if (role != Qt::DisplayRole)
                             names << QString::fromLatin1(model_.roleNames().value(role));
                     }
-                    heard << QStringLiteral("change %1-%2 %3").arg(from.row()).arg(to.row()).arg(names.join(QLatin1Char(',')));
+                    heard << QStringLiteral("change %1-%2 %3")
+                                 .arg(from.row())
+                                 .arg(to.row())
+                                 .arg(names.join(QLatin1Char(',')));
                 });
         connect(&model, &QAbstractItemModel::modelReset, this, [this] { heard << QStringLiteral("reset"); });
         connect(&model, &HistoryListModel::statusChanged, this, [this] { heard << QStringLiteral("status"); });
@@ -113,18 +118,30 @@ TEST_F(HistoryModelsTest, EachModelHoldsItsListInTheStoresOrderAsSoonAsItIsMade)
         int role;
         QStringList column;
     } cases[] = {
-        {"created links, newest first", [&] { return std::make_unique<CreatedLinksModel>(*store); },
-         LinkHistoryModel::LocalPathRole, {"/home/u/new.txt", "/home/u/old.txt"}},
-        {"the folder flag, absent in old records", [&] { return std::make_unique<CreatedLinksModel>(*store); },
-         LinkHistoryModel::InParentRole, {"<none>", "false"}},
-        {"the link of an opened link is the one clicked", [&] { return std::make_unique<OpenedLinksModel>(*store); },
-         LinkHistoryModel::LinkRole, {"https://orvelle.app/link?f=got"}},
-        {"the local path of an opened link is where it led", [&] { return std::make_unique<OpenedLinksModel>(*store); },
-         LinkHistoryModel::LocalPathRole, {"/home/u/got"}},
-        {"relinked paths by source, descending", [&] { return std::make_unique<RelinkedPathsModel>(*store); },
-         RelinkedPathsModel::SourceRole, {"/b/source", "/a/source"}},
-        {"an empty target is not a missing one", [&] { return std::make_unique<RelinkedPathsModel>(*store); },
-         RelinkedPathsModel::TargetRole, {"", "<none>"}},
+        {"created links, newest first",
+         [&] { return std::make_unique<CreatedLinksModel>(*store); },
+         LinkHistoryModel::LocalPathRole,
+         {"/home/u/new.txt", "/home/u/old.txt"}},
+        {"the folder flag, absent in old records",
+         [&] { return std::make_unique<CreatedLinksModel>(*store); },
+         LinkHistoryModel::InParentRole,
+         {"<none>", "false"}},
+        {"the link of an opened link is the one clicked",
+         [&] { return std::make_unique<OpenedLinksModel>(*store); },
+         LinkHistoryModel::LinkRole,
+         {"https://orvelle.app/link?f=got"}},
+        {"the local path of an opened link is where it led",
+         [&] { return std::make_unique<OpenedLinksModel>(*store); },
+         LinkHistoryModel::LocalPathRole,
+         {"/home/u/got"}},
+        {"relinked paths by source, descending",
+         [&] { return std::make_unique<RelinkedPathsModel>(*store); },
+         RelinkedPathsModel::SourceRole,
+         {"/b/source", "/a/source"}},
+        {"an empty target is not a missing one",
+         [&] { return std::make_unique<RelinkedPathsModel>(*store); },
+         RelinkedPathsModel::TargetRole,
+         {"", "<none>"}},
         {"the seeded extensions in their text's order",
          [&] { return std::make_unique<OpenWithFileExtensionsModel>(*store); },
          OpenWithFileExtensionsModel::FileExtensionRole,
@@ -139,8 +156,7 @@ TEST_F(HistoryModelsTest, EachModelHoldsItsListInTheStoresOrderAsSoonAsItIsMade)
         EXPECT_FALSE(model->error().has_value());
         EXPECT_EQ(column(*model, c.role), c.column);
         EXPECT_EQ(column(*model, Qt::DisplayRole), column(*model, HistoryListModel::IdRole + 1));
-        for (int row = 0; row < model->rowCount(); ++row)
-            EXPECT_EQ(model->rowOf(model->idAt(row)), row);
+        for (int row = 0; row < model->rowCount(); ++row) EXPECT_EQ(model->rowOf(model->idAt(row)), row);
     }
 }
 
@@ -149,7 +165,8 @@ TEST_F(HistoryModelsTest, EachModelHoldsItsListInTheStoresOrderAsSoonAsItIsMade)
 TEST_F(HistoryModelsTest, AViewHearsOnlyWhichRowsCameWentMovedOrShowSomethingElse)
 {
     const QDateTime later = QDateTime::fromSecsSinceEpoch(1'800'000'000);
-    for (int minute = 0; minute < 4; ++minute) store->saveCreatedLink(created(QStringLiteral("/f%1").arg(minute), minute));
+    for (int minute = 0; minute < 4; ++minute)
+        store->saveCreatedLink(created(QStringLiteral("/f%1").arg(minute), minute));
     CreatedLinksModel model(*store);
     ASSERT_EQ(column(model, LinkHistoryModel::LocalPathRole), (QStringList{"/f3", "/f2", "/f1", "/f0"}));
     ViewRecord record(model);
@@ -161,11 +178,14 @@ TEST_F(HistoryModelsTest, AViewHearsOnlyWhichRowsCameWentMovedOrShowSomethingEls
         QStringList heard;
         QStringList rows;
     } steps[] = {
-        {"a new link goes on top", [&] { store->saveCreatedLink(created(QStringLiteral("/f4"), 4)); },
-         {"insert 0-0"}, {"/f4", "/f3", "/f2", "/f1", "/f0"}},
+        {"a new link goes on top",
+         [&] { store->saveCreatedLink(created(QStringLiteral("/f4"), 4)); },
+         {"insert 0-0"},
+         {"/f4", "/f3", "/f2", "/f1", "/f0"}},
         {"a deleted one goes",
          [&] { store->removeCreatedLink(store->createdLinks().at(2).id); },
-         {"remove 2-2"}, {"/f4", "/f3", "/f1", "/f0"}},
+         {"remove 2-2"},
+         {"/f4", "/f3", "/f1", "/f0"}},
         {"a link made again moves to the top with its new path",
          [&] {
              CreatedLink again = created(QStringLiteral("/moved"), 0);
@@ -173,7 +193,8 @@ TEST_F(HistoryModelsTest, AViewHearsOnlyWhichRowsCameWentMovedOrShowSomethingEls
              again.timestamp = later;
              store->saveCreatedLink(again);
          },
-         {"move 2 before 0", "change 0-0 localPath"}, {"/moved", "/f4", "/f3", "/f0"}},
+         {"move 2 before 0", "change 0-0 localPath"},
+         {"/moved", "/f4", "/f3", "/f0"}},
         {"saved again with nothing shown changed, only a later time",
          [&] {
              CreatedLink same = created(QStringLiteral("/moved"), 0);
@@ -183,21 +204,24 @@ TEST_F(HistoryModelsTest, AViewHearsOnlyWhichRowsCameWentMovedOrShowSomethingEls
              // Something to wait for: the delivery that brings both.
              store->saveCreatedLink(created(QStringLiteral("/f5"), 100'000'000));
          },
-         {"insert 0-0"}, {"/f5", "/moved", "/f4", "/f3", "/f0"}},
+         {"insert 0-0"},
+         {"/f5", "/moved", "/f4", "/f3", "/f0"}},
         {"several commits in one turn arrive as one list",
          [&] {
              store->removeCreatedLink(store->createdLinks().at(1).id);
              store->removeCreatedLink(store->createdLinks().at(1).id);
              store->saveCreatedLink(created(QStringLiteral("/f6"), 100'000'001, true));
          },
-         {"remove 1-2", "insert 0-0"}, {"/f6", "/f5", "/f3", "/f0"}},
+         {"remove 1-2", "insert 0-0"},
+         {"/f6", "/f5", "/f3", "/f0"}},
         {"a value gone from a record in another process",
          [&] {
              CreatedLink f3 = otherProcess.createdLinks().at(2);
              f3.inParent.reset();
              otherProcess.createdLinkBox.put(f3);
          },
-         {"change 2-2 inParent"}, {"/f6", "/f5", "/f3", "/f0"}},
+         {"change 2-2 inParent"},
+         {"/f6", "/f5", "/f3", "/f0"}},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
@@ -223,8 +247,8 @@ TEST_F(HistoryModelsTest, ATargetChangedInPlaceIsOneChangedRowAndAnEmptyTextDiff
     RelinkedPathsModel model(*store);
     ViewRecord record(model);
 
-    for (const std::optional<QString>& target : {std::optional<QString>(QStringLiteral("")),
-                                                 std::optional<QString>(QStringLiteral("/here/m"))}) {
+    for (const std::optional<QString>& target :
+         {std::optional<QString>(QStringLiteral("")), std::optional<QString>(QStringLiteral("/here/m"))}) {
         record.heard.clear();
         entry.dst = target;
         store->saveRelinkedPath(entry);

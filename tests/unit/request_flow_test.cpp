@@ -18,12 +18,12 @@
 #include "platform/runtime/sleep.h"
 #include "platform/single_window.h"
 #include "platform/window_manager.h"
-#include "ui/shell/main_window_content.h"
-#include "ui/shell/navigation.h"
-#include "ui/shell/root.h"
 #include "ui/screens/file_extensions_list.h"
 #include "ui/screens/history_screen.h"
 #include "ui/screens/settings_screen.h"
+#include "ui/shell/main_window_content.h"
+#include "ui/shell/navigation.h"
+#include "ui/shell/root.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -215,8 +215,8 @@ void FileExtensionsListWidget::showStatus()
         return;
     ring_->hide();
     content_->show();
-    logInfo(QStringLiteral("The settings list %1 file extensions that are never opened directly")
-                .arg(model_->rowCount()));
+    logInfo(
+        QStringLiteral("The settings list %1 file extensions that are never opened directly").arg(model_->rowCount()));
 }
 
 AddFileExtensionDialog* FileExtensionsListWidget::openAddDialog()
@@ -237,8 +237,8 @@ AddFileExtensionDialog* FileExtensionsListWidget::openAddDialog()
 
 void FileExtensionsListWidget::placeButton(int row)
 {
-    const OpenWithFileExtension entry{model_->idAt(row),
-                                      model_->index(row).data(OpenWithFileExtensionsModel::FileExtensionRole).toString()};
+    const OpenWithFileExtension entry{
+        model_->idAt(row), model_->index(row).data(OpenWithFileExtensionsModel::FileExtensionRole).toString()};
     auto* button = new ExtensionButton(entry.fileExtension.value_or(QString()));
     auto* menu = new QMenu(button);
     QAction* remove = menu->addAction(icon(IconId::Delete), l10n::standardLabel("Delete", "QLineEdit"));

@@ -66,9 +66,10 @@ std::optional<QString> textOf(const QVariant& value)
 QString createdLinksExplanation()
 {
     // The Mac's file manager is Finder; every other desktop's is just the file manager.
-    const QString where = platform::PlatformProfile::inUse().isMac()
-                              ? HistoryScreen::tr("Create a link by using the context menu entry in your finder.")
-                              : HistoryScreen::tr("Create a link by using the context menu entry in your file manager.");
+    const QString where =
+        platform::PlatformProfile::inUse().isMac()
+            ? HistoryScreen::tr("Create a link by using the context menu entry in your finder.")
+            : HistoryScreen::tr("Create a link by using the context menu entry in your file manager.");
     return HistoryScreen::tr("Your latest created links will be shown here.") + QLatin1Char(' ') + where;
 }
 
@@ -130,7 +131,8 @@ ExpandableBox* HistoryScreen::makeBox(int row)
 
 // The screens' texts are kept under the screen they share.
 CreatedLinkScreen::CreatedLinkScreen(HistoryStore& store, QWidget* parent)
-    : HistoryScreen(kCreatedLinksIndex, HistoryScreen::tr("No links created yet"), createdLinksExplanation(), parent), store_(store)
+    : HistoryScreen(kCreatedLinksIndex, HistoryScreen::tr("No links created yet"), createdLinksExplanation(), parent),
+      store_(store)
 {
     setModel(new CreatedLinksModel(store_, this));
 }

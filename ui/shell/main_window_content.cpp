@@ -55,8 +55,9 @@ std::optional<int> pageFor(AppAction action)
 // Tells support which page a notification click ended up on.
 void logShownForClick(int index)
 {
-    logInfo(index == kSettingsIndex ? QStringLiteral("The window shows the settings for a notification click")
-                                    : QStringLiteral("The window shows the last created links for a notification click"));
+    logInfo(index == kSettingsIndex
+                ? QStringLiteral("The window shows the settings for a notification click")
+                : QStringLiteral("The window shows the last created links for a notification click"));
 }
 
 bool isLinkText(const QString& text)

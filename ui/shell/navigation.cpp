@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 
-
 namespace orvelle::ui {
 
 const std::array<PaneEntry, 10>& paneEntries()

@@ -339,7 +339,8 @@ TEST_F(MainWindowContentTest, TheOpenWindowFollowsTheDesktopsSwitchBetweenLightA
 // The host's maker hands nothing over: the window shows the store the running core uses.
 TEST_F(MainWindowContentTest, TheHostsMakerLoadsTheWindowFromItsLibraryOnTheCoresStore)
 {
-    store->saveCreatedLink(CreatedLink{0, "/home/u/a.txt", "https://orvelle.app/link?f=a", QDateTime::currentDateTime(), false});
+    store->saveCreatedLink(
+        CreatedLink{0, "/home/u/a.txt", "https://orvelle.app/link?f=a", QDateTime::currentDateTime(), false});
     historyStore.point(store.get());
     std::unique_ptr<QWidget> content(app::windowContentFromLibrary());
     historyStore.point(nullptr);
