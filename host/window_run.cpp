@@ -7,6 +7,7 @@
 #include "platform/runtime/platform_services.h"
 #include "platform/runtime/service_registry.h"
 #include "platform/runtime/window_services.h"
+#include "ui/shell/main_window_content.h"
 #include "window_host.h"
 
 #if defined(Q_OS_MACOS)
@@ -60,7 +61,7 @@ int runWithWindow(int argc, char* argv[], StartUp& startUp)
 #endif
 
     // Only named here: a headless run never makes the window's content.
-    app::setWindowContentMaker(app::windowContentFromLibrary);
+    app::setWindowContentMaker([] { return new ui::MainWindowContent(); });
 
     QStringList arguments = QApplication::arguments();
 #if defined(Q_OS_LINUX)
@@ -91,10 +92,3 @@ int runWithWindow(int argc, char* argv[], StartUp& startUp)
 }
 
 }  // namespace orvelle::host
-
-#if defined(Q_OS_LINUX)
-extern "C" Q_DECL_EXPORT int orvelleRunWithWindow(int argc, char* argv[], orvelle::StartUp& startUp)
-{
-    return orvelle::host::runWithWindow(argc, argv, startUp);
-}
-#endif

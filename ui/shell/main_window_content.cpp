@@ -130,8 +130,3 @@ void MainWindowContent::dropEvent(QDropEvent* event)
 }
 
 }  // namespace orvelle::ui
-
-extern "C" Q_DECL_EXPORT QWidget* orvelleMakeWindowContent()
-{
-    return new orvelle::ui::MainWindowContent();
-}
