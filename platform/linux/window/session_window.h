@@ -70,7 +70,7 @@ struct RendezvousOptions {
 
 using WindowRequestHandler = std::function<void(const WindowRequest&)>;
 
-// The socket and lock behind one window per session (in a module of its own, see SessionWindow).
+// The socket and lock behind one window per session (in a plug-in of its own, see SessionWindow).
 class Rendezvous : public SingleWindow {
 public:
     // Whether this process is the session's window and takes later runs' requests.
