@@ -33,7 +33,8 @@ int main(int argc, char* argv[])
     if (withoutDisplay)
         return orvelle::host::runWithoutDisplay(argc, argv, startUp);
     // Only a run with a window loads its plug-in, and with it Qt's GUI.
-    orvelle::host::WindowRun* windowRun = orvelle::platform::loadPlugin<orvelle::host::WindowRun>(orvelle::host::kWindowPlugin);
+    orvelle::host::WindowRun* windowRun =
+        orvelle::platform::loadPlugin<orvelle::host::WindowRun>(orvelle::host::kWindowPlugin);
     return windowRun ? windowRun->run(argc, argv, startUp) : 1;
 #else
     return orvelle::host::runWithWindow(argc, argv, startUp);

@@ -53,7 +53,9 @@ TEST(PluginLoaderTest, WhatCannotBeLoadedComesBackNamedWithItsReason)
         std::vector<std::string> named;
     } cases[] = {
         {"a plug-in that is not there",
-         [](QString* error) { return loadPlugin<reporting::TransportMaker>(QStringLiteral("OrvelleNoSuchPart"), error); },
+         [](QString* error) {
+             return loadPlugin<reporting::TransportMaker>(QStringLiteral("OrvelleNoSuchPart"), error);
+         },
          {"OrvelleNoSuchPart", pluginFile(QStringLiteral("OrvelleNoSuchPart")).toStdString(), "missing"}},
         {"a file that is no plug-in",
          [&](QString* error) { return loadPlugin<reporting::TransportMaker>(notAPluginName, error); },

@@ -15,7 +15,10 @@ class BusPlatformPlugin : public QObject, public BusServices {
     Q_INTERFACES(orvelle::platform::BusServices)
 
 public:
-    std::shared_ptr<OpenWithChooser> openWithChooser() const override { return std::make_shared<PortalOpenWithChooser>(); }
+    std::shared_ptr<OpenWithChooser> openWithChooser() const override
+    {
+        return std::make_shared<PortalOpenWithChooser>();
+    }
     std::shared_ptr<FilePicker> portalFilePicker() const override { return std::make_shared<PortalFilePicker>(); }
 };
 
