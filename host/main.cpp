@@ -5,40 +5,14 @@
 
 #if defined(Q_OS_LINUX)
 #include "displayless_run.h"
-#include "platform/code_location.h"
 #include "platform/linux/files/dbus_file_manager.h"
 #include "platform/linux/window/start_over.h"
+#include "platform/runtime/plugin_loader.h"
 #include "platform/runtime/service_registry.h"
-
-#include <QFileInfo>
-#include <QLibrary>
 #endif
 
 #include <QCoreApplication>
 #include <QStringList>
-
-#include <cstdio>
-
-namespace {
-
-#if defined(Q_OS_LINUX)
-// The run with a window, from its library beside the core's: only such a run loads Qt's GUI.
-orvelle::host::RunWithWindow* runWithWindowFromLibrary()
-{
-    const std::optional<orvelle::platform::CodeLocation> core =
-        orvelle::platform::locateCode(reinterpret_cast<const void*>(&orvelle::startOverWithWindow));
-    if (!core)
-        return nullptr;
-    QLibrary library(QFileInfo(core->image).absolutePath() + QStringLiteral("/OrvelleWindowRun"));
-    library.setLoadHints(QLibrary::PreventUnloadHint);
-    auto* run = reinterpret_cast<orvelle::host::RunWithWindow*>(library.resolve(orvelle::host::kRunWithWindowSymbol));
-    if (!run)
-        std::fprintf(stderr, "orvelle: the window cannot be loaded: %s\n", qPrintable(library.errorString()));
-    return run;
-}
-#endif
-
-}  // namespace
 
 int main(int argc, char* argv[])
 {
@@ -58,8 +32,10 @@ int main(int argc, char* argv[])
         std::make_shared<orvelle::platform::DBusFileManager>());
     if (withoutDisplay)
         return orvelle::host::runWithoutDisplay(argc, argv, startUp);
-    orvelle::host::RunWithWindow* runWithWindow = runWithWindowFromLibrary();
-    return runWithWindow ? runWithWindow(argc, argv, startUp) : 1;
+    // Only a run with a window loads its plug-in, and with it Qt's GUI.
+    orvelle::host::WindowRun* windowRun =
+        orvelle::platform::loadPlugin<orvelle::host::WindowRun>(orvelle::host::kWindowPlugin);
+    return windowRun ? windowRun->run(argc, argv, startUp) : 1;
 #else
     return orvelle::host::runWithWindow(argc, argv, startUp);
 #endif

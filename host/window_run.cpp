@@ -7,6 +7,7 @@
 #include "platform/runtime/platform_services.h"
 #include "platform/runtime/service_registry.h"
 #include "platform/runtime/window_services.h"
+#include "ui/shell/main_window_content.h"
 #include "window_host.h"
 
 #if defined(Q_OS_MACOS)
@@ -59,8 +60,14 @@ int runWithWindow(int argc, char* argv[], StartUp& startUp)
     registry.set<platform::AppLinks>(std::make_shared<platform::QtAppLinks>(QString::fromUtf8(build::kLinkHost)));
 #endif
 
-    // Only named here: a headless run never makes the window's content.
-    app::setWindowContentMaker(app::windowContentFromLibrary);
+    // Only named here: a headless run never makes the window's content. The content shows the
+    // store the start-up opened, which is open by the time the core frames the window.
+    app::setWindowContentMaker([&startUp]() -> QWidget* {
+        HistoryStore* store = startUp.historyStore();
+        if (!store)
+            throw StorageNotInitialized();
+        return new ui::MainWindowContent(*store);
+    });
 
     QStringList arguments = QApplication::arguments();
 #if defined(Q_OS_LINUX)
@@ -91,10 +98,3 @@ int runWithWindow(int argc, char* argv[], StartUp& startUp)
 }
 
 }  // namespace orvelle::host
-
-#if defined(Q_OS_LINUX)
-extern "C" Q_DECL_EXPORT int orvelleRunWithWindow(int argc, char* argv[], orvelle::StartUp& startUp)
-{
-    return orvelle::host::runWithWindow(argc, argv, startUp);
-}
-#endif

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QObject>
+
 namespace orvelle {
 class StartUp;
 }
@@ -12,9 +14,18 @@ namespace orvelle::host {
 // because it needs a window). startUp has begun the run's early work.
 int runWithWindow(int argc, char* argv[], StartUp& startUp);
 
-// On Linux this run lives in a library of its own, loaded when a run is one, so that a headless
-// run loads no Qt GUI library at all.
-using RunWithWindow = int(int argc, char* argv[], StartUp& startUp);
-inline constexpr const char* kRunWithWindowSymbol = "orvelleRunWithWindow";
+// On Linux this run is a plug-in (OrvelleWindow): the run, the host's window, the window's
+// platform services and the window's content, which a run with a window loads together and a
+// headless run not at all, so that it loads no Qt GUI library.
+class WindowRun {
+public:
+    virtual ~WindowRun() = default;
+    virtual int run(int argc, char* argv[], StartUp& startUp) = 0;
+};
+
+inline constexpr QLatin1String kWindowPlugin("OrvelleWindow");
 
 }  // namespace orvelle::host
+
+#define ORVELLE_WINDOW_RUN_IID "app.orvelle.WindowRun/1"
+Q_DECLARE_INTERFACE(orvelle::host::WindowRun, ORVELLE_WINDOW_RUN_IID)

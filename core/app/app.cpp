@@ -3,7 +3,6 @@
 #include "window_content.h"
 
 #include "models/app_state.h"
-#include "platform/code_location.h"
 #include "platform/terminal.h"
 #include "platform/window_manager.h"
 #include "drives/cloud_drive.h"
@@ -11,11 +10,6 @@
 #include "links/link.h"
 #include "diagnostics/logger.h"
 #include "notifications/notifications.h"
-
-#include <QFileInfo>
-#include <QLibrary>
-
-#include <stdexcept>
 
 namespace orvelle::app {
 
@@ -178,21 +172,6 @@ void onNotificationClicked(const NotificationEvent& event, WindowContentRequests
 void setWindowContentMaker(WindowContentMaker maker)
 {
     contentMaker() = std::move(maker);
-}
-
-QWidget* windowContentFromLibrary()
-{
-    const std::optional<platform::CodeLocation> self =
-        platform::locateCode(reinterpret_cast<const void*>(&windowContentFromLibrary));
-    if (!self)
-        throw std::runtime_error("cannot tell where the application's libraries are");
-    QLibrary library(QFileInfo(self->image).absolutePath() + QStringLiteral("/OrvelleUi"));
-    // The window's widgets and their code live as long as the process.
-    library.setLoadHints(QLibrary::PreventUnloadHint);
-    auto* make = reinterpret_cast<MakeWindowContent*>(library.resolve(kMakeWindowContentSymbol));
-    if (!make)
-        throw std::runtime_error("the window cannot be loaded: " + library.errorString().toStdString());
-    return make();
 }
 
 bool frameWindow(platform::WindowManager& windows)

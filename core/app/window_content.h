@@ -9,10 +9,10 @@ class QWidget;
 
 namespace orvelle::app {
 
-// The core's side of the window's content. The window's library sits on top of the core, so the
-// core cannot make the content, nor include its widgets: the host names the maker before the core
-// starts, the core hands what it makes to the window through the window manager, and asks it for
-// a page through this object's signals.
+// The core's side of the window's content. The window sits on top of the core, so the core cannot
+// make the content, nor include its widgets: the run with a window names the maker before the core
+// starts, the core hands what it makes to the window through the window manager, and asks it for a
+// page through this object's signals.
 class WindowContentRequests : public QObject {
     Q_OBJECT
 
@@ -30,16 +30,8 @@ signals:
 
 using WindowContentMaker = std::function<QWidget*()>;
 
-// Set once by the host (and by tests) before the core runs. Without a maker the window stays
-// empty.
+// Set once by the run with a window (and by tests) before the core runs. Without a maker the
+// window stays empty.
 void setWindowContentMaker(WindowContentMaker maker);
-
-// The maker the host names: the window's library, loaded from beside the core's own the first
-// time a run shows the window, so that no headless run loads it. Throws when it cannot be loaded.
-QWidget* windowContentFromLibrary();
-
-// The function the window's library exports for windowContentFromLibrary.
-using MakeWindowContent = QWidget*();
-inline constexpr const char* kMakeWindowContentSymbol = "orvelleMakeWindowContent";
 
 }  // namespace orvelle::app

@@ -12,6 +12,7 @@
 #include "platform/linux/appearance/portal_appearance.h"
 #include "platform/linux/clipboard/persistent_clipboard.h"
 #include "platform/linux/files/portal_file_picker.h"
+#include "platform/linux/files/portal_open_with_chooser.h"
 #include "platform/linux/notifications/linux_notification_service.h"
 #include "platform/linux/window/window_activation.h"
 #endif
@@ -36,6 +37,8 @@ void registerWindowServices(ServiceRegistry& registry)
     registry.set<NotificationService>(std::make_shared<LinuxNotificationService>(std::move(notifications)));
     // Asks nothing until the window is built.
     registry.set<AppearanceSource>(std::make_shared<PortalAppearance>());
+    // The D-Bus services come with the window, rather than from the plug-in a headless run loads.
+    registry.set<OpenWithChooser>(std::make_shared<PortalOpenWithChooser>());
 #endif
     registry.set<UrlOpener>(std::make_shared<QtUrlOpener>());
 }

@@ -227,8 +227,10 @@ TEST_F(OrvelleRunTest, AHeadlessRunLoadsNoGuiLibraryPlatformPluginFontOrQtDBus)
         // What the check reads is there: the core's own libraries.
         ASSERT_THAT(files.toStdString(), HasSubstr("libQt6Core.so"));
         ASSERT_THAT(files.toStdString(), HasSubstr("libOrvelleApp.so"));
-        for (const char* gui : {"libQt6Gui", "libQt6Widgets", "libOrvelleWindowPlatform", "libOrvelleWindowRun",
-                                "libqxcb", "libqwayland", "libfontconfig", "libfreetype"})
+        // None of Qt's GUI, nor the window's plug-in or its rendezvous ("libOrvelleWindow" names both),
+        // nor the plug-ins of a run that ends a launcher's busy cursor or sends a report.
+        for (const char* gui : {"libQt6Gui", "libQt6Widgets", "libOrvelleWindow", "libOrvelleStartupFeedback",
+                                "libOrvelleHttpTransport", "libqxcb", "libqwayland", "libfontconfig", "libfreetype"})
             EXPECT_THAT(files.toStdString(), Not(HasSubstr(gui)));
         // Nor Qt D-Bus: the keeper notifies, and the file manager is asked through libdbus.
         for (const char* bus : {"libQt6DBus", "libOrvelleBusPlatform"})

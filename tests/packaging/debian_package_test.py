@@ -81,10 +81,9 @@ class DebianPackageTest(unittest.TestCase):
     def test_files_and_their_library_paths(self):
         usr = self.root / "usr"
         expected = ["bin/orvelle", "libexec/orvelle/orvelle-notification-keeper",
-                    "lib/orvelle/libOrvelleApp.so", "lib/orvelle/libOrvelleUi.so",
-                    "lib/orvelle/libOrvellePlatform.so", "lib/orvelle/libOrvelleBusPlatform.so",
-                    "lib/orvelle/libOrvelleHttpTransport.so",
-                    "lib/orvelle/libOrvelleWindowRendezvous.so",
+                    "lib/orvelle/libOrvelleApp.so", "lib/orvelle/libOrvellePlatform.so",
+                    *(f"lib/orvelle/plugins/libOrvelle{name}.so"
+                      for name in ("Window", "WindowRendezvous", "BusPlatform", "HttpTransport", "StartupFeedback")),
                     "share/applications/orvelle.desktop", "share/metainfo/app.orvelle.Orvelle.metainfo.xml",
                     "share/icons/hicolor/scalable/apps/orvelle.svg", "share/icons/hicolor/48x48/apps/orvelle.png",
                     "share/kio/servicemenus/orvelle-copy-link.desktop",
@@ -95,7 +94,9 @@ class DebianPackageTest(unittest.TestCase):
             with self.subTest(file=relative):
                 self.assertTrue((usr / relative).is_file())
         self.assertIn("Exec=orvelle %U", (usr / "share/applications/orvelle.desktop").read_text())
-        for binary in ["bin/orvelle", *(f"lib/orvelle/{p.name}" for p in (usr / "lib/orvelle").glob("*.so"))]:
+        libraries = [p.relative_to(usr).as_posix() for p in (usr / "lib/orvelle").rglob("*.so")]
+        self.assertIn("lib/orvelle/plugins/libOrvelleWindow.so", libraries)
+        for binary in ["bin/orvelle", *libraries]:
             with self.subTest(binary=binary):
                 dynamic = run(["readelf", "-d", str(usr / binary)])
                 paths = re.findall(r"\((?:RPATH|RUNPATH)\)\s+Library r(?:un)?path: \[(.*)\]", dynamic)
@@ -146,6 +147,29 @@ class DebianPackageTest(unittest.TestCase):
                 os.kill(pid, signal.SIGTERM)
             server.terminate()
             server.wait(timeout=30)
+
+    def test_the_unpacked_program_opens_its_window_from_its_own_plug_ins(self):
+        home = Path(self.temp.name) / "window-home"
+        home.mkdir()
+        env = dict(os.environ, HOME=str(home), XDG_CONFIG_HOME=str(home / ".config"),
+                   XDG_DATA_HOME=str(home / ".local/share"), XDG_CACHE_HOME=str(home / ".cache"),
+                   XDG_STATE_HOME=str(home / ".local/state"))
+        env.pop("QT_QPA_PLATFORM", None)
+        program = subprocess.Popen([str(self.root / "usr/bin/orvelle")], env=env, cwd=home,
+                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        try:
+            def window_shown():
+                found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(program.pid)],
+                                       capture_output=True, text=True)
+                return found.returncode == 0 and found.stdout.strip() != ""
+            shown = self.wait_for(lambda: window_shown() or program.poll() is not None, 60) and window_shown()
+            maps = Path(f"/proc/{program.pid}/maps").read_text() if program.poll() is None else ""
+        finally:
+            program.terminate()
+            output, _ = program.communicate(timeout=30)
+        self.assertTrue(shown, output)
+        plugin = (self.root / "usr/lib/orvelle/plugins/libOrvelleWindow.so").resolve()
+        self.assertIn(str(plugin), maps)
 
     @staticmethod
     def processes_running(executable):

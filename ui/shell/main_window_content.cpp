@@ -166,9 +166,3 @@ void MainWindowContent::dropEvent(QDropEvent* event)
 }
 
 }  // namespace orvelle::ui
-
-// The core's maker hands nothing over: the store is the one the running core uses.
-extern "C" Q_DECL_EXPORT QWidget* orvelleMakeWindowContent()
-{
-    return new orvelle::ui::MainWindowContent(orvelle::historyStore.get());
-}

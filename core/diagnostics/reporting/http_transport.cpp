@@ -1,4 +1,4 @@
-// The HTTP module: Qt's network access manager behind the reporting transport.
+// The HTTP plug-in: Qt's network access manager behind the reporting transport.
 #include "transport.h"
 
 #include <QNetworkAccessManager>
@@ -33,10 +33,16 @@ private:
     QNetworkAccessManager manager_;
 };
 
+class HttpTransportPlugin : public QObject, public TransportMaker {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID ORVELLE_TRANSPORT_MAKER_IID)
+    Q_INTERFACES(orvelle::reporting::TransportMaker)
+
+public:
+    std::unique_ptr<Transport> makeTransport() override { return std::make_unique<QtHttpTransport>(); }
+};
+
 }  // namespace
 }  // namespace orvelle::reporting
 
-extern "C" Q_DECL_EXPORT orvelle::reporting::Transport* orvelle_create_http_transport()
-{
-    return new orvelle::reporting::QtHttpTransport();
-}
+#include "http_transport.moc"

@@ -1,9 +1,6 @@
 #include "transport.h"
 
-#include "platform/code_location.h"
-
-#include <QFileInfo>
-#include <QLibrary>
+#include "platform/runtime/plugin_loader.h"
 
 #include <stdexcept>
 
@@ -11,19 +8,11 @@ namespace orvelle::reporting {
 
 std::unique_ptr<Transport> loadHttpTransport()
 {
-    // Beside the library this code is in, wherever that was installed.
-    const std::optional<platform::CodeLocation> self =
-        platform::locateCode(reinterpret_cast<const void*>(&loadHttpTransport));
-    if (!self)
-        throw std::runtime_error("cannot tell where the application's libraries are");
-    const QString folder = QFileInfo(self->image).absolutePath();
-    QLibrary module(folder + QStringLiteral("/OrvelleHttpTransport"));
-    // Never unloaded: replies and their callbacks may outlive any one transport.
-    module.setLoadHints(QLibrary::PreventUnloadHint);
-    auto* create = reinterpret_cast<OrvelleCreateHttpTransport*>(module.resolve(kCreateHttpTransportSymbol));
-    if (!create)
-        throw std::runtime_error("the HTTP module cannot be loaded: " + module.errorString().toStdString());
-    return std::unique_ptr<Transport>(create());
+    QString error;
+    TransportMaker* maker = platform::loadPlugin<TransportMaker>(kHttpTransportPlugin, &error);
+    if (!maker)
+        throw std::runtime_error(error.toStdString());
+    return maker->makeTransport();
 }
 
 }  // namespace orvelle::reporting

@@ -2,10 +2,12 @@
 
 // How error reports reach their endpoint. Most runs never send one, so the HTTP stack (Qt's
 // network module with its TLS, proxy and Kerberos libraries) is not part of the application's
-// start-up: it lives in a module of its own that is loaded the first time a report leaves.
+// start-up: it lives in a plug-in of its own (OrvelleHttpTransport) that is loaded the first time
+// a report leaves.
 
 #include <QByteArray>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QUrl>
 
@@ -38,12 +40,20 @@ public:
     virtual void post(TransportRequest request, std::function<void(TransportReply)> done) = 0;
 };
 
-// Loads the HTTP module installed beside this library. Throws std::runtime_error with the reason
-// when it cannot be loaded.
+// What the HTTP plug-in provides.
+class TransportMaker {
+public:
+    virtual ~TransportMaker() = default;
+    virtual std::unique_ptr<Transport> makeTransport() = 0;
+};
+
+inline constexpr QLatin1String kHttpTransportPlugin("OrvelleHttpTransport");
+
+// A transport of the HTTP plug-in. Throws std::runtime_error with the reason when the plug-in
+// cannot be loaded.
 std::unique_ptr<Transport> loadHttpTransport();
 
 }  // namespace orvelle::reporting
 
-// The module's one entry; the caller owns what it returns.
-extern "C" using OrvelleCreateHttpTransport = orvelle::reporting::Transport * ();
-inline constexpr const char* kCreateHttpTransportSymbol = "orvelle_create_http_transport";
+#define ORVELLE_TRANSPORT_MAKER_IID "app.orvelle.reporting.TransportMaker/1"
+Q_DECLARE_INTERFACE(orvelle::reporting::TransportMaker, ORVELLE_TRANSPORT_MAKER_IID)

@@ -1,29 +1,18 @@
 #include "bus_services.h"
 
-#include "platform/code_location.h"
 #include "platform/diagnostics.h"
-
-#include <QFile>
-#include <QFileInfo>
+#include "platform/runtime/plugin_loader.h"
 
 namespace orvelle::platform {
 
 const BusServices* busServices()
 {
-    static const BusServices* const services = [] () -> const BusServices* {
-        const std::optional<CodeLocation> self = locateCode(reinterpret_cast<const void*>(&busServices));
-        if (!self)
-            return nullptr;
-        const QString library = QFileInfo(self->image).absolutePath() + QStringLiteral("/libOrvelleBusPlatform.so");
-        using Entry = decltype(&orvelleBusServices);
-        const auto entry =
-            reinterpret_cast<Entry>(symbolInLibrary(QFile::encodeName(library).constData(), "orvelleBusServices"));
-        if (!entry) {
-            diagnostics::warn(QStringLiteral("Cannot load %1: the run goes on without the desktop's D-Bus services")
-                                  .arg(library));
-            return nullptr;
-        }
-        return entry();
+    static const BusServices* const services = [] {
+        QString error;
+        const BusServices* loaded = loadPlugin<BusServices>(kBusPlatformPlugin, &error);
+        if (!loaded)
+            diagnostics::warn(error + QStringLiteral(": the run goes on without the desktop's D-Bus services"));
+        return loaded;
     }();
     return services;
 }

@@ -3,25 +3,31 @@
 #include "platform/file_manager.h"
 #include "platform/file_picker.h"
 
+#include <QObject>
+
 #include <memory>
 
 namespace orvelle::platform {
 
-// The services that speak D-Bus through Qt D-Bus live in a library of their own
-// (OrvelleBusPlatform): Qt D-Bus and the libraries it brings cost a run about 1 MB of memory,
-// and most runs without a window never reach the bus. Such a run loads the library when it
-// first needs one of these; a run with a window has it linked.
-struct BusServices {
-    std::shared_ptr<OpenWithChooser> (*openWithChooser)();
+// The services that speak D-Bus through Qt D-Bus are a plug-in of their own (OrvelleBusPlatform):
+// Qt D-Bus and the libraries it brings cost a run about 1 MB of memory, and most runs without a
+// window never reach the bus. Such a run loads the plug-in when it first needs one of these; a
+// run with a window has them built in.
+class BusServices {
+public:
+    virtual ~BusServices() = default;
+    virtual std::shared_ptr<OpenWithChooser> openWithChooser() const = 0;
     // The portal's file chooser; it throws PortalUnavailableError where no portal answers.
-    std::shared_ptr<FilePicker> (*portalFilePicker)();
+    virtual std::shared_ptr<FilePicker> portalFilePicker() const = 0;
 };
 
-// The library's services, loaded from beside this library on the first call; null, and said in
-// the log, where it cannot be loaded.
+inline constexpr QLatin1String kBusPlatformPlugin("OrvelleBusPlatform");
+
+// The plug-in's services, loaded on the first call; null, and said in the log, where it cannot be
+// loaded.
 const BusServices* busServices();
 
 }  // namespace orvelle::platform
 
-// The library's one entry.
-extern "C" const orvelle::platform::BusServices* orvelleBusServices();
+#define ORVELLE_BUS_SERVICES_IID "app.orvelle.platform.BusServices/1"
+Q_DECLARE_INTERFACE(orvelle::platform::BusServices, ORVELLE_BUS_SERVICES_IID)

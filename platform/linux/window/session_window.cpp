@@ -1,14 +1,11 @@
 #include "session_window.h"
 
-#include "platform/code_location.h"
-#include "platform/diagnostics.h"
+#include "platform/runtime/plugin_loader.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
-#include <QLibrary>
 #include <QtEndian>
 
 #include <sys/stat.h>
@@ -57,20 +54,8 @@ bool isPrivateFolder(const QString& folder)
 
 std::unique_ptr<Rendezvous> loadRendezvous(const RendezvousOptions& options, WindowRequestHandler onRequest)
 {
-    const std::optional<CodeLocation> self = locateCode(reinterpret_cast<const void*>(&windowRendezvousPath));
-    if (!self) {
-        diagnostics::warn(QStringLiteral("Cannot tell where the application's libraries are"));
-        return nullptr;
-    }
-    QLibrary module(QFileInfo(self->image).absolutePath() + QStringLiteral("/OrvelleWindowRendezvous"));
-    // Never unloaded: its socket lives as long as the window.
-    module.setLoadHints(QLibrary::PreventUnloadHint);
-    auto* create = reinterpret_cast<OrvelleCreateWindowRendezvous*>(module.resolve(kCreateWindowRendezvousSymbol));
-    if (!create) {
-        diagnostics::warn(QStringLiteral("The window module cannot be loaded: ") + module.errorString());
-        return nullptr;
-    }
-    return std::unique_ptr<Rendezvous>(create(options, std::move(onRequest)));
+    RendezvousMaker* maker = loadPlugin<RendezvousMaker>(kWindowRendezvousPlugin);
+    return maker ? maker->makeRendezvous(options, std::move(onRequest)) : nullptr;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "platform/single_window.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -69,7 +70,7 @@ struct RendezvousOptions {
 
 using WindowRequestHandler = std::function<void(const WindowRequest&)>;
 
-// The socket and lock behind one window per session (in a module of its own, see SessionWindow).
+// The socket and lock behind one window per session (in a plug-in of its own, see SessionWindow).
 class Rendezvous : public SingleWindow {
 public:
     // Whether this process is the session's window and takes later runs' requests.
@@ -79,12 +80,19 @@ public:
     virtual void stopAccepting() = 0;
 };
 
-using OrvelleCreateWindowRendezvous = Rendezvous*(const RendezvousOptions& options, WindowRequestHandler onRequest);
-inline constexpr const char* kCreateWindowRendezvousSymbol = "orvelle_create_window_rendezvous";
+// What the rendezvous plug-in provides.
+class RendezvousMaker {
+public:
+    virtual ~RendezvousMaker() = default;
+    virtual std::unique_ptr<Rendezvous> makeRendezvous(const RendezvousOptions& options,
+                                                       WindowRequestHandler onRequest) = 0;
+};
 
-// One window per session. The socket needs Qt's network module, which a headless run never
-// needs and should not pay for loading: the module with the socket is loaded beside this library
-// when a run first would show the window.
+inline constexpr QLatin1String kWindowRendezvousPlugin("OrvelleWindowRendezvous");
+
+// One window per session. The socket needs Qt's network module, which a run that never shows the
+// window should not pay for loading: the plug-in with the socket is loaded when a run first would
+// show the window.
 class SessionWindow : public Rendezvous {
 public:
     SessionWindow(RendezvousOptions options, WindowRequestHandler onRequest);
@@ -109,3 +117,6 @@ private:
 };
 
 }  // namespace orvelle::platform
+
+#define ORVELLE_RENDEZVOUS_MAKER_IID "app.orvelle.platform.RendezvousMaker/1"
+Q_DECLARE_INTERFACE(orvelle::platform::RendezvousMaker, ORVELLE_RENDEZVOUS_MAKER_IID)

@@ -1,9 +1,7 @@
 #include "startup_feedback.h"
 
-#include "platform/code_location.h"
+#include "platform/runtime/plugin_loader.h"
 
-#include <QFileInfo>
-#include <QLibrary>
 #include <QtGlobal>
 
 namespace orvelle::platform {
@@ -37,13 +35,8 @@ void endStartupFeedbackOnDisplay(const QString& startupId)
     if (startupId.isEmpty() || qEnvironmentVariableIsEmpty("DISPLAY"))
         return;
     // X11's client library and the ones it brings load only here: most runs have no id to end.
-    const std::optional<CodeLocation> self = locateCode(reinterpret_cast<const void*>(&endStartupFeedbackOnDisplay));
-    if (!self)
-        return;
-    QLibrary module(QFileInfo(self->image).absolutePath() + QStringLiteral("/OrvelleStartupFeedback"));
-    using End = void(const char*);
-    if (auto* end = reinterpret_cast<End*>(module.resolve("orvelleEndStartupFeedback")))
-        end(startupId.toUtf8().constData());
+    if (StartupFeedbackEnd* end = loadPlugin<StartupFeedbackEnd>(kStartupFeedbackPlugin))
+        end->endOnOwnConnection(startupId);
 }
 
 }  // namespace orvelle::platform

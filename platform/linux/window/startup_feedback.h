@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 #include <optional>
@@ -22,7 +23,19 @@ std::optional<quint32> startupIdTime(const QString& startupId);
 
 // Ends the launcher's startup feedback for `startupId` from a run that has no display connection
 // of its own (a run without a window): over a short connection to the X display of the
-// environment, from a module loaded for it. Nothing happens without an id or an X display.
+// environment, from a plug-in loaded for it. Nothing happens without an id or an X display.
 void endStartupFeedbackOnDisplay(const QString& startupId);
 
+// What that plug-in provides.
+class StartupFeedbackEnd {
+public:
+    virtual ~StartupFeedbackEnd() = default;
+    virtual void endOnOwnConnection(const QString& startupId) = 0;
+};
+
+inline constexpr QLatin1String kStartupFeedbackPlugin("OrvelleStartupFeedback");
+
 }  // namespace orvelle::platform
+
+#define ORVELLE_STARTUP_FEEDBACK_END_IID "app.orvelle.platform.StartupFeedbackEnd/1"
+Q_DECLARE_INTERFACE(orvelle::platform::StartupFeedbackEnd, ORVELLE_STARTUP_FEEDBACK_END_IID)

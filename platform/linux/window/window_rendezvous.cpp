@@ -239,10 +239,23 @@ void WindowRendezvous::stopAccepting()
     lock_.reset();
 }
 
+namespace {
+
+class WindowRendezvousPlugin : public QObject, public RendezvousMaker {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID ORVELLE_RENDEZVOUS_MAKER_IID)
+    Q_INTERFACES(orvelle::platform::RendezvousMaker)
+
+public:
+    std::unique_ptr<Rendezvous> makeRendezvous(const RendezvousOptions& options,
+                                               WindowRequestHandler onRequest) override
+    {
+        return std::make_unique<WindowRendezvous>(options, std::move(onRequest));
+    }
+};
+
+}  // namespace
+
 }  // namespace orvelle::platform
 
-extern "C" Q_DECL_EXPORT orvelle::platform::Rendezvous* orvelle_create_window_rendezvous(
-    const orvelle::platform::RendezvousOptions& options, orvelle::platform::WindowRequestHandler onRequest)
-{
-    return new orvelle::platform::WindowRendezvous(options, std::move(onRequest));
-}
+#include "window_rendezvous.moc"

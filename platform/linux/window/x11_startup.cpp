@@ -76,9 +76,3 @@ void endStartupFeedbackOnOwnConnection(const QString& startupId)
 }
 
 }  // namespace orvelle::platform
-
-// What a run without a display connection loads, when it has a startup id to end.
-extern "C" Q_DECL_EXPORT void orvelleEndStartupFeedback(const char* startupId)
-{
-    orvelle::platform::endStartupFeedbackOnOwnConnection(QString::fromUtf8(startupId));
-}

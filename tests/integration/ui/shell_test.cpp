@@ -336,25 +336,9 @@ TEST_F(MainWindowContentTest, TheOpenWindowFollowsTheDesktopsSwitchBetweenLightA
     EXPECT_TRUE(QTest::qWaitFor([&] { return windowColour() == makePalette(accent, Appearance::light).color(QPalette::Window); }, 10000));
 }
 
-// The host's maker hands nothing over: the window shows the store the running core uses.
-TEST_F(MainWindowContentTest, TheHostsMakerLoadsTheWindowFromItsLibraryOnTheCoresStore)
-{
-    store->saveCreatedLink(
-        CreatedLink{0, "/home/u/a.txt", "https://orvelle.app/link?f=a", QDateTime::currentDateTime(), false});
-    historyStore.point(store.get());
-    std::unique_ptr<QWidget> content(app::windowContentFromLibrary());
-    historyStore.point(nullptr);
-    auto* shell = dynamic_cast<MainWindowContent*>(content.get());
-    ASSERT_NE(shell, nullptr);
-    EXPECT_EQ(shell->root()->selectedIndex(), kCreatedLinksIndex);
-    auto* created = qobject_cast<ListScreen*>(shell->root()->screen());
-    ASSERT_NE(created, nullptr);
-    EXPECT_EQ(created->entryBoxes().size(), 1);
-}
-
 #ifdef ORVELLE_BINARY
 // A headless run must not pay for the window: the program itself needs neither the window's
-// library nor the SVG engine its icons use, nor Qt's GUI at all.
+// plug-in nor the SVG engine its icons use, nor Qt's GUI at all.
 TEST_F(ShellTest, TheProgramLoadsTheWindowOnlyWhenItShowsIt)
 {
     QProcess readelf;
@@ -362,7 +346,7 @@ TEST_F(ShellTest, TheProgramLoadsTheWindowOnlyWhenItShowsIt)
     ASSERT_TRUE(readelf.waitForFinished(30000));
     const QString needed = QString::fromUtf8(readelf.readAllStandardOutput());
     ASSERT_TRUE(needed.contains(QStringLiteral("libOrvelleApp.so")));
-    EXPECT_FALSE(needed.contains(QStringLiteral("libOrvelleUi")));
+    EXPECT_FALSE(needed.contains(QStringLiteral("libOrvelleWindow")));
     EXPECT_FALSE(needed.contains(QStringLiteral("libQt6Svg")));
     EXPECT_FALSE(needed.contains(QStringLiteral("libQt6Gui")));
     EXPECT_FALSE(needed.contains(QStringLiteral("libQt6Widgets")));
