@@ -3,8 +3,8 @@
 // screen shows.
 #include "fakes/fake_path_service.h"
 #include "platform/runtime/service_registry.h"
-#include "storage/history_models.h"
-#include "storage/history_store.h"
+#include "core/storage/history_models.h"
+#include "core/storage/history_store.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>

@@ -5,9 +5,9 @@
 #include "platform/runtime/platform_services.h"
 #include "platform/runtime/service_registry.h"
 #include "fakes/fake_path_service.h"
-#include "storage/history_store.h"
-#include "links/link.h"
-#include "settings/settings.h"
+#include "core/storage/history_store.h"
+#include "core/links/link.h"
+#include "core/settings/settings.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>

@@ -2,8 +2,8 @@
 // with the disk, and a burst must land whole and in order however many rotations it causes.
 #include "platform/runtime/service_registry.h"
 #include "fakes/fake_path_service.h"
-#include "diagnostics/log_files.h"
-#include "diagnostics/logger.h"
+#include "core/diagnostics/log_files.h"
+#include "core/diagnostics/logger.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>

@@ -22,7 +22,7 @@
 #include "fakes/fake_file_manager_service.h"
 #include "fakes/fake_notification_server.h"
 #include "headless_compositor.h"
-#include "links/link_codec.h"
+#include "core/links/link_codec.h"
 #include "private_session_bus.h"
 #include "process_runs.h"
 

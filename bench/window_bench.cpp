@@ -18,10 +18,10 @@
 #include "history_paths.h"
 #include "private_session_bus.h"
 #include "process_runs.h"
-#include "links/link_codec.h"
+#include "core/links/link_codec.h"
 #include "platform/runtime/standard_path_service.h"
-#include "storage/history_store.h"
-#include "storage/object_database.h"
+#include "core/storage/history_store.h"
+#include "core/storage/object_database.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -26,7 +26,7 @@ function(orvelle_add_translations target catalogue)
       list(APPEND sources "${source}")
     endif()
   endforeach()
-  set(include_dirs "${PROJECT_SOURCE_DIR}/core" "${PROJECT_SOURCE_DIR}")
+  set(include_dirs "${PROJECT_SOURCE_DIR}")
 
   # Without line numbers, a .ts file changes only when its texts do.
   qt_add_translations(${target}

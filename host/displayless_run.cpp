@@ -1,8 +1,8 @@
 #include "displayless_run.h"
 
-#include "app/main.h"
-#include "app/parser.h"
-#include "app/start_up.h"
+#include "core/app/main.h"
+#include "core/app/parser.h"
+#include "core/app/start_up.h"
 #include "platform/handover.h"
 #include "platform/linux/notifications/notification_keeper.h"
 #include "platform/linux/window/startup_feedback.h"

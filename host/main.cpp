@@ -1,5 +1,5 @@
-#include "app/main.h"
-#include "app/start_up.h"
+#include "core/app/main.h"
+#include "core/app/start_up.h"
 #include "platform/runtime/standard_path_service.h"
 #include "window_run.h"
 

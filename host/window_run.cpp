@@ -1,8 +1,8 @@
 #include "window_run.h"
 
-#include "app/main.h"
-#include "app/start_up.h"
-#include "app/window_content.h"
+#include "core/app/main.h"
+#include "core/app/start_up.h"
+#include "core/app/window_content.h"
 #include "platform/runtime/display_choice.h"
 #include "platform/runtime/platform_services.h"
 #include "platform/runtime/service_registry.h"

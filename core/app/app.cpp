@@ -2,14 +2,14 @@
 
 #include "window_content.h"
 
-#include "models/app_state.h"
+#include "core/models/app_state.h"
 #include "platform/terminal.h"
 #include "platform/window_manager.h"
-#include "drives/cloud_drive.h"
-#include "diagnostics/failure.h"
-#include "links/link.h"
-#include "diagnostics/logger.h"
-#include "notifications/notifications.h"
+#include "core/drives/cloud_drive.h"
+#include "core/diagnostics/failure.h"
+#include "core/links/link.h"
+#include "core/diagnostics/logger.h"
+#include "core/notifications/notifications.h"
 
 namespace orvelle::app {
 

@@ -1,6 +1,6 @@
 #include "core.h"
 
-#include "drives/cloud_drive.h"
+#include "core/drives/cloud_drive.h"
 #include "parser.h"
 #include "platform/notification_service.h"
 #include "platform/runtime/service_registry.h"

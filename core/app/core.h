@@ -1,9 +1,9 @@
 #pragma once
 
-#include "drives/cloud_drives.h"
+#include "core/drives/cloud_drives.h"
 #include "handover.h"
-#include "models/app_state.h"
-#include "notifications/notifications.h"
+#include "core/models/app_state.h"
+#include "core/notifications/notifications.h"
 #include "request_queue.h"
 #include "window_content.h"
 

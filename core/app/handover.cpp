@@ -1,6 +1,6 @@
 #include "handover.h"
 
-#include "diagnostics/failure.h"
+#include "core/diagnostics/failure.h"
 #include "platform/app_links.h"
 #include "platform/handover.h"
 #include "platform/runtime/sleep.h"

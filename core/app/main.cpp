@@ -2,14 +2,14 @@
 
 #include "app.h"
 #include "core.h"
-#include "diagnostics/failure.h"
-#include "diagnostics/logger.h"
-#include "diagnostics/reporting.h"
-#include "drives/cloud_drive.h"
-#include "files/file.h"
+#include "core/diagnostics/failure.h"
+#include "core/diagnostics/logger.h"
+#include "core/diagnostics/reporting.h"
+#include "core/drives/cloud_drive.h"
+#include "core/files/file.h"
 #include "handover.h"
-#include "models/app_state.h"
-#include "notifications/notifications.h"
+#include "core/models/app_state.h"
+#include "core/notifications/notifications.h"
 #include "orvelle/build_settings.h"
 #include "parser.h"
 #include "platform/app_links.h"
@@ -23,9 +23,9 @@
 #include "platform/window_manager.h"
 #include "platform/window_run.h"
 #include "request_queue.h"
-#include "settings/settings.h"
+#include "core/settings/settings.h"
 #include "start_up.h"
-#include "storage/history_store.h"
+#include "core/storage/history_store.h"
 
 #include <QCoreApplication>
 #include <QSettings>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "diagnostics/failure.h"
+#include "core/diagnostics/failure.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

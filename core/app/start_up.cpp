@@ -1,11 +1,11 @@
 #include "start_up.h"
 
-#include "diagnostics/logger.h"
-#include "drives/cloud_drive.h"
-#include "files/file.h"
-#include "notifications/notifications.h"
-#include "storage/history_store.h"
-#include "storage/object_database.h"
+#include "core/diagnostics/logger.h"
+#include "core/drives/cloud_drive.h"
+#include "core/files/file.h"
+#include "core/notifications/notifications.h"
+#include "core/storage/history_store.h"
+#include "core/storage/object_database.h"
 
 namespace orvelle {
 

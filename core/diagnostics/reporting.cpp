@@ -1,9 +1,9 @@
 #include "reporting.h"
 
-#include "files/background.h"
+#include "core/files/background.h"
 #include "failure.h"
 #include "logger.h"
-#include "models/app_state.h"
+#include "core/models/app_state.h"
 #include "orvelle/build_settings.h"
 #include "platform/device_info.h"
 #include "platform/path_service.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "diagnostics/reporting/error_client.h"
+#include "core/diagnostics/reporting/error_client.h"
 #include "stack_trace.h"
 
 #include <QCoro/QCoroTask>

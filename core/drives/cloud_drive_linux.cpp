@@ -4,7 +4,7 @@
 #include "cloud_drive_linux.h"
 
 #include "cloud_drive.h"
-#include "files/background.h"
+#include "core/files/background.h"
 #include "platform/local_file_systems.h"
 
 #include <QFile>

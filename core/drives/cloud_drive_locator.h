@@ -4,7 +4,7 @@
 // folders and the mounted volumes. The host registers the Mac's or the Linux desktop's; both
 // are compiled everywhere, so that both are tested on every build machine.
 
-#include "models/app_state.h"
+#include "core/models/app_state.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

@@ -4,8 +4,8 @@
 
 #include "cloud_drive_mac.h"
 
-#include "diagnostics/failure.h"
-#include "files/file.h"
+#include "core/diagnostics/failure.h"
+#include "core/files/file.h"
 
 namespace orvelle::cloud_drive {
 

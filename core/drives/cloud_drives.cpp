@@ -1,6 +1,6 @@
 #include "cloud_drives.h"
 
-#include "diagnostics/failure.h"
+#include "core/diagnostics/failure.h"
 #include "platform/runtime/service_registry.h"
 
 namespace orvelle::cloud_drive {

@@ -1,9 +1,9 @@
 #include "file.h"
 
 #include "background.h"
-#include "drives/cloud_drive_locator.h"
-#include "diagnostics/failure.h"
-#include "diagnostics/logger.h"
+#include "core/drives/cloud_drive_locator.h"
+#include "core/diagnostics/failure.h"
+#include "core/diagnostics/logger.h"
 #include "platform/file_manager.h"
 #include "platform/runtime/service_registry.h"
 

@@ -1,6 +1,6 @@
 #include "file_platform.h"
 
-#include "diagnostics/logger.h"
+#include "core/diagnostics/logger.h"
 
 #include <QCoreApplication>
 

@@ -3,7 +3,7 @@
 
 #include "file_mac.h"
 
-#include "diagnostics/logger.h"
+#include "core/diagnostics/logger.h"
 #include "file.h"
 #include "file_platform.h"
 

@@ -1,7 +1,7 @@
-#include "l10n/catalogue.h"
+#include "core/l10n/catalogue.h"
 
 #include "orvelle/build_settings.h"
-#include "settings/settings.h"
+#include "core/settings/settings.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
 #include "link.h"
 
-#include "drives/cloud_drive.h"
-#include "diagnostics/failure.h"
-#include "files/file.h"
-#include "storage/history_store.h"
-#include "diagnostics/logger.h"
-#include "diagnostics/reporting.h"
-#include "settings/settings.h"
+#include "core/drives/cloud_drive.h"
+#include "core/diagnostics/failure.h"
+#include "core/files/file.h"
+#include "core/storage/history_store.h"
+#include "core/diagnostics/logger.h"
+#include "core/diagnostics/reporting.h"
+#include "core/settings/settings.h"
 
 #include <QDateTime>
 #include <QDir>

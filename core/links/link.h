@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/app_state.h"
-#include "models/data_models.h"
+#include "core/models/app_state.h"
+#include "core/models/data_models.h"
 #include "link_codec.h"
 
 #include <QCoro/QCoroTask>

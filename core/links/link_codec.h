@@ -5,7 +5,7 @@
 #include <QPair>
 #include <QString>
 
-#include "models/app_state.h"
+#include "core/models/app_state.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 #include "app_state.h"
 
 #include "orvelle/build_settings.h"
-#include "diagnostics/updater.h"
+#include "core/diagnostics/updater.h"
 
 namespace orvelle {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/setting_list.h"
+#include "core/settings/setting_list.h"
 
 #include <QList>
 #include <QMap>

@@ -1,10 +1,10 @@
 #include "notifications.h"
 
-#include "diagnostics/logger.h"
-#include "l10n/catalogue.h"
+#include "core/diagnostics/logger.h"
+#include "core/l10n/catalogue.h"
 #include "platform/notification_service.h"
 #include "platform/runtime/service_registry.h"
-#include "settings/settings.h"
+#include "core/settings/settings.h"
 
 #include <QCoreApplication>
 

@@ -3,7 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
-#include "l10n/catalogue.h"
+#include "core/l10n/catalogue.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "notifiers.h"
 
-#include "settings/settings.h"
+#include "core/settings/settings.h"
 
 namespace orvelle {
 

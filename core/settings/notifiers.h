@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/app_state.h"
-#include "models/app_theme.h"
+#include "core/models/app_state.h"
+#include "core/models/app_theme.h"
 
 #include <QObject>
 

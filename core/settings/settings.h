@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/app_state.h"
+#include "core/models/app_state.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "history_models.h"
 
-#include "diagnostics/failure.h"
+#include "core/diagnostics/failure.h"
 #include "history_store.h"
 
 #include <QSet>

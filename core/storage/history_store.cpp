@@ -5,8 +5,8 @@
 
 #include "platform/path_service.h"
 #include "platform/runtime/service_registry.h"
-#include "diagnostics/failure.h"
-#include "diagnostics/logger.h"
+#include "core/diagnostics/failure.h"
+#include "core/diagnostics/logger.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/data_models.h"
+#include "core/models/data_models.h"
 #include "object_database.h"
 
 #include <QCoro/QCoroTask>

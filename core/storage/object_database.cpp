@@ -1,7 +1,7 @@
 #include "object_database.h"
 #include "object_database_sql.h"
 
-#include "diagnostics/logger.h"
+#include "core/diagnostics/logger.h"
 #include "platform/code_location.h"
 #include "platform/private_files.h"
 

@@ -2,10 +2,10 @@
 
 #include "platform_services.h"
 
-#include "drives/cloud_drive_linux.h"
-#include "drives/cloud_drive_mac.h"
-#include "files/file_linux.h"
-#include "files/file_mac.h"
+#include "core/drives/cloud_drive_linux.h"
+#include "core/drives/cloud_drive_mac.h"
+#include "core/files/file_linux.h"
+#include "core/files/file_mac.h"
 #include "platform/platform_profile.h"
 #include "service_registry.h"
 #include "qprocess_runner.h"

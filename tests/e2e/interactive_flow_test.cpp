@@ -1,15 +1,15 @@
 // The parts of a request no outside program can answer: the user at the picker, and host
 // hand-overs racing the start-up. Driven through the same entry points the binary uses.
-#include "app/app.h"
-#include "app/main.h"
-#include "app/parser.h"
-#include "app/request_queue.h"
-#include "app/start_up.h"
+#include "core/app/app.h"
+#include "core/app/main.h"
+#include "core/app/parser.h"
+#include "core/app/request_queue.h"
+#include "core/app/start_up.h"
 #include "fakes/recording_window_manager.h"
 #include "link_fixture.h"
-#include "links/link.h"
+#include "core/links/link.h"
 #include "platform/handover.h"
-#include "settings/settings.h"
+#include "core/settings/settings.h"
 
 #include <QTest>
 #include <QTimer>

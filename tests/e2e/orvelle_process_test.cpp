@@ -6,7 +6,7 @@
 #include "fakes/fake_file_chooser_portal.h"
 #include "fakes/fake_path_service.h"
 #include "qt_printers.h"
-#include "storage/history_store.h"
+#include "core/storage/history_store.h"
 #include "wait_for.h"
 #include "x11_windows.h"
 

@@ -1,15 +1,15 @@
 // The settings page and the runs it governs, across processes: what the page changes is obeyed
 // by the next headless run of the binary, and the notification of a blocked file leads to the
 // page with the extension list.
-#include "app/core.h"
+#include "core/app/core.h"
 #include "fakes/fake_path_service.h"
-#include "models/app_state.h"
+#include "core/models/app_state.h"
 #include "orvelle_process.h"
 #include "platform/platform_profile.h"
 #include "platform/runtime/service_registry.h"
 #include "qt_printers.h"
-#include "settings/settings.h"
-#include "storage/history_store.h"
+#include "core/settings/settings.h"
+#include "core/storage/history_store.h"
 #include "ui/screens/settings_screen.h"
 #include "ui/shell/main_window_content.h"
 #include "ui/shell/navigation.h"

@@ -14,19 +14,19 @@
 //                                              anywhere else on the machine.
 // No path in a result holds a NUL. A broken invariant aborts, which the fuzzer reports.
 
-#include "app/core.h"
-#include "diagnostics/logger.h"
+#include "core/app/core.h"
+#include "core/diagnostics/logger.h"
 #include "fakes/fake_clipboard.h"
 #include "fakes/fake_file_manager.h"
 #include "fakes/fake_notification_service.h"
 #include "fakes/fake_path_service.h"
-#include "links/link.h"
-#include "links/link_codec.h"
+#include "core/links/link.h"
+#include "core/links/link_codec.h"
 #include "platform/platform_profile.h"
 #include "platform/runtime/platform_services.h"
 #include "platform/runtime/service_registry.h"
-#include "settings/settings.h"
-#include "storage/history_store.h"
+#include "core/settings/settings.h"
+#include "core/storage/history_store.h"
 
 #include <QCoreApplication>
 #include <QDir>

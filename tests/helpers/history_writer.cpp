@@ -3,7 +3,7 @@
 // crash test kills it with SIGKILL in the middle and then checks what it printed against the file.
 #include "platform/runtime/service_registry.h"
 #include "fakes/fake_path_service.h"
-#include "storage/history_store.h"
+#include "core/storage/history_store.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>

@@ -1,12 +1,12 @@
 // Renders every screen of the window in each language and theme into PNG files, against a
 // store filled the way a long-time user's is: long paths, entries with missing values, full
 // lists. Usage: orvelle_screenshots <output folder>
-#include "app/core.h"
-#include "models/app_state.h"
+#include "core/app/core.h"
+#include "core/models/app_state.h"
 #include "platform/platform_profile.h"
 #include "platform/runtime/service_registry.h"
-#include "storage/history_store.h"
-#include "storage/object_database.h"
+#include "core/storage/history_store.h"
+#include "core/storage/object_database.h"
 #include "ui/screens/about_screen.h"
 #include "ui/screens/file_extensions_list.h"
 #include "ui/screens/issue_report_dialog.h"

@@ -75,8 +75,8 @@ public Q_SLOTS:
 #include "platform/runtime/qprocess_runner.h"
 #include "platform_fixture.h"
 #include "private_bus.h"
-#include "files/file.h"
-#include "files/file_linux.h"
+#include "core/files/file.h"
+#include "core/files/file_linux.h"
 
 namespace orvelle {
 namespace {

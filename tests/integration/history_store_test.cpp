@@ -1,6 +1,6 @@
-#include "app/start_up.h"
-#include "diagnostics/logger.h"
-#include "storage/history_store.h"
+#include "core/app/start_up.h"
+#include "core/diagnostics/logger.h"
+#include "core/storage/history_store.h"
 #include "test_environment.h"
 
 #include <QCoro/QCoroTask>

@@ -1,8 +1,8 @@
 #include "await_failure.h"
 #include "linux_notifications_fixture.h"
-#include "notifications/notifications.h"
+#include "core/notifications/notifications.h"
 #include "platform/linux/notifications/notification_keeper.h"
-#include "settings/settings.h"
+#include "core/settings/settings.h"
 
 #include <QCoro/QCoroTask>
 #include <QTest>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "models/app_state.h"
+#include "core/models/app_state.h"
 #include "fakes/fake_clipboard.h"
 #include "fakes/fake_file_manager.h"
 #include "fakes/fake_notification_service.h"
 #include "fakes/fake_path_service.h"
 #include "platform_fixture.h"
-#include "storage/history_store.h"
-#include "notifications/notifications.h"
+#include "core/storage/history_store.h"
+#include "core/notifications/notifications.h"
 #include "wait_for.h"
 
 #include <memory>

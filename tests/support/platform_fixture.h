@@ -3,7 +3,7 @@
 #include "platform/platform_profile.h"
 #include "fakes/fake_file_picker.h"
 #include "fakes/recording_process_runner.h"
-#include "diagnostics/logger.h"
+#include "core/diagnostics/logger.h"
 #include "test_environment.h"
 
 #include <QCoro/QCoroTask>

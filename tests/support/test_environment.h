@@ -1,12 +1,12 @@
 #pragma once
 
-#include "app/core.h"
-#include "diagnostics/logger.h"
+#include "core/app/core.h"
+#include "core/diagnostics/logger.h"
 #include "fakes/fake_path_service.h"
 #include "platform/platform_profile.h"
 #include "platform/runtime/platform_services.h"
 #include "platform/runtime/service_registry.h"
-#include "settings/settings.h"
+#include "core/settings/settings.h"
 
 #include <QByteArray>
 #include <QDir>

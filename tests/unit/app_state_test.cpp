@@ -1,7 +1,7 @@
-#include "models/app_state.h"
+#include "core/models/app_state.h"
 #include "orvelle/build_settings.h"
-#include "settings/settings.h"
-#include "diagnostics/updater.h"
+#include "core/settings/settings.h"
+#include "core/diagnostics/updater.h"
 #include "test_environment.h"
 
 #include <QSettings>

@@ -1,4 +1,4 @@
-#include "drives/cloud_drive.h"
+#include "core/drives/cloud_drive.h"
 #include "platform/runtime/standard_path_service.h"
 #include "platform_fixture.h"
 

@@ -1,6 +1,6 @@
 #include "platform_fixture.h"
-#include "files/file.h"
-#include "files/file_mac.h"
+#include "core/files/file.h"
+#include "core/files/file_mac.h"
 
 #include <gmock/gmock.h>
 

@@ -1,5 +1,5 @@
-#include "files/file.h"
-#include "files/file_kind.h"
+#include "core/files/file.h"
+#include "core/files/file_kind.h"
 #include "platform_fixture.h"
 
 #include <QFile>

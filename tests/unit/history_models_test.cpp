@@ -1,9 +1,9 @@
 // The history's models against a real store on a temporary database: what their views are told
 // as the store changes, checked for consistency by Qt's own model tester.
-#include "storage/history_models.h"
+#include "core/storage/history_models.h"
 #include "platform_fixture.h"
-#include "storage/history_store.h"
-#include "storage/object_database.h"
+#include "core/storage/history_store.h"
+#include "core/storage/object_database.h"
 
 #include <QAbstractItemModelTester>
 #include <QDateTime>

@@ -1,5 +1,5 @@
 #include "orvelle/build_settings.h"
-#include "links/link_codec.h"
+#include "core/links/link_codec.h"
 
 #include <gmock/gmock.h>
 

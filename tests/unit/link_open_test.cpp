@@ -1,8 +1,8 @@
-#include "files/file_kind.h"
-#include "files/file_linux.h"
-#include "files/file_mac.h"
+#include "core/files/file_kind.h"
+#include "core/files/file_linux.h"
+#include "core/files/file_mac.h"
 #include "link_fixture.h"
-#include "links/link.h"
+#include "core/links/link.h"
 #include "platform/runtime/standard_path_service.h"
 #include "scoped_variable.h"
 

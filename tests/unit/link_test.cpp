@@ -1,5 +1,5 @@
 #include "link_fixture.h"
-#include "links/link.h"
+#include "core/links/link.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
-#include "diagnostics/failure.h"
-#include "diagnostics/log_files.h"
-#include "diagnostics/logger.h"
+#include "core/diagnostics/failure.h"
+#include "core/diagnostics/log_files.h"
+#include "core/diagnostics/logger.h"
 #include "file_modes.h"
 #include "test_environment.h"
 

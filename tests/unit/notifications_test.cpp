@@ -1,8 +1,8 @@
 #include "fakes/fake_notification_service.h"
-#include "diagnostics/logger.h"
-#include "settings/settings.h"
-#include "notifications/notifications.h"
-#include "l10n/catalogue.h"
+#include "core/diagnostics/logger.h"
+#include "core/settings/settings.h"
+#include "core/notifications/notifications.h"
+#include "core/l10n/catalogue.h"
 #include "await_failure.h"
 #include "test_environment.h"
 

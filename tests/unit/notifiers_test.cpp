@@ -1,7 +1,7 @@
-#include "settings/notifiers.h"
-#include "diagnostics/reporting.h"
-#include "models/app_state.h"
-#include "settings/settings.h"
+#include "core/settings/notifiers.h"
+#include "core/diagnostics/reporting.h"
+#include "core/models/app_state.h"
+#include "core/settings/settings.h"
 #include "test_environment.h"
 
 #include <QMetaProperty>

@@ -1,6 +1,6 @@
-#include "storage/object_database.h"
+#include "core/storage/object_database.h"
 #include "file_modes.h"
-#include "models/data_models.h"
+#include "core/models/data_models.h"
 #include "test_environment.h"
 
 #include <QDir>

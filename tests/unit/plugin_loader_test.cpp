@@ -1,6 +1,6 @@
 #include "platform/runtime/plugin_loader.h"
 
-#include "diagnostics/reporting/transport.h"
+#include "core/diagnostics/reporting/transport.h"
 #include "platform/diagnostics.h"
 #include "window_run.h"
 

@@ -1,7 +1,7 @@
 #include "loopback_receiver.h"
 #include "platform/runtime/qt_device_info.h"
-#include "diagnostics/reporting/envelope.h"
-#include "diagnostics/reporting/outbox.h"
+#include "core/diagnostics/reporting/envelope.h"
+#include "core/diagnostics/reporting/outbox.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
-#include "diagnostics/reporting.h"
+#include "core/diagnostics/reporting.h"
 #include "loopback_receiver.h"
-#include "models/app_state.h"
+#include "core/models/app_state.h"
 #include "platform/runtime/sleep.h"
 #include "fakes/fake_device_info.h"
-#include "diagnostics/failure.h"
-#include "diagnostics/logger.h"
+#include "core/diagnostics/failure.h"
+#include "core/diagnostics/logger.h"
 #include "file_modes.h"
-#include "settings/notifiers.h"
+#include "core/settings/notifiers.h"
 #include "test_environment.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "settings/settings.h"
+#include "core/settings/settings.h"
 #include "file_modes.h"
 #include "test_environment.h"
 

@@ -1,8 +1,8 @@
 // The catalogues as the build embeds them: the run's language, the window's texts and the
 // notifications' texts through the real .qm files.
-#include "l10n/catalogue.h"
-#include "models/app_state.h"
-#include "settings/settings.h"
+#include "core/l10n/catalogue.h"
+#include "core/models/app_state.h"
+#include "core/settings/settings.h"
 #include "ui/l10n/window_texts.h"
 #include "test_environment.h"
 

@@ -1,6 +1,6 @@
-#include "diagnostics/updater.h"
-#include "app/core.h"
-#include "models/app_state.h"
+#include "core/diagnostics/updater.h"
+#include "core/app/core.h"
+#include "core/models/app_state.h"
 #include "orvelle/build_settings.h"
 
 #include <gtest/gtest.h>

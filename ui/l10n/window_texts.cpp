@@ -1,6 +1,6 @@
 #include "ui/l10n/window_texts.h"
 
-#include "l10n/catalogue.h"
+#include "core/l10n/catalogue.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

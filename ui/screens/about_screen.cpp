@@ -1,7 +1,7 @@
 #include "ui/screens/about_screen.h"
 
-#include "diagnostics/failure.h"
-#include "diagnostics/logger.h"
+#include "core/diagnostics/failure.h"
+#include "core/diagnostics/logger.h"
 #include "orvelle/build_settings.h"
 #include "ui/screens/issue_report_dialog.h"
 #include "ui/screens/legal_pages.h"

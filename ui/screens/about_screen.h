@@ -1,6 +1,6 @@
 #pragma once
 
-#include "diagnostics/reporting.h"
+#include "core/diagnostics/reporting.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "ui/shell/navigation.h"
 #include "ui/screens/cloud_provider_screen.h"
 
-#include "drives/cloud_drive.h"
+#include "core/drives/cloud_drive.h"
 #include "ui/theme/text_styles.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/expandable_box.h"

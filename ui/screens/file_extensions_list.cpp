@@ -1,9 +1,9 @@
 #include "ui/screens/file_extensions_list.h"
 
-#include "diagnostics/failure.h"
-#include "diagnostics/logger.h"
-#include "storage/history_models.h"
-#include "storage/history_store.h"
+#include "core/diagnostics/failure.h"
+#include "core/diagnostics/logger.h"
+#include "core/storage/history_models.h"
+#include "core/storage/history_store.h"
 #include "ui/l10n/window_texts.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/text_styles.h"

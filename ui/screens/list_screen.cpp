@@ -1,6 +1,6 @@
 #include "ui/screens/list_screen.h"
 
-#include "storage/history_models.h"
+#include "core/storage/history_models.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/text_styles.h"
 #include "ui/theme/theme.h"

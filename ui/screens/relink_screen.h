@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/data_models.h"
+#include "core/models/data_models.h"
 #include "ui/screens/list_screen.h"
 
 namespace orvelle {

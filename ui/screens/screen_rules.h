@@ -1,6 +1,6 @@
 #pragma once
 
-#include "links/link.h"
+#include "core/links/link.h"
 
 #include <QRect>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "ui/screens/settings_screen.h"
 
-#include "settings/notifiers.h"
-#include "settings/settings.h"
+#include "core/settings/notifiers.h"
+#include "core/settings/settings.h"
 #include "ui/screens/file_extensions_list.h"
 #include "ui/shell/navigation.h"
 #include "ui/theme/text_styles.h"

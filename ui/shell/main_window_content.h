@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/notifiers.h"
+#include "core/settings/notifiers.h"
 #include "ui/theme/theme_notifier.h"
 
 #include <QMimeData>

@@ -1,6 +1,6 @@
 #include "ui/widgets/web_address.h"
 
-#include "diagnostics/failure.h"
+#include "core/diagnostics/failure.h"
 #include "platform/runtime/service_registry.h"
 #include "platform/url_opener.h"
 

@@ -1,6 +1,6 @@
 #include "error_client.h"
 
-#include "diagnostics/logger.h"
+#include "core/diagnostics/logger.h"
 #include "platform/runtime/next_emission.h"
 
 #include <QDeadlineTimer>

@@ -5,7 +5,7 @@
 // client's place without the rules changing.
 
 #include "platform/device_info.h"
-#include "diagnostics/stack_trace.h"
+#include "core/diagnostics/stack_trace.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,7 +1,7 @@
 // The about and changelog screens as the window shows them: real pages, documents and licence
 // list from the library's resources, web addresses through a recording opener.
 #include "ui/screens/about_screen.h"
-#include "app/core.h"
+#include "core/app/core.h"
 #include "fakes/fake_url_opener.h"
 #include "orvelle/build_settings.h"
 #include "platform/runtime/service_registry.h"

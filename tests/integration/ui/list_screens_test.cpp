@@ -1,6 +1,6 @@
 // The list screens against a real history store in a temporary folder, with the desktop faked.
 #include "link_fixture.h"
-#include "settings/settings.h"
+#include "core/settings/settings.h"
 #include "ui/l10n/window_texts.h"
 #include "ui/screens/history_screen.h"
 #include "ui/screens/relink_screen.h"

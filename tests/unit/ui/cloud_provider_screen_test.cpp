@@ -1,6 +1,6 @@
 // The cloud providers page against the map the window was opened with.
 #include "ui/screens/cloud_provider_screen.h"
-#include "app/core.h"
+#include "core/app/core.h"
 #include "ui/widgets/expandable_box.h"
 #include "ui/widgets/fading_label.h"
 #include "ui/widgets/fading_scroll_view.h"

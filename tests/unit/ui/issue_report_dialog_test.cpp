@@ -3,7 +3,7 @@
 // the application's own reporting against a local endpoint.
 #include "ui/screens/issue_report_dialog.h"
 #include "loopback_receiver.h"
-#include "models/app_state.h"
+#include "core/models/app_state.h"
 #include "fakes/fake_device_info.h"
 #include "test_environment.h"
 #include "ui/screens/about_screen.h"

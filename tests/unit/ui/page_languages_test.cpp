@@ -1,11 +1,11 @@
 // The pages of the window in each language, read through the real catalogues the way a window of
 // a German or Spanish user builds them.
-#include "app/core.h"
-#include "models/app_state.h"
+#include "core/app/core.h"
+#include "core/models/app_state.h"
 #include "platform/platform_profile.h"
 #include "platform/runtime/service_registry.h"
-#include "storage/history_store.h"
-#include "storage/object_database.h"
+#include "core/storage/history_store.h"
+#include "core/storage/object_database.h"
 #include "ui/l10n/window_texts.h"
 #include "ui/screens/about_screen.h"
 #include "ui/screens/cloud_provider_screen.h"

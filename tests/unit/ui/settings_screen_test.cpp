@@ -1,8 +1,8 @@
 // The settings page against the real settings store and a real history store in a temporary
 // folder, driven with the pointer and the keyboard as a user drives it.
 #include "link_fixture.h"
-#include "settings/notifiers.h"
-#include "settings/settings.h"
+#include "core/settings/notifiers.h"
+#include "core/settings/settings.h"
 #include "ui/screens/file_extensions_list.h"
 #include "ui/l10n/window_texts.h"
 #include "ui/screens/settings_screen.h"
