@@ -32,7 +32,7 @@ int runWithoutDisplay(int argc, char* argv[], StartUp& startUp)
     const QString startupId = platform::startupIdFromEnvironment();
     platform::preferPlainEventDispatcher();
     // One malloc arena for the few short-lived threads of the run (the database's opening, the
-    // log, the probes) instead of one each: about 0.1 MB less memory (the process benchmark).
+    // log, the probes) instead of one each, which the process benchmark shows as less memory.
     mallopt(M_ARENA_MAX, 1);
     QCoreApplication application(argc, argv);
     startUp.applicationBuilt();

@@ -3,6 +3,7 @@
 #include "core/app/main.h"
 #include "core/app/start_up.h"
 #include "core/app/window_content.h"
+#include "core/storage/history_store.h"
 #include "platform/runtime/display_choice.h"
 #include "platform/runtime/platform_services.h"
 #include "platform/runtime/service_registry.h"
@@ -62,12 +63,12 @@ int runWithWindow(int argc, char* argv[], StartUp& startUp)
 
     // Only named here: a headless run never makes the window's content. The content shows the
     // store the start-up opened, which is open by the time the core frames the window.
-    app::setWindowContentMaker([&startUp]() -> QWidget* {
+    app::WindowContentMaker windowContent = [&startUp](Core& core) -> QWidget* {
         HistoryStore* store = startUp.historyStore();
         if (!store)
             throw StorageNotInitialized();
-        return new ui::MainWindowContent(*store);
-    });
+        return new ui::MainWindowContent(core, *store);
+    };
 
     QStringList arguments = QApplication::arguments();
 #if defined(Q_OS_LINUX)
@@ -79,7 +80,9 @@ int runWithWindow(int argc, char* argv[], StartUp& startUp)
 #if defined(Q_OS_LINUX)
     host.joinSessionWindow(registry, {arguments, launch.payload, activationToken});
 #endif
-    QTimer::singleShot(0, &application, [arguments, &startUp] { orvelle::main(arguments, startUp); });
+    QTimer::singleShot(0, &application, [arguments, &startUp, windowContent = std::move(windowContent)] {
+        orvelle::main(arguments, startUp, windowContent);
+    });
     // The core's event loop, without QApplication::exec's first step: that makes the whole
     // application visible to assistive technologies, which on Linux means a round of calls to
     // the accessibility bus before anything else happens. A headless run has nothing to show

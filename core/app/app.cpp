@@ -128,12 +128,6 @@ QCoro::Task<RequestOutcome> finishRequest(Request request, notifications::Notifi
 
 namespace {
 
-WindowContentMaker& contentMaker()
-{
-    static WindowContentMaker maker;
-    return maker;
-}
-
 // Asks the window's content for the page; what asks for none is a click without a page of its own.
 void requestPage(WindowContentRequests& content, AppAction action)
 {
@@ -168,19 +162,6 @@ void onNotificationClicked(const NotificationEvent& event, WindowContentRequests
 }
 
 }  // namespace
-
-void setWindowContentMaker(WindowContentMaker maker)
-{
-    contentMaker() = std::move(maker);
-}
-
-bool frameWindow(platform::WindowManager& windows)
-{
-    if (!contentMaker())
-        return false;
-    windows.setContent(contentMaker()());
-    return true;
-}
 
 void startUserInterface(WindowContentRequests& content, notifications::NotificationCentre& centre)
 {

@@ -25,9 +25,6 @@ class WindowContentRequests;
 // Makes the user interface ready to answer notification clicks, which reach the window's content
 // through content; builds no widget, as most runs are headless.
 void startUserInterface(WindowContentRequests& content, notifications::NotificationCentre& centre);
-// Builds the window's content and hands it to the host's window (a run that shows it); false
-// where the host named no maker.
-bool frameWindow(platform::WindowManager& windows);
 
 // A headless run started from a terminal also says there what it did.
 void tellTerminal(const QString& outcome);

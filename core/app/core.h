@@ -40,6 +40,8 @@ public:
         std::chrono::milliseconds watchdogDuration{std::chrono::seconds(40)};
         // The pause before the "forceCrash" option fails, long enough to see the run going.
         std::chrono::milliseconds forceCrashDelay{std::chrono::seconds(4)};
+        // Makes the window's content when a run shows the window; a headless run never does.
+        app::WindowContentMaker windowContent;
     };
 
     Core();
@@ -48,7 +50,8 @@ public:
     Core(const Core&) = delete;
     Core& operator=(const Core&) = delete;
 
-    // The running core, for what is not handed it yet: the window's content and appState().
+    // The running core, for what is not handed it yet: appState() and the cloud drives' free
+    // operations.
     static Core& current();
 
     // The entry: loads the settings, starts reporting and runs the start-up. startUp holds the

@@ -54,10 +54,13 @@ Core* processCore = nullptr;
 
 }  // namespace
 
-QCoro::Task<> main(QStringList arguments, StartUp& startUp)
+QCoro::Task<> main(QStringList arguments, StartUp& startUp, app::WindowContentMaker windowContent)
 {
-    if (!processCore)
-        processCore = new Core();
+    if (!processCore) {
+        Core::Options options;
+        options.windowContent = std::move(windowContent);
+        processCore = new Core(std::move(options));
+    }
     co_await processCore->main(std::move(arguments), startUp);
 }
 
@@ -267,8 +270,10 @@ void Core::startUserInterface()
 
 void Core::frameWindow(platform::WindowManager& windows)
 {
-    if (!windowFramed_)
-        windowFramed_ = app::frameWindow(windows);
+    if (windowFramed_ || !options.windowContent)
+        return;
+    windowFramed_ = true;
+    windows.setContent(options.windowContent(*this));
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "window_content.h"
+
 #include <QCoro/QCoroTask>
 #include <QStringList>
 
@@ -8,8 +10,8 @@ namespace orvelle {
 class StartUp;
 
 // The host's way into the core: makes the process's core, which lives as long as the process,
-// and runs its entry (Core::main).
-QCoro::Task<> main(QStringList arguments, StartUp& startUp);
+// and runs its entry (Core::main). A run with a window names how its content is made.
+QCoro::Task<> main(QStringList arguments, StartUp& startUp, app::WindowContentMaker windowContent = {});
 
 // The process's core starts over as a run with a window (Core::startOverWithWindow); for the
 // services a host registers before the core exists.

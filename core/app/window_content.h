@@ -7,6 +7,10 @@
 
 class QWidget;
 
+namespace orvelle {
+class Core;
+}
+
 namespace orvelle::app {
 
 // The core's side of the window's content. The window sits on top of the core, so the core cannot
@@ -28,10 +32,8 @@ signals:
     void createdLinksRequested();
 };
 
-using WindowContentMaker = std::function<QWidget*()>;
-
-// Set once by the run with a window (and by tests) before the core runs. Without a maker the
-// window stays empty.
-void setWindowContentMaker(WindowContentMaker maker);
+// What the run with a window (or a test) hands the core it makes: the content, made from what
+// the core owns. Without a maker the window stays empty.
+using WindowContentMaker = std::function<QWidget*(Core&)>;
 
 }  // namespace orvelle::app

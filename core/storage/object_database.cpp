@@ -215,7 +215,7 @@ void ObjectDatabase::connect(QSqlDriver* driver)
     // Set before SQLite's first use in the process (later it has no effect): no page cache block
     // laid out up front for every connection. The block is touched in full at every start, while
     // a run reads a handful of our database's few dozen pages; taken one by one as they are read,
-    // they spare a run about 25 page faults.
+    // they spare a run page faults (the README's benchmark figures).
     [[maybe_unused]] static const int pageCacheConfigured = sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
     db_ = driver ? QSqlDatabase::addDatabase(driver, connectionName_)
                  : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);

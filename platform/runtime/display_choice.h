@@ -13,7 +13,7 @@ void preferReachableDisplay();
 
 // Before the application object of a run without a display: Qt's own event dispatcher instead of
 // GLib's main loop, in every thread of the process. Such a run has nothing that needs GLib's loop,
-// and not starting it spares the run about 0.9 MB of memory (the process benchmark). The choice
+// and not starting it spares the run memory (see the process benchmark's figures). The choice
 // is this process's alone: the programs it starts, and a new start of it, do not inherit it.
 void preferPlainEventDispatcher();
 

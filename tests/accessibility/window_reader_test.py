@@ -4,9 +4,10 @@
 Usage: window_reader_test.py <orvelle binary> [unittest arguments]
 
 Brings up the accessibility bus (at-spi-bus-launcher, started by the session bus on the first
-request for it, as in a desktop session), then starts the real window with Qt's accessibility switched on, and reads it through AT-SPI with pyatspi, the
-library Orca is built on: what the pane is, whether its actions reach every page, and whether
-every control a user can operate is named. Runs inside scripts/test-session (Xvfb and a session
+request for it, as in a desktop session), then starts the real window with Qt's accessibility
+switched on, and reads it through AT-SPI with pyatspi, the library Orca is built on: what the pane
+is, whether its actions reach every page, whether every control a user can operate is named, and
+whether Tab reaches the controls in the order the eye reads them. Runs inside scripts/test-session (Xvfb and a session
 bus of its own).
 """
 import os
@@ -130,7 +131,6 @@ class WindowThroughAtspiTest(unittest.TestCase):
                            if node.getRole() in CONTROL_ROLES and showing(node) and not (node.name or '').strip()]
                 self.assertEqual(unnamed, [])
 
-
     def test_the_open_mode_box_is_labelled_by_its_title_not_only_named_by_its_value(self):
         self.show_page('Settings')
         boxes = [node for node in descendants(self.app) if node.getRole() == pyatspi.ROLE_COMBO_BOX and showing(node)]
@@ -140,6 +140,63 @@ class WindowThroughAtspiTest(unittest.TestCase):
                   if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY
                   for i in range(relation.getNTargets())]
         self.assertEqual(labels, ['Open files with'])
+
+    def focused(self):
+        return next((node for node in descendants(self.app)
+                     if node.getState().contains(pyatspi.STATE_FOCUSED) and showing(node)), None)
+
+    def press_tab(self, before):
+        """Where Tab takes the focus from `before`. A text with links keeps the focus while Tab
+        walks its links, so the key is pressed again until the focus moves on, a few times at most."""
+        def moved():
+            now = self.focused()
+            return now if now is not None and now != before else None
+        for _ in range(8):
+            subprocess.run(['xdotool', 'key', '--clearmodifiers', 'Tab'], check=True)
+            deadline = time.monotonic() + 2
+            while time.monotonic() < deadline:
+                now = moved()
+                if now is not None:
+                    return now
+                time.sleep(0.1)
+        raise AssertionError('Tab keeps the focus on %s %r' % (before.getRoleName(), before.name))
+
+    def focus_cycle(self, page):
+        """What Tab reaches on the page, in order, from its tab in the pane round to the pane."""
+        tab = self.tab(page)
+        tab.queryComponent().grabFocus()
+        wait_for(lambda: self.focused() == tab, 'the focus on the tab ' + page)
+        pane = tab.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        order, node = [], tab
+        for _ in range(80):
+            node = self.press_tab(node)
+            if node.getRole() == pyatspi.ROLE_PAGE_TAB:
+                return order
+            # The pane's own stops (help, the maker) stand in the column left of the page.
+            if node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).x >= pane.x + pane.width:
+                order.append(node)
+        raise AssertionError('Tab never comes back to the pane from ' + page)
+
+    def test_the_focus_follows_what_the_eye_reads_on_every_page(self):
+        for page in PAGES:
+            with self.subTest(page=page):
+                self.show_page(page)
+                order = self.focus_cycle(page)
+                unnamed = [node.getRoleName() for node in order if not (node.name or '').strip()]
+                self.assertEqual(unnamed, [])
+                # The page's scroll area comes first and holds the rest, which it scrolls; the rest
+                # are read once the cycle is over, when a page that scrolled moved them all alike.
+                if order and order[0].getRole() == pyatspi.ROLE_FILLER:
+                    self.assertEqual(order[0].name, page)
+                    order = order[1:]
+                places = [(node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS), node) for node in order]
+                for (before, first), (after, second) in zip(places, places[1:]):
+                    same_line = abs(after.y - before.y) < min(before.height, after.height) / 2
+                    reads_on = after.x > before.x if same_line else after.y > before.y
+                    self.assertTrue(reads_on, '%s %r (%d,%d) is reached after %s %r (%d,%d)' % (
+                        second.getRoleName(), second.name[:40], after.x, after.y,
+                        first.getRoleName(), first.name[:40], before.x, before.y))
+
 
 if __name__ == '__main__':
     ORVELLE = sys.argv[1]

@@ -98,7 +98,7 @@ TEST_F(SettingsFlowTest, TheOpenNotificationSwitchedOffOnThePageSilencesTheNextR
 
     openTheUsersStores();
     {
-        ui::MainWindowContent window(*store_);
+        ui::MainWindowContent window(*session_, *store_);
         window.resize(800, 650);
         window.show();
         window.root()->select(ui::kSettingsIndex);

@@ -190,7 +190,7 @@ int main(int argc, char* argv[])
                         {QStringLiteral("Dropbox"), {kHome + QStringLiteral("/Dropbox")}},
                         {QStringLiteral("Nextcloud"), {kHome + QStringLiteral("/Nextcloud")}},
                     };
-                ui::MainWindowContent window(store);
+                ui::MainWindowContent window(session, store);
                 ui::applyTheme(window.themeNotifier().accentColor(), appearance);
                 window.resize(800, 650);
                 window.show();

@@ -503,14 +503,14 @@ TEST_F(ModeHandlingTest, TheWindowModeDiscoversTheDrives)
 // The window's real content, made by the core as the host has it made.
 class ShellClickTest : public ModeHandlingTest {
 protected:
-    void SetUp() override
+    Core::Options sessionOptions() const override
     {
-        ModeHandlingTest::SetUp();
-        app::setWindowContentMaker([this] { return new ui::MainWindowContent(*store); });
+        Core::Options options = ModeHandlingTest::sessionOptions();
+        options.windowContent = [this](Core& core) { return new ui::MainWindowContent(core, *store); };
+        return options;
     }
     void TearDown() override
     {
-        app::setWindowContentMaker({});
         // The window goes before the store its screens show.
         windows.setContent(nullptr);
         ModeHandlingTest::TearDown();
@@ -661,7 +661,7 @@ TEST_F(HandOverTest, WhatIsDroppedOntoTheWindowIsHandedOverLikeWhatTheSystemHand
     const QString file = makeFile("users/user2/dropped.txt");
     // The window's run follows the hand-overs from its start-up on.
     startFiles();
-    ui::MainWindowContent window(*store);
+    ui::MainWindowContent window(*session, *store);
     const auto drop = [this, &window](QMimeData& data) {
         // As the toolkit delivers a drop: the window takes the drag first, then what is dropped.
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);

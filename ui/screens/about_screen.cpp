@@ -168,7 +168,7 @@ AboutPage::AboutPage(IssueReporter reporter, MessageBar* messageBar, QWidget* pa
     connect(privacyPolicy_, &CardButton::clicked, this, &AboutPage::privacyPolicyRequested);
     connect(thirdPartyLicenses_, &CardButton::clicked, this, &AboutPage::thirdPartyLicensesRequested);
 
-    auto* scroll = pageScrollArea(content);
+    auto* scroll = pageScrollArea(content, screenTitle(kAboutIndex));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, 0);

@@ -52,7 +52,7 @@ ChangelogPage::ChangelogPage(QWidget* parent) : QWidget(parent), notes_(new QLab
     column->addWidget(notes_, 1, Qt::AlignTop | Qt::AlignHCenter);
     column->addStretch(0);
 
-    auto* scroll = pageScrollArea(content);
+    auto* scroll = pageScrollArea(content, screenTitle(kChangelogIndex));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, 0);

@@ -76,7 +76,7 @@ CloudProviderScreen::CloudProviderScreen(QWidget* parent) : QWidget(parent)
     for (const CloudProvider& provider : providers)
         column->addWidget(makeBox(provider));
     column->addStretch(1);
-    auto* scroll = pageScrollArea(content);
+    auto* scroll = pageScrollArea(content, screenTitle(kCloudProvidersIndex));
     layout->addWidget(new FadingSingleChildScrollView(scroll, Qt::Vertical, this), 1);
 }
 

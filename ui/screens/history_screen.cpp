@@ -1,6 +1,5 @@
 #include "ui/screens/history_screen.h"
 
-#include "core/app/core.h"
 #include "core/diagnostics/failure.h"
 #include "core/links/link.h"
 #include "core/notifications/notifications.h"
@@ -27,19 +26,18 @@ namespace {
 
 // Touches no widget: the notification tells how the open went, and the open happened whether or
 // not the screen is still there when it ends.
-QCoro::Task<> openEntry(QString path, bool inParent)
+QCoro::Task<> openEntry(notifications::NotificationCentre& centre, QString path, bool inParent)
 {
-    const link::OpenRemoteUriResult result =
-        co_await link::openRemoteUri(Core::current().notifications(), std::move(path), inParent);
+    const link::OpenRemoteUriResult result = co_await link::openRemoteUri(centre, std::move(path), inParent);
     switch (openNotice(result)) {
         case OpenNotice::failed:
-            co_await Core::current().notifications().showFailedOpenLinkToast();
+            co_await centre.showFailedOpenLinkToast();
             break;
         case OpenNotice::openedByDefaultHandler:
-            co_await Core::current().notifications().showForceOverwriteOpenInAppToast();
+            co_await centre.showForceOverwriteOpenInAppToast();
             break;
         case OpenNotice::opened:
-            co_await Core::current().notifications().showSuccessOpenLinkToast();
+            co_await centre.showSuccessOpenLinkToast();
             break;
     }
 }
@@ -75,9 +73,9 @@ QString createdLinksExplanation()
 
 }  // namespace
 
-HistoryScreen::HistoryScreen(int screenIndex, const QString& emptyHeading, const QString& emptyExplanation,
-                             QWidget* parent)
-    : ListScreen({screenTitle(screenIndex), emptyHeading, emptyExplanation}, parent)
+HistoryScreen::HistoryScreen(notifications::NotificationCentre& centre, int screenIndex, const QString& emptyHeading,
+                             const QString& emptyExplanation, QWidget* parent)
+    : ListScreen({screenTitle(screenIndex), emptyHeading, emptyExplanation}, parent), centre_(centre)
 {
 }
 
@@ -111,10 +109,11 @@ ExpandableBox* HistoryScreen::makeBox(int row)
         QMenu* menu = actions->actionsMenu();
         QAction* open = menu->addAction(icon(IconId::Open), tr("Open"));
         open->setEnabled(enabled.open);
-        connect(open, &QAction::triggered, this, [path = entry.localPath.value_or(QString()),
-                                                  inParent = entry.inParent.value_or(false)] {
-            failure::start("openRemoteUri", openEntry(path, inParent));
-        });
+        connect(
+            open, &QAction::triggered, this,
+            [&centre = centre_, path = entry.localPath.value_or(QString()), inParent = entry.inParent.value_or(false)] {
+                failure::start("openRemoteUri", openEntry(centre, path, inParent));
+            });
         QAction* copy = menu->addAction(icon(IconId::Copy), tr("Copy"));
         copy->setEnabled(enabled.copy);
         connect(copy, &QAction::triggered, this, [text = entry.link.value_or(QString())] {
@@ -130,8 +129,9 @@ ExpandableBox* HistoryScreen::makeBox(int row)
 }
 
 // The screens' texts are kept under the screen they share.
-CreatedLinkScreen::CreatedLinkScreen(HistoryStore& store, QWidget* parent)
-    : HistoryScreen(kCreatedLinksIndex, HistoryScreen::tr("No links created yet"), createdLinksExplanation(), parent),
+CreatedLinkScreen::CreatedLinkScreen(HistoryStore& store, notifications::NotificationCentre& centre, QWidget* parent)
+    : HistoryScreen(centre, kCreatedLinksIndex, HistoryScreen::tr("No links created yet"), createdLinksExplanation(),
+                    parent),
       store_(store)
 {
     setModel(new CreatedLinksModel(store_, this));
@@ -142,8 +142,8 @@ void CreatedLinkScreen::removeEntry(qint64 id)
     failure::start("removeCreatedLink", removeFromStore([&store = store_, id] { store.removeCreatedLink(id); }));
 }
 
-OpenedLinkScreen::OpenedLinkScreen(HistoryStore& store, QWidget* parent)
-    : HistoryScreen(kOpenedLinksIndex, HistoryScreen::tr("No links opened yet"),
+OpenedLinkScreen::OpenedLinkScreen(HistoryStore& store, notifications::NotificationCentre& centre, QWidget* parent)
+    : HistoryScreen(centre, kOpenedLinksIndex, HistoryScreen::tr("No links opened yet"),
                     HistoryScreen::tr("Your latest opened links will be shown here."), parent),
       store_(store)
 {

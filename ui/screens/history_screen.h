@@ -4,7 +4,10 @@
 
 namespace orvelle {
 class HistoryStore;
+namespace notifications {
+class NotificationCentre;
 }
+}  // namespace orvelle
 
 namespace orvelle::ui {
 
@@ -15,7 +18,9 @@ class HistoryScreen : public ListScreen {
     Q_OBJECT
 
 protected:
-    HistoryScreen(int screenIndex, const QString& emptyHeading, const QString& emptyExplanation, QWidget* parent);
+    // An entry opened again is told through the centre's notifications.
+    HistoryScreen(notifications::NotificationCentre& centre, int screenIndex, const QString& emptyHeading,
+                  const QString& emptyExplanation, QWidget* parent);
 
     // Deletes the entry from the store; the list follows through the model.
     virtual void removeEntry(qint64 id) = 0;
@@ -23,13 +28,15 @@ protected:
 private:
     HistoryEntry entryAt(int row) const;
     ExpandableBox* makeBox(int row) override;
+
+    notifications::NotificationCentre& centre_;
 };
 
 class CreatedLinkScreen : public HistoryScreen {
     Q_OBJECT
 
 public:
-    explicit CreatedLinkScreen(HistoryStore& store, QWidget* parent = nullptr);
+    CreatedLinkScreen(HistoryStore& store, notifications::NotificationCentre& centre, QWidget* parent = nullptr);
 
 private:
     void removeEntry(qint64 id) override;
@@ -41,7 +48,7 @@ class OpenedLinkScreen : public HistoryScreen {
     Q_OBJECT
 
 public:
-    explicit OpenedLinkScreen(HistoryStore& store, QWidget* parent = nullptr);
+    OpenedLinkScreen(HistoryStore& store, notifications::NotificationCentre& centre, QWidget* parent = nullptr);
 
 private:
     void removeEntry(qint64 id) override;

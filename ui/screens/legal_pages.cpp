@@ -265,7 +265,7 @@ ThirdPartyLicensesPage::ThirdPartyLicensesPage(QWidget* parent)
     boxes->setSpacing(kBoxGap);
     for (const ThirdPartyComponent& component : thirdPartyComponents()) boxes->addWidget(componentBox(component));
     boxes->addStretch(1);
-    auto* scroll = pageScrollArea(content);
+    auto* scroll = pageScrollArea(content, pageTitle());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, 0);

@@ -110,7 +110,7 @@ QWidget* ListScreen::makeListPage()
     entries_->setContentsMargins(0, kEntryGap, kEntryGap, kPageMargin);
     entries_->setSpacing(kEntryGap);
     entries_->addStretch(1);
-    scroll_ = pageScrollArea(content);
+    scroll_ = pageScrollArea(content, title_->text());
     QScrollBar* bar = scroll_->verticalScrollBar();
     // The range follows the boxes once the layout has placed them; a change of the position by
     // anything but the held view (the user, a box scrolled into view) lets the view go.

@@ -1,6 +1,5 @@
 #include "ui/screens/relink_screen.h"
 
-#include "core/app/core.h"
 #include "core/diagnostics/failure.h"
 #include "core/links/link.h"
 #include "core/storage/history_models.h"
@@ -36,11 +35,12 @@ QCoro::Task<> removeEntry(HistoryStore& store, qint64 id)
 
 }  // namespace
 
-RelinkScreen::RelinkScreen(HistoryStore& store, QWidget* parent)
+RelinkScreen::RelinkScreen(HistoryStore& store, notifications::NotificationCentre& centre, QWidget* parent)
     : ListScreen({screenTitle(kRelinkedPathsIndex), tr("No relinked paths yet"),
                   tr("Links that could not be found and needed relinking will be shown here.")},
                  parent),
       store_(store),
+      centre_(centre),
       messageBar_(new MessageBar(this))
 {
     setModel(new RelinkedPathsModel(store_, this));
@@ -79,15 +79,15 @@ ExpandableBox* RelinkScreen::makeBox(int row)
         QAction* relink = menu->addAction(icon(IconId::Relink), tr("Relink"));
         relink->setEnabled(enabled.relink);
         connect(relink, &QAction::triggered, this, [this, entry] {
-            auto relinkEntry = [](RelinkedPath entry, QPointer<RelinkScreen> screen, QString done) -> QCoro::Task<> {
-                const bool relinked =
-                    co_await link::relinkLocalPathForRemoteUri(Core::current().notifications(), entry);
+            auto relinkEntry = [](notifications::NotificationCentre& centre, RelinkedPath entry,
+                                  QPointer<RelinkScreen> screen, QString done) -> QCoro::Task<> {
+                const bool relinked = co_await link::relinkLocalPathForRemoteUri(centre, entry);
                 // The answer may come after the user left the screen or deleted the entry.
                 if (relinked && screen && screen->showsEntry(entry.id))
                     screen->messageBar()->show(done);
             };
             failure::start("relinkLocalPathForRemoteUri",
-                           relinkEntry(entry, QPointer<RelinkScreen>(this), tr("Relink successful")));
+                           relinkEntry(centre_, entry, QPointer<RelinkScreen>(this), tr("Relink successful")));
         });
         QAction* remove = menu->addAction(icon(IconId::Delete), tr("Delete"));
         remove->setEnabled(enabled.remove);

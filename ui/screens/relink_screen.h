@@ -5,7 +5,10 @@
 
 namespace orvelle {
 class HistoryStore;
+namespace notifications {
+class NotificationCentre;
 }
+}  // namespace orvelle
 
 namespace orvelle::ui {
 
@@ -17,7 +20,8 @@ class RelinkScreen : public ListScreen {
     Q_OBJECT
 
 public:
-    explicit RelinkScreen(HistoryStore& store, QWidget* parent = nullptr);
+    // A relink's outcome is told through the centre's notifications.
+    RelinkScreen(HistoryStore& store, notifications::NotificationCentre& centre, QWidget* parent = nullptr);
 
     MessageBar* messageBar() const { return messageBar_; }
     // Whether the entry is still listed.
@@ -27,6 +31,7 @@ private:
     ExpandableBox* makeBox(int row) override;
 
     HistoryStore& store_;
+    notifications::NotificationCentre& centre_;
     MessageBar* messageBar_;
 };
 

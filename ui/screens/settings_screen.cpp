@@ -137,7 +137,8 @@ SettingsScreen::SettingsScreen(SettingsStateNotifier& notifier, HistoryStore& st
     // right keeps the cards off the scroll bar.
     column->setContentsMargins(0, 0, kCardGap, kPageMargin);
     column->setSpacing(kCardGap);
-    layout->addWidget(new FadingSingleChildScrollView(pageScrollArea(cards_), Qt::Vertical, this), 1);
+    layout->addWidget(
+        new FadingSingleChildScrollView(pageScrollArea(cards_, screenTitle(kSettingsIndex)), Qt::Vertical, this), 1);
 
     column->addWidget(makeFirstCard());
     addSwitchCard(settings::kShowNotificationOnCreate, IconId::NotificationCreate, tr("Create notification"),

@@ -91,8 +91,8 @@ QStringList dropRequest(const QMimeData& data)
     return request;
 }
 
-MainWindowContent::MainWindowContent(HistoryStore& store, QWidget* parent)
-    : QWidget(parent), store_(store), language_(l10n::resolveLocale(appState().locale).languageCode)
+MainWindowContent::MainWindowContent(Core& core, HistoryStore& store, QWidget* parent)
+    : QWidget(parent), core_(core), store_(store), language_(l10n::resolveLocale(core.state.locale).languageCode)
 {
     setObjectName(QStringLiteral("orvelleApp"));
     // Before the first widget: each takes its texts when it is made. The language stays as read at
@@ -103,7 +103,7 @@ MainWindowContent::MainWindowContent(HistoryStore& store, QWidget* parent)
     setAcceptDrops(true);
 
     // A notification click that came before the window: the window opens on its page.
-    const std::optional<int> requested = pageFor(std::exchange(appState().appAction, AppAction::none));
+    const std::optional<int> requested = pageFor(std::exchange(core_.state.appAction, AppAction::none));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     root_ = new Root([this](int index) { return makeScreen(index); }, this, requested.value_or(kCreatedLinksIndex));
@@ -113,7 +113,7 @@ MainWindowContent::MainWindowContent(HistoryStore& store, QWidget* parent)
     connect(root_, &Root::helpRequested, this, [] { startOpening(build::kFaqUrl); });
     connect(root_, &Root::makerRequested, this, [] { startOpening(build::kMakerUrl); });
     // Clicks while the window is open.
-    app::WindowContentRequests& requests = Core::current().windowContent();
+    app::WindowContentRequests& requests = core_.windowContent();
     connect(&requests, &app::WindowContentRequests::settingsRequested, this,
             [this] { showRequestedPage(kSettingsIndex); });
     connect(&requests, &app::WindowContentRequests::createdLinksRequested, this,
@@ -130,11 +130,11 @@ QWidget* MainWindowContent::makeScreen(int index)
 {
     switch (index) {
         case kCreatedLinksIndex:
-            return new CreatedLinkScreen(store_);
+            return new CreatedLinkScreen(store_, core_.notifications());
         case kOpenedLinksIndex:
-            return new OpenedLinkScreen(store_);
+            return new OpenedLinkScreen(store_, core_.notifications());
         case kRelinkedPathsIndex:
-            return new RelinkScreen(store_);
+            return new RelinkScreen(store_, core_.notifications());
         case kCloudProvidersIndex:
             return new CloudProviderScreen();
         case kSettingsIndex:

@@ -8,8 +8,9 @@
 #include <QWidget>
 
 namespace orvelle {
+class Core;
 class HistoryStore;
-}
+}  // namespace orvelle
 
 namespace orvelle::ui {
 
@@ -28,7 +29,9 @@ class MainWindowContent : public QWidget {
     Q_OBJECT
 
 public:
-    explicit MainWindowContent(HistoryStore& store, QWidget* parent = nullptr);
+    // Shows `store`'s lists; tells what the user does through the core's notifications and
+    // follows the core's requests for a page.
+    MainWindowContent(Core& core, HistoryStore& store, QWidget* parent = nullptr);
 
     Root* root() const { return root_; }
     // "en" or one of the translated languages: what the run's locale resolved to.
@@ -43,6 +46,7 @@ private:
     QWidget* makeScreen(int index);
     void showRequestedPage(int index);
 
+    Core& core_;
     HistoryStore& store_;
     AppStateNotifier appState_;
     SettingsStateNotifier settings_;

@@ -137,9 +137,10 @@ FadingSingleChildScrollView::FadingSingleChildScrollView(QScrollArea* view, Qt::
 {
 }
 
-QScrollArea* pageScrollArea(QWidget* content)
+QScrollArea* pageScrollArea(QWidget* content, const QString& page)
 {
     auto* scroll = new QScrollArea;
+    scroll->setAccessibleName(page);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

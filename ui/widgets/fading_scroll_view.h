@@ -67,6 +67,8 @@ public:
 
 // The scroll area of a page's column of content, for a fading view to wrap: it scrolls down only,
 // has no frame, and lets the page's colour show between the content's parts. Takes the content.
-QScrollArea* pageScrollArea(QWidget* content);
+// Tab stops on it, so that the keys can scroll the page: a screen reader then names it by `page`,
+// the page's title.
+QScrollArea* pageScrollArea(QWidget* content, const QString& page);
 
 }  // namespace orvelle::ui

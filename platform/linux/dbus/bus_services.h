@@ -10,8 +10,8 @@
 namespace orvelle::platform {
 
 // The services that speak D-Bus through Qt D-Bus are a plug-in of their own (OrvelleBusPlatform):
-// Qt D-Bus and the libraries it brings cost a run about 1 MB of memory, and most runs without a
-// window never reach the bus. Such a run loads the plug-in when it first needs one of these; a
+// Qt D-Bus and the libraries it brings cost a run memory, and most runs without a window never
+// reach the bus. Such a run loads the plug-in when it first needs one of these; a
 // run with a window has them built in.
 class BusServices {
 public:

@@ -12,8 +12,8 @@ namespace orvelle::platform {
 // org.freedesktop.FileManager1, served by Nautilus, Dolphin, Nemo, Thunar and others.
 //
 // Written against libdbus, and built into the executable, not against Qt D-Bus: revealing is
-// what most link-opening runs do, and Qt D-Bus with the libraries it brings would cost each of
-// them about 1.5 MB of memory. The calls block a pool thread, never the event loop.
+// what most link-opening runs do, and Qt D-Bus with the libraries it brings would add to each of
+// them the memory the process benchmark shows. The calls block a pool thread, never the event loop.
 class DBusFileManager : public FileManager {
 public:
     // On the session bus.

@@ -100,18 +100,17 @@ signals:
     void answered();
 };
 
-// The screen as the window shows it, on the process's store.
-template <class Screen>
-std::unique_ptr<Screen> make()
-{
-    auto screen = std::make_unique<Screen>(*historyStore);
-    screen->resize(580, 650);
-    screen->show();
-    return screen;
-}
-
 class ListScreensTest : public testing::LinkTest {
 protected:
+    // The screen as the window shows it, on the process's store and the test's core.
+    template <class Screen>
+    std::unique_ptr<Screen> make()
+    {
+        auto screen = std::make_unique<Screen>(*historyStore, session->notifications());
+        screen->resize(580, 650);
+        screen->show();
+        return screen;
+    }
 
     static bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kWaitMs); }
 
@@ -175,15 +174,15 @@ TEST_F(ListScreensTest, EachScreenStartsEmptyShowsWhatIsSavedAndIsEmptyAgainAfte
 {
     const QDateTime when = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000);
     const ScreenCase cases[] = {
-        {"created links", []() -> std::unique_ptr<ListScreen> { return make<CreatedLinkScreen>(); },
+        {"created links", [this]() -> std::unique_ptr<ListScreen> { return make<CreatedLinkScreen>(); },
          "No links created yet",
          [&] { historyStore->saveCreatedLink(CreatedLink{0, "/home/u/made.txt", "https://orvelle.app/link?f=made", when, false}); },
          "/home/u/made.txt", [] { return historyStore->createdLinks().size(); }},
-        {"opened links", []() -> std::unique_ptr<ListScreen> { return make<OpenedLinkScreen>(); },
+        {"opened links", [this]() -> std::unique_ptr<ListScreen> { return make<OpenedLinkScreen>(); },
          "No links opened yet",
          [&] { historyStore->saveOpenedLink(OpenedLink{0, "https://orvelle.app/link?f=got", "/home/u/got.txt", when, false}); },
          "/home/u/got.txt", [] { return historyStore->openedLinks().size(); }},
-        {"relinked paths", []() -> std::unique_ptr<ListScreen> { return make<RelinkScreen>(); },
+        {"relinked paths", [this]() -> std::unique_ptr<ListScreen> { return make<RelinkScreen>(); },
          "No relinked paths yet",
          [] { historyStore->saveRelinkedPath(RelinkedPath{0, "/Users/them/Drive", "/home/u/Drive"}); },
          "/Users/them/Drive", [] { return historyStore->relinkedPaths().size(); }},

@@ -246,7 +246,7 @@ protected:
 
 TEST_F(MainWindowContentTest, OpensInTheRunsLanguageOnTheFirstScreen)
 {
-    MainWindowContent app(*store);
+    MainWindowContent app(session_, *store);
     EXPECT_EQ(app.language(), "de");
     EXPECT_EQ(paneTexts(*app.root()), kPaneCases[1].entries);
     EXPECT_EQ(app.root()->selectedIndex(), kCreatedLinksIndex);
@@ -261,7 +261,7 @@ TEST_F(MainWindowContentTest, OnlyAWindowThatHidesItsTitleBarKeepsABarAboveThePa
         SCOPED_TRACE(static_cast<int>(os));
         platform::ServiceRegistry::instance().set<platform::PlatformProfile>(
             std::make_shared<platform::PlatformProfile>(platform::PlatformProfile{os, 6, {}}));
-        MainWindowContent app(*store);
+        MainWindowContent app(session_, *store);
         app.resize(800, 600);
         app.show();
         QCoreApplication::processEvents();
@@ -288,7 +288,7 @@ TEST_F(MainWindowContentTest, ALaterWindowWithAnotherLocaleReplacesTheEarliersTe
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale.languageCode.toStdString());
         appState().locale = c.locale;
-        MainWindowContent app(*store);
+        MainWindowContent app(session_, *store);
         EXPECT_EQ(paneTexts(*app.root()), kPaneCases[c.pane].entries);
         QDialogButtonBox buttons(QDialogButtonBox::Cancel);
         EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text().remove('&'), QString::fromUtf8(c.cancel));
@@ -297,7 +297,7 @@ TEST_F(MainWindowContentTest, ALaterWindowWithAnotherLocaleReplacesTheEarliersTe
 
 TEST_F(MainWindowContentTest, HelpAndTheMakerOpenTheirAddressesWithoutMovingTheSelection)
 {
-    MainWindowContent app(*store);
+    MainWindowContent app(session_, *store);
     app.root()->select(kRelinkedPathsIndex);
     QTest::mouseClick(paneButton(app, "Hilfe"), Qt::LeftButton);
     QTest::mouseClick(paneButton(app, "von Tollan"), Qt::LeftButton);
@@ -325,7 +325,7 @@ TEST_F(MainWindowContentTest, TheOpenWindowFollowsTheDesktopsSwitchBetweenLightA
     platform::ServiceRegistry::instance().set<platform::AppearanceSource>(std::make_shared<platform::PortalAppearance>(
         [client] { return client; }, &platform::PortalAppearance::paletteAppearance));
 
-    MainWindowContent app(*store);
+    MainWindowContent app(session_, *store);
     const QColor accent = app.themeNotifier().accentColor();
     const auto windowColour = [] { return QApplication::palette().color(QPalette::Window); };
     ASSERT_TRUE(QTest::qWaitFor([&] { return windowColour() == makePalette(accent, Appearance::light).color(QPalette::Window); }, 10000));

@@ -78,7 +78,7 @@ TEST_F(PageLanguagesTest, TheNewPagesSpeakTheRunsLanguage)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
         appState().locale = Locale{QString::fromLatin1(c.language), {}};
-        MainWindowContent app(*store);
+        MainWindowContent app(session_, *store);
 
         app.root()->select(kSettingsIndex);
         auto* settings = qobject_cast<SettingsScreen*>(app.root()->screen());
