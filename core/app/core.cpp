@@ -1,5 +1,6 @@
 #include "core.h"
 
+#include "core/diagnostics/failure.h"
 #include "core/drives/cloud_drive.h"
 #include "parser.h"
 #include "platform/notification_service.h"
@@ -23,7 +24,9 @@ Core::Core(Options options)
       notifications_([] { return platform::service<platform::NotificationService>(); }),
       handOvers_(
           requests_, [this](QStringList arguments) { return handleRequest(std::move(arguments)); },
-          this->options.hostStartDelay)
+          this->options.hostStartDelay),
+      settings_(this->options.settings),
+      reporting_(state, this->options.reporting)
 {
     if (running)
         qFatal("A core is running already");
@@ -45,6 +48,16 @@ Core& Core::current()
 AppState& appState()
 {
     return Core::current().state;
+}
+
+settings::Store& settings::store()
+{
+    return Core::current().settings();
+}
+
+Reporting* failure::reporting()
+{
+    return running ? &running->reporting() : nullptr;
 }
 
 // The drives' operations by name reach the core's drives here, so that the drives know nothing of

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/diagnostics/reporting.h"
 #include "core/drives/cloud_drives.h"
 #include "handover.h"
 #include "core/models/app_state.h"
 #include "core/notifications/notifications.h"
+#include "core/settings/settings.h"
 #include "request_queue.h"
 #include "window_content.h"
 
@@ -40,6 +42,10 @@ public:
         std::chrono::milliseconds watchdogDuration{std::chrono::seconds(40)};
         // The pause before the "forceCrash" option fails, long enough to see the run going.
         std::chrono::milliseconds forceCrashDelay{std::chrono::seconds(4)};
+        // Where the preferences are kept and what the system's locale is; the user's by default.
+        settings::Store::Options settings;
+        // What error reporting is made with.
+        Reporting::Options reporting;
     };
 
     Core();
@@ -74,6 +80,8 @@ public:
     handover::HandOvers& handOvers() { return handOvers_; }
     app::WindowContentRequests& windowContent() { return windowContent_; }
     notifications::NotificationCentre& notifications() { return notifications_; }
+    settings::Store& settings() { return settings_; }
+    Reporting& reporting() { return reporting_; }
 
     // Makes the user interface ready to answer notification clicks; builds no widget, as most
     // runs are headless.
@@ -101,6 +109,8 @@ private:
     bool processEnding_ = false;
     // Parent of the watchdog's timer, which goes with the core.
     QObject timers_;
+    settings::Store settings_;
+    Reporting reporting_;
 };
 
 }  // namespace orvelle
