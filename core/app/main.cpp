@@ -132,8 +132,9 @@ QCoro::Task<> Core::windowReady(Request request, bool startedEmpty)
     if (startedEmpty) {
         if (std::optional<QStringList> late = handOvers_.takeLateFirstBatch()) {
             // Logged under the name readers of the log know a late batch's parse by.
-            QCoro::Task<std::optional<Request>> parsing = failure::guarded(
-                QStringLiteral("parseMacOSArgs"), parser::readRequest(std::move(*late), reporting_, options.forceCrashDelay));
+            QCoro::Task<std::optional<Request>> parsing =
+                failure::guarded(QStringLiteral("parseMacOSArgs"),
+                                 parser::readRequest(std::move(*late), reporting_, options.forceCrashDelay));
             if (std::optional<Request> parsed = co_await std::move(parsing))
                 request = std::move(*parsed);
         }

@@ -59,7 +59,8 @@ public:
 
     // Reports a caught error. Completes once the report is through, or after a second at the
     // latest (it then waits in the outbox), so that callers who end the process next may wait.
-    QCoro::Task<QString> captureException(std::exception_ptr error, std::optional<StackTrace> stackTrace = std::nullopt);
+    QCoro::Task<QString> captureException(std::exception_ptr error,
+                                          std::optional<StackTrace> stackTrace = std::nullopt);
     // An error known only by its text.
     QCoro::Task<QString> captureException(QString error, std::optional<StackTrace> stackTrace = std::nullopt);
 
