@@ -7,6 +7,7 @@
 #include "fakes/fake_path_service.h"
 #include "core/storage/history_store.h"
 #include "core/links/link.h"
+#include "core/app/core.h"
 #include "core/settings/settings.h"
 
 #include <QCoreApplication>
@@ -97,7 +98,10 @@ int main(int argc, char** argv)
     registry.set<platform::PathService>(paths);
     platform::registerDesktopRules(registry, platform::PlatformProfile{platform::OsFamily::linuxDesktop, 6, {}});
     qputenv("USER", "someone");
-    settings::useStoreFile(gRoot + QStringLiteral("/settings.ini"));
+    // The run's core, with a settings file of the benchmark's own.
+    Core::Options options;
+    options.settings.iniPath = gRoot + QStringLiteral("/settings.ini");
+    Core core(std::move(options));
     // The run's store, which the link operations reach through `historyStore`.
     const std::unique_ptr<HistoryStore> store = QCoro::waitFor(HistoryStore::create());
     historyStore.point(store.get());

@@ -1,5 +1,6 @@
 #include "core.h"
 
+#include "core/diagnostics/failure.h"
 #include "core/drives/cloud_drive.h"
 #include "parser.h"
 #include "platform/notification_service.h"
@@ -23,7 +24,9 @@ Core::Core(Options options)
       notifications_([] { return platform::service<platform::NotificationService>(); }),
       handOvers_(
           requests_, [this](QStringList arguments) { return handleRequest(std::move(arguments)); },
-          this->options.hostStartDelay)
+          this->options.hostStartDelay),
+      settings_(this->options.settings),
+      reporting_(state, this->options.reporting)
 {
     if (running)
         qFatal("A core is running already");
@@ -35,28 +38,45 @@ Core::~Core()
     running = nullptr;
 }
 
-Core& Core::current()
+namespace {
+
+// What is not handed the core yet reaches the running one's parts here, and only here: the
+// application state, the settings store and reporting (read from free functions and the failure
+// guard's callbacks) and the cloud drives' operations by name (called by the link operations).
+Core& current()
 {
     if (!running)
         qFatal("No core is running");
     return *running;
 }
 
+}  // namespace
+
 AppState& appState()
 {
-    return Core::current().state;
+    return current().state;
+}
+
+settings::Store& settings::store()
+{
+    return current().settings();
+}
+
+Reporting* failure::reporting()
+{
+    return running ? &running->reporting() : nullptr;
 }
 
 // The drives' operations by name reach the core's drives here, so that the drives know nothing of
 // the core.
 QCoro::Task<CloudDrivePathMap> cloud_drive::getCloudDrivePaths()
 {
-    return Core::current().cloudDrives.paths();
+    return current().cloudDrives.paths();
 }
 
 void cloud_drive::discoverAhead()
 {
-    Core::current().cloudDrives.discoverAhead();
+    current().cloudDrives.discoverAhead();
 }
 
 }  // namespace orvelle

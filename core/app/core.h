@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/diagnostics/reporting.h"
 #include "core/drives/cloud_drives.h"
 #include "handover.h"
 #include "core/models/app_state.h"
 #include "core/notifications/notifications.h"
+#include "core/settings/settings.h"
 #include "request_queue.h"
 #include "window_content.h"
 
@@ -42,6 +44,10 @@ public:
         std::chrono::milliseconds forceCrashDelay{std::chrono::seconds(4)};
         // Makes the window's content when a run shows the window; a headless run never does.
         app::WindowContentMaker windowContent;
+        // Where the preferences are kept and what the system's locale is; the user's by default.
+        settings::Store::Options settings;
+        // What error reporting is made with.
+        Reporting::Options reporting;
     };
 
     Core();
@@ -49,10 +55,6 @@ public:
     ~Core();
     Core(const Core&) = delete;
     Core& operator=(const Core&) = delete;
-
-    // The running core, for what is not handed it yet: appState() and the cloud drives' free
-    // operations.
-    static Core& current();
 
     // The entry: loads the settings, starts reporting and runs the start-up. startUp holds the
     // run's early work and lives as long as the process.
@@ -77,6 +79,8 @@ public:
     handover::HandOvers& handOvers() { return handOvers_; }
     app::WindowContentRequests& windowContent() { return windowContent_; }
     notifications::NotificationCentre& notifications() { return notifications_; }
+    settings::Store& settings() { return settings_; }
+    Reporting& reporting() { return reporting_; }
 
     // Makes the user interface ready to answer notification clicks; builds no widget, as most
     // runs are headless.
@@ -104,6 +108,8 @@ private:
     bool processEnding_ = false;
     // Parent of the watchdog's timer, which goes with the core.
     QObject timers_;
+    settings::Store settings_;
+    Reporting reporting_;
 };
 
 }  // namespace orvelle

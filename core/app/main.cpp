@@ -91,14 +91,14 @@ QCoro::Task<> Core::main(QStringList arguments, StartUp& startUp)
     }
     // Named, not a temporary: g++ 12 destroys temporaries inside a co_await expression twice.
     Reporting::AppRunner appRunner = [this, arguments, &startUp]() { return run(arguments, startUp); };
-    co_await Reporting::init(std::move(appRunner));
+    co_await reporting_.init(std::move(appRunner));
 }
 
 QCoro::Task<> Core::watchdogFired()
 {
     const QString message = QStringLiteral("App not responding after 40 seconds, exiting");
     logError(message);
-    co_await Reporting::captureException(message);
+    co_await reporting_.captureException(message);
     exitProcess();
 }
 
@@ -135,8 +135,9 @@ QCoro::Task<> Core::windowReady(Request request, bool startedEmpty)
     if (startedEmpty) {
         if (std::optional<QStringList> late = handOvers_.takeLateFirstBatch()) {
             // Logged under the name readers of the log know a late batch's parse by.
-            QCoro::Task<std::optional<Request>> parsing = failure::guarded(
-                QStringLiteral("parseMacOSArgs"), parser::readRequest(std::move(*late), options.forceCrashDelay));
+            QCoro::Task<std::optional<Request>> parsing =
+                failure::guarded(QStringLiteral("parseMacOSArgs"),
+                                 parser::readRequest(std::move(*late), reporting_, options.forceCrashDelay));
             if (std::optional<Request> parsed = co_await std::move(parsing))
                 request = std::move(*parsed);
         }
@@ -229,7 +230,7 @@ QCoro::Task<> Core::run(QStringList arguments, StartUp& startUp)
     logInfo(QStringLiteral("Orvelle %1 started").arg(QString::fromUtf8(build::kVersion)));
     platform::diagnostics::setWarningSink([](const QString& message) { logWarning(message); });
 
-    QCoro::Task<std::optional<Request>> reading = parser::tryReadRequest(list, options.forceCrashDelay);
+    QCoro::Task<std::optional<Request>> reading = parser::tryReadRequest(list, reporting_, options.forceCrashDelay);
     const std::optional<Request> read = co_await std::move(reading);
     if (!read)
         exitProcess();
@@ -258,7 +259,7 @@ QCoro::Task<> Core::run(QStringList arguments, StartUp& startUp)
 
 QCoro::Task<> Core::handleRequest(QStringList arguments)
 {
-    QCoro::Task<Request> reading = parser::readRequest(std::move(arguments), options.forceCrashDelay);
+    QCoro::Task<Request> reading = parser::readRequest(std::move(arguments), reporting_, options.forceCrashDelay);
     const Request request = co_await std::move(reading);
     co_await app::finishRequest(request, notifications_);
 }
@@ -279,11 +280,11 @@ void Core::frameWindow(platform::WindowManager& windows)
 namespace {
 
 // What exitProcess does before the end, also for a process that goes on as another program.
-void writeOut()
+void writeOut(Reporting& reporting)
 {
     settings::prefs().sync();
     // Reports still on their way get a moment; what is not through stays in the outbox.
-    Reporting::flush(1s);
+    reporting.flush(1s);
     logger::flush(2s);
 }
 
@@ -295,7 +296,7 @@ void Core::startOverWithWindow()
     if (!windowRun || isProcessEnding())
         return;
     logInfo(QStringLiteral("This request needs a window; starting over as a run that shows one"));
-    writeOut();
+    writeOut(reporting_);
     logError(QStringLiteral("Could not start over with a window: ") + windowRun->startOver());
 }
 
@@ -304,7 +305,7 @@ void Core::exitProcess(int status)
     if (processEnding_)
         return;
     processEnding_ = true;
-    writeOut();
+    writeOut(reporting_);
     QCoreApplication::exit(status);
 }
 

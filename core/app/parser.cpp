@@ -224,7 +224,8 @@ QCoro::Task<> parsePaths(Request& request, QString target, QStringList positiona
 
 // The parse itself; failures reach the caller. The request is filled in as the parse goes, so
 // that what a guarded step left stays when the step fails.
-QCoro::Task<> parseRequest(Request& request, QStringList arguments, std::chrono::milliseconds forceCrashDelay)
+QCoro::Task<> parseRequest(Request& request, QStringList arguments, Reporting& reporting,
+                           std::chrono::milliseconds forceCrashDelay)
 {
     if (arguments.contains(QStringLiteral("-ToastActivated")) && arguments.contains(QStringLiteral("-Embedding")))
         co_return;
@@ -255,7 +256,7 @@ QCoro::Task<> parseRequest(Request& request, QStringList arguments, std::chrono:
     if (options.squirrelUninstall) {
         logInfo(QStringLiteral("squirrel uninstall called"));
         co_await runIntegrationsStep();
-        co_await Reporting::captureUninstallApp();
+        co_await reporting.captureUninstallApp();
         logInfo(QStringLiteral("squirrel remove integrations finished"));
         request.appMode = AppMode::installOrUpdate;
         co_return;
@@ -321,20 +322,21 @@ QCoro::Task<> parseRequest(Request& request, QStringList arguments, std::chrono:
 
 }  // namespace
 
-QCoro::Task<std::optional<Request>> tryReadRequest(QStringList arguments, std::chrono::milliseconds forceCrashDelay)
+QCoro::Task<std::optional<Request>> tryReadRequest(QStringList arguments, Reporting& reporting,
+                                                   std::chrono::milliseconds forceCrashDelay)
 {
     Request request;
     // The operation keeps the name under which its failures have always been logged.
     QCoro::Task<bool> parsing =
-        failure::guarded(QStringLiteral("_parseArgs"), parseRequest(request, arguments, forceCrashDelay));
+        failure::guarded(QStringLiteral("_parseArgs"), parseRequest(request, arguments, reporting, forceCrashDelay));
     if (co_await std::move(parsing))
         co_return request;
     co_return std::nullopt;
 }
 
-QCoro::Task<Request> readRequest(QStringList arguments, std::chrono::milliseconds forceCrashDelay)
+QCoro::Task<Request> readRequest(QStringList arguments, Reporting& reporting, std::chrono::milliseconds forceCrashDelay)
 {
-    QCoro::Task<std::optional<Request>> reading = tryReadRequest(std::move(arguments), forceCrashDelay);
+    QCoro::Task<std::optional<Request>> reading = tryReadRequest(std::move(arguments), reporting, forceCrashDelay);
     std::optional<Request> request = co_await std::move(reading);
     // A failed parse leaves no request behind: the window opens.
     co_return request ? std::move(*request) : Request();

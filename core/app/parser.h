@@ -9,6 +9,10 @@
 #include <chrono>
 #include <optional>
 
+namespace orvelle {
+class Reporting;
+}
+
 namespace orvelle::parser {
 
 // The pause before the "forceCrash" option fails, long enough to see the run going.
@@ -16,11 +20,12 @@ inline constexpr std::chrono::milliseconds kForceCrashDelay{4000};
 
 // Reads one request from its arguments (without the program name) and does its first half of the
 // work: makes the links of the paths, or resolves the link. Never lets an error escape: a failed
-// parse is logged and reported, and gives nothing.
-QCoro::Task<std::optional<Request>> tryReadRequest(QStringList arguments,
+// parse is logged and reported, and gives nothing. An uninstall's notice goes to reporting.
+QCoro::Task<std::optional<Request>> tryReadRequest(QStringList arguments, Reporting& reporting,
                                                    std::chrono::milliseconds forceCrashDelay = kForceCrashDelay);
 // The same, where a failed parse reads as a request for the window.
-QCoro::Task<Request> readRequest(QStringList arguments, std::chrono::milliseconds forceCrashDelay = kForceCrashDelay);
+QCoro::Task<Request> readRequest(QStringList arguments, Reporting& reporting,
+                                 std::chrono::milliseconds forceCrashDelay = kForceCrashDelay);
 
 // The paths and links a request names: the work of a run that usually ends without a window.
 struct HeadlessWork {

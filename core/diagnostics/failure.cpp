@@ -44,14 +44,17 @@ QString message(const Operation& operation, const QString& error, const StackTra
 QCoro::Task<> handle(Operation operation, std::exception_ptr error, StackTrace trace, Report report)
 {
     logError(message(operation, describe(error), trace));
+    Reporting* const reporting = failure::reporting();
+    if (!reporting)
+        co_return;
     switch (report) {
         case Report::andWait: {
             std::optional<StackTrace> reported = std::move(trace);
-            co_await Reporting::captureException(error, std::move(reported));
+            co_await reporting->captureException(error, std::move(reported));
             break;
         }
         case Report::withoutWaiting:
-            Reporting::captureException(error, std::move(trace));  // runs on by itself
+            reporting->captureException(error, std::move(trace));  // runs on by itself
             break;
         case Report::none:
             break;
@@ -76,7 +79,8 @@ QCoro::Task<bool> guarded(Operation operation, QCoro::Task<> task, Report report
 void note(Operation operation, std::exception_ptr error, StackTrace trace)
 {
     logError(message(operation, describe(error), trace));
-    Reporting::captureException(error, std::move(trace));  // runs on by itself
+    if (Reporting* const reporting = failure::reporting())
+        reporting->captureException(error, std::move(trace));  // runs on by itself
 }
 
 void start(Operation operation, QCoro::Task<> task, Report report, std::function<void()> afterFailure)

@@ -9,6 +9,10 @@
 #include <functional>
 #include <optional>
 
+namespace orvelle {
+class Reporting;
+}
+
 namespace orvelle::failure {
 
 // What failed, as the log line names it: an operation ("Error during <name> with ...") or a
@@ -50,6 +54,11 @@ QString message(const Operation& operation, const QString& error, const StackTra
 // failure is the user's or the system's, not the application's (an open action, a folder
 // picker, the Mac's library folder).
 enum class Report { andWait, withoutWaiting, none };
+
+// The error reporting failures are handed to: the running core's, none while no core runs.
+// Boundaries sit in every layer, in callbacks and timers that nobody hands the core, so the
+// guard alone reaches the core's reporting this way.
+Reporting* reporting();
 
 // What every operation boundary does with a failure it caught: log it in the one wording the
 // whole application uses, then hand it on to error reporting. Waiting is bounded to about a

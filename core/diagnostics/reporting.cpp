@@ -69,7 +69,43 @@ QString appSpecificId(const QString& machineId)
     return QString::fromLatin1(id.toHex());
 }
 
+// A report the endpoint refuses (too large, for one) counts as failed like a thrown error, so
+// the retry without the log gets its chance. Handed the client, which tells when it has gone with
+// its reporting while the log was being written.
+QCoro::Task<reporting::Delivery> sendIssueReport(QPointer<reporting::ErrorClient> client, QString text, bool withLog)
+{
+    std::function<void(reporting::Scope&)> withScope;
+    if (withLog) {
+        // The last lines, the steps that led to the report among them, may still be queued for
+        // the log writer; the file is chosen after they are written, as they may start a new one.
+        // Waited for off the event loop: the user is at the window.
+        auto flushing = background::run([] { return logger::flush(kLogFlushWait); });
+        co_await flushing;
+        const QString logFile = logger::getLogFilePath();
+        withScope = [logFile](reporting::Scope& scope) {
+            scope.addAttachment({logFile, QFileInfo(logFile).fileName(), QStringLiteral("text/plain")});
+        };
+    }
+    if (!client)
+        co_return reporting::Delivery::dropped;
+    const QString eventId = client->isActive() ? client->captureMessage(text, reporting::Level::info, withScope)
+                                               : Reporting::emptyEventId();
+    const reporting::Delivery outcome = co_await client->waitForDelivery(eventId, kIssueReportWait);
+    if (outcome == reporting::Delivery::rejected)
+        throw ReportRefused();
+    co_return outcome;
+}
+
 }  // namespace
+
+Reporting::Reporting(const AppState& state) : Reporting(state, Options{}) {}
+
+Reporting::Reporting(const AppState& state, Options options) : state_(state), options_(std::move(options)) {}
+
+Reporting::~Reporting()
+{
+    delete client_.data();
+}
 
 reporting::ClientOptions Reporting::clientOptions()
 {
@@ -91,7 +127,7 @@ QCoro::Task<> Reporting::init(AppRunner appRunner)
 QCoro::Task<> Reporting::init(AppRunner appRunner, reporting::ClientOptions options)
 {
     // A developer build never starts the client; its errors still reach the log.
-    if (appState().channel != QLatin1String("LOCAL"))
+    if (state_.channel != QLatin1String("LOCAL"))
         co_await startClient(std::move(options));
 
     std::exception_ptr escaped;
@@ -123,7 +159,9 @@ QCoro::Task<> Reporting::startClient(reporting::ClientOptions options)
         if (auto device = registry.find<platform::DeviceInfo>())
             options.os = device->operatingSystem();
     }
-    options.beforeSend = &Reporting::beforeSend;
+    options.beforeSend = [this](reporting::Event event, const reporting::Hint& hint) {
+        return beforeSend(std::move(event), hint);
+    };
 
     delete client_.data();
     client_ = new reporting::ErrorClient(std::move(options), QCoreApplication::instance());
@@ -146,12 +184,12 @@ QCoro::Task<> Reporting::reportUncaught(std::exception_ptr error, StackTrace tra
     co_await client_->waitForDelivery(eventId, kReportWait);
 }
 
-bool Reporting::isActive()
+bool Reporting::isActive() const
 {
     return client_ && client_->isActive();
 }
 
-reporting::ErrorClient* Reporting::client()
+reporting::ErrorClient* Reporting::client() const
 {
     return client_.data();
 }
@@ -173,8 +211,8 @@ QCoro::Task<QString> Reporting::captureException(QString error, std::optional<St
 
 QCoro::Task<QString> Reporting::captureCaught(reporting::ExceptionRecord record)
 {
-    if (captureObserver_)
-        captureObserver_(record);
+    if (options_.observeCaptures)
+        options_.observeCaptures(record);
     if (!isActive())
         co_return emptyEventId();
     QPointer<reporting::ErrorClient> client = client_;
@@ -224,48 +262,22 @@ QCoro::Task<std::optional<QString>> Reporting::getDeviceId()
     }
 }
 
-// A report the endpoint refuses (too large, for one) counts as failed like a thrown error, so
-// the retry without the log gets its chance.
-QCoro::Task<reporting::Delivery> Reporting::sendIssueReport(QString text, bool withLog)
-{
-    QPointer<reporting::ErrorClient> client = client_;
-    std::function<void(reporting::Scope&)> withScope;
-    if (withLog) {
-        // The last lines, the steps that led to the report among them, may still be queued for
-        // the log writer; the file is chosen after they are written, as they may start a new one.
-        // Waited for off the event loop: the user is at the window.
-        auto flushing = background::run([] { return logger::flush(kLogFlushWait); });
-        co_await flushing;
-        const QString logFile = logger::getLogFilePath();
-        withScope = [logFile](reporting::Scope& scope) {
-            scope.addAttachment({logFile, QFileInfo(logFile).fileName(), QStringLiteral("text/plain")});
-        };
-    }
-    QString message = text;
-    const QString eventId = co_await captureMessage(std::move(message), std::move(withScope));
-    if (!client)
-        co_return reporting::Delivery::dropped;
-    const reporting::Delivery outcome = co_await client->waitForDelivery(eventId, kIssueReportWait);
-    if (outcome == reporting::Delivery::rejected)
-        throw ReportRefused();
-    co_return outcome;
-}
-
 QCoro::Task<IssueReportOutcome> Reporting::reportIssue(QString contactEmail, QString description)
 {
     if (!isActive())
         co_return IssueReportOutcome::notSent;
+    const QPointer<reporting::ErrorClient> client = client_;
     const QString text =
         QStringLiteral("Issue Report from: ") + contactEmail + QStringLiteral("\n\nmessage:\n") + description;
     std::optional<reporting::Delivery> outcome;
     try {
-        outcome = co_await sendIssueReport(text, true);
+        outcome = co_await sendIssueReport(client, text, true);
     } catch (...) {
     }
     if (!outcome) {
         std::exception_ptr error;
         try {
-            outcome = co_await sendIssueReport(text, false);
+            outcome = co_await sendIssueReport(client, text, false);
         } catch (...) {
             error = std::current_exception();
         }
@@ -287,9 +299,9 @@ QCoro::Task<IssueReportOutcome> Reporting::reportIssue(QString contactEmail, QSt
     co_return IssueReportOutcome::notSent;
 }
 
-std::optional<reporting::Event> Reporting::beforeSend(reporting::Event event, const reporting::Hint&)
+std::optional<reporting::Event> Reporting::beforeSend(reporting::Event event, const reporting::Hint&) const
 {
-    if (!appState().anonymTelemetry.value_or(false)) {
+    if (!state_.anonymTelemetry.value_or(false)) {
         const QString text = event.message.value_or(QString());
         if (!text.contains(kIssueReportMarker)) {
             if (text.contains(kUninstalledApp))
@@ -304,19 +316,6 @@ std::optional<reporting::Event> Reporting::beforeSend(reporting::Event event, co
 bool Reporting::flush(std::chrono::milliseconds timeout)
 {
     return !client_ || client_->flush(timeout);
-}
-
-void Reporting::resetForTesting()
-{
-    delete client_.data();
-    client_ = nullptr;
-    deviceId_.reset();
-    captureObserver_ = nullptr;
-}
-
-void Reporting::observeCapturesForTesting(std::function<void(const reporting::ExceptionRecord&)> observer)
-{
-    captureObserver_ = std::move(observer);
 }
 
 }  // namespace orvelle

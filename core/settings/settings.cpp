@@ -2,6 +2,7 @@
 
 #include "platform/private_files.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSettings>
@@ -10,18 +11,6 @@
 
 namespace orvelle::settings {
 namespace {
-
-std::unique_ptr<QSettings>& store()
-{
-    static std::unique_ptr<QSettings> instance;
-    return instance;
-}
-
-std::function<QString()>& systemLocaleName()
-{
-    static std::function<QString()> source = [] { return QLocale::system().name(); };
-    return source;
-}
 
 // The store's file and its folder are the user's alone. QSettings writes a new file that takes
 // over the mode of the one it replaces, so a file made 0600 before the first write stays so.
@@ -34,34 +23,44 @@ void keepPrivate(const QSettings& store)
 
 }  // namespace
 
-QSettings& prefs()
+Store::Store() : Store(Options{}) {}
+
+Store::Store(Options options) : options_(std::move(options)) {}
+
+Store::~Store() = default;
+
+QSettings& Store::prefs()
 {
-    auto& instance = store();
-    if (!instance) {
-        instance = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                               QStringLiteral("Orvelle"), QStringLiteral("Orvelle"));
+    if (prefs_)
+        return *prefs_;
+    if (!options_.iniPath.isEmpty()) {
+        prefs_ = std::make_unique<QSettings>(options_.iniPath, QSettings::IniFormat);
+        keepPrivate(*prefs_);
+    } else {
+        prefs_ = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orvelle"),
+                                             QStringLiteral("Orvelle"));
 #if !defined(Q_OS_DARWIN)
         // On a Mac the system's preferences service keeps the file, in a folder all applications share.
-        keepPrivate(*instance);
+        keepPrivate(*prefs_);
 #endif
     }
-    return *instance;
+    // The process's core is never destroyed, and a window run ends when its window closes: what
+    // the last change left pending is written as the application quits.
+    if (const QCoreApplication* application = QCoreApplication::instance()) {
+        QSettings* const opened = prefs_.get();
+        QObject::connect(application, &QCoreApplication::aboutToQuit, opened, [opened] { opened->sync(); });
+    }
+    return *prefs_;
 }
 
-void useStoreFile(const QString& iniPath)
+QString Store::systemLocaleName() const
 {
-    store() = std::make_unique<QSettings>(iniPath, QSettings::IniFormat);
-    keepPrivate(*store());
+    return options_.systemLocaleName ? options_.systemLocaleName() : QLocale::system().name();
 }
 
-void closeStore()
+QSettings& prefs()
 {
-    store().reset();
-}
-
-void setSystemLocaleNameSource(std::function<QString()> source)
-{
-    systemLocaleName() = std::move(source);
+    return store().prefs();
 }
 
 bool getBool(const QString& key, bool defaultValue)
@@ -139,7 +138,7 @@ Locale getLocale()
     if (!language.isEmpty())
         return {language, country};
 
-    const QStringList pieces = systemLocaleName()().split(QLatin1Char('_'));
+    const QStringList pieces = store().systemLocaleName().split(QLatin1Char('_'));
     return {pieces.value(0), pieces.size() >= 2 ? pieces.at(1) : QString()};
 }
 

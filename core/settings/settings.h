@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
@@ -27,7 +28,36 @@ ORVELLE_SETTINGS(ORVELLE_SETTING_KEY)
 ORVELLE_READ_ONLY_SETTINGS(ORVELLE_SETTING_KEY)
 #undef ORVELLE_SETTING_KEY
 
-// The user's preferences store, opened on first use and kept for the process.
+// The user's preferences store: the system's place for Orvelle's preferences, or the INI file it is
+// made with. Opened on first use, as most runs read a setting or two at most, and written out when
+// it goes or the application quits. The core owns the run's store; the functions below reach it.
+class Store {
+public:
+    struct Options {
+        // A file of its own in place of the user's preferences, kept in the INI format.
+        QString iniPath;
+        // The operating system's locale name (such as "en_US"); the system locale's when unset.
+        std::function<QString()> systemLocaleName;
+    };
+
+    Store();
+    explicit Store(Options options);
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    QSettings& prefs();
+    QString systemLocaleName() const;
+
+private:
+    const Options options_;
+    std::unique_ptr<QSettings> prefs_;
+};
+
+// The running core's store.
+Store& store();
+
+// Its preferences, opened on first use and kept for the run.
 QSettings& prefs();
 
 bool getBool(const QString& key, bool defaultValue);
@@ -103,14 +133,6 @@ ORVELLE_READ_ONLY_SETTINGS(ORVELLE_SETTING_GETTER)
 
 // The stored language override, else the operating system's locale.
 Locale getLocale();
-
-// Points the store at a private INI file, so that tests never touch the user's settings.
-void useStoreFile(const QString& iniPath);
-// Writes what is pending and closes the store; the next use opens it again. A store left open
-// would write itself at process exit, wherever its file was, even into a folder gone by then.
-void closeStore();
-// Replaces the source of the operating system's locale name (such as "en_US").
-void setSystemLocaleNameSource(std::function<QString()> source);
 
 }  // namespace settings
 

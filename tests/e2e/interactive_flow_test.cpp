@@ -43,7 +43,7 @@ TEST_F(InteractiveFlowTest, ALinkThatDoesNotResolveAsksForTheFileOpensTheAnswerA
     const QString moved = makeFile(QStringLiteral("users/user2/Archive/plan.txt"));
     picker->queueAnswer(moved);
 
-    Request request = awaitTask(parser::readRequest({link}));
+    Request request = awaitTask(parser::readRequest({link}, session->reporting()));
     EXPECT_EQ(request.appMode, AppMode::resolveLinkFail);
     EXPECT_EQ(request.resolvedPath, original);
     EXPECT_FALSE(awaitTask(app::finishRequest(request, session->notifications())).showWindow);
@@ -56,7 +56,7 @@ TEST_F(InteractiveFlowTest, ALinkThatDoesNotResolveAsksForTheFileOpensTheAnswerA
                 ElementsAre(home + QStringLiteral("/Projects -> ") + home + QStringLiteral("/Archive")));
 
     // The next click on the same link goes to the new place without asking.
-    request = awaitTask(parser::readRequest({link}));
+    request = awaitTask(parser::readRequest({link}, session->reporting()));
     EXPECT_EQ(request.appMode, AppMode::resolveLinkSuccess);
     EXPECT_EQ(request.resolvedPath, moved);
     EXPECT_EQ(picker->fileRequests().size(), 1);
@@ -68,7 +68,7 @@ TEST_F(InteractiveFlowTest, ACancelledPickerOpensNothingAndSaysSo)
     const QString link = awaitTask(link::createRemoteUri(original, false));
     ASSERT_TRUE(QFile::remove(original));
 
-    const Request request = awaitTask(parser::readRequest({link}));
+    const Request request = awaitTask(parser::readRequest({link}, session->reporting()));
     ASSERT_EQ(request.appMode, AppMode::resolveLinkFail);
     EXPECT_FALSE(awaitTask(app::finishRequest(request, session->notifications()))
                      .showWindow);  // no scripted answer: the user cancels

@@ -34,7 +34,6 @@ class SettingsFlowTest : public OrvelleProcessTest {
 protected:
     void TearDown() override
     {
-        settings::closeStore();
         store_.reset();
         session_.reset();
         platform::ServiceRegistry::instance().clear();
@@ -48,10 +47,11 @@ protected:
         registry.set<platform::PathService>(std::make_shared<RunPaths>(home(), supportFolder()));
         registry.set<platform::PlatformProfile>(
             std::make_shared<platform::PlatformProfile>(platform::PlatformProfile::current()));
-        settings::useStoreFile(home() + QStringLiteral("/.config/Orvelle/Orvelle.conf"));
         // A fresh state, as the window process starts with.
         session_.reset();
-        session_.emplace();
+        Core::Options options;
+        options.settings.iniPath = home() + QStringLiteral("/.config/Orvelle/Orvelle.conf");
+        session_.emplace(std::move(options));
         loadSettings();
         store_ = testing::awaitTask(HistoryStore::create());
     }
@@ -59,8 +59,8 @@ protected:
     void closeTheUsersStores()
     {
         // Written out now, as a window process writes them before the next run starts.
-        settings::closeStore();
         store_.reset();
+        session_.reset();
     }
 
     QString createdLink()

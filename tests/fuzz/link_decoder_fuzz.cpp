@@ -90,8 +90,10 @@ public:
         registry.set<platform::FileManager>(std::make_shared<platform::testing::FakeFileManager>());
         registry.set<platform::OpenWithChooser>(std::make_shared<platform::testing::FakeOpenWithChooser>());
         registry.set<platform::NotificationService>(std::make_shared<platform::testing::FakeNotificationService>());
-        settings::useStoreFile(root_ + QStringLiteral("/settings.ini"));
-        settings::setSystemLocaleNameSource([] { return QStringLiteral("en_US"); });
+        Core::Options options;
+        options.settings.iniPath = root_ + QStringLiteral("/settings.ini");
+        options.settings.systemLocaleName = [] { return QStringLiteral("en_US"); };
+        session_.emplace(std::move(options));
         qputenv("USER", "user2");
 
         file("users/user2/Desktop/a.txt");
@@ -109,7 +111,7 @@ public:
         QCoro::waitFor(logger::initLogging());
         store_ = opened(HistoryStore::create());
         historyStore.point(store_.get());
-        session_.cloudDrives.assume(CloudDrivePathMap{
+        session_->cloudDrives.assume(CloudDrivePathMap{
             {QStringLiteral("gdrive"), {folder("drives/gdrive-first"), folder("drives/gdrive/My Drive")}},
             {QStringLiteral("Dropbox"), {folder("drives/Dropbox")}},
         });
@@ -167,7 +169,8 @@ private:
     }
 
     std::unique_ptr<QCoreApplication> app_;
-    Core session_;
+    // Made once the desktop's folder is known, for its settings file.
+    std::optional<Core> session_;
     std::unique_ptr<HistoryStore> store_;
     QTemporaryDir dir_{QDir::tempPath() + QStringLiteral("/orvelle-link-fuzz-XXXXXX")};
     QString root_;

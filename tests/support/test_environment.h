@@ -36,10 +36,8 @@ protected:
         // The Mac rules unless a test asks for another desktop.
         platform::registerDesktopRules(platform::ServiceRegistry::instance(),
                                        platform::PlatformProfile{platform::OsFamily::macOS, 14, {}});
-        settings::useStoreFile(dir_.filePath(QStringLiteral("settings.ini")));
-        settings::setSystemLocaleNameSource([] { return QStringLiteral("en_US"); });
         QDir().mkpath(paths_->homeFolder());
-        session.emplace(sessionOptions());
+        session.emplace(withPrivateSettings(sessionOptions()));
     }
 
     void TearDown() override
@@ -47,19 +45,31 @@ protected:
         session.reset();
         // Nothing logged later lands in this test's folder, which goes with it.
         EXPECT_TRUE(logger::closeLog(std::chrono::seconds(10)));
-        settings::closeStore();
         platform::ServiceRegistry::instance().clear();
     }
 
-    // What the test's session is made with.
+    // What the test's session is made with; its settings are the test's own in any case.
     virtual Core::Options sessionOptions() const { return {}; }
 
-    // Ends the test's session and starts a fresh one, as a new process would have it.
+    // Ends the test's session and starts a fresh one, as a new process would have it, over the
+    // same settings file unless the options name another.
     void restartSession(Core::Options options)
     {
         session.reset();
-        session.emplace(std::move(options));
+        session.emplace(withPrivateSettings(std::move(options)));
     }
+
+    // The test's settings file and an "en_US" system, where the options leave them open.
+    Core::Options withPrivateSettings(Core::Options options) const
+    {
+        if (options.settings.iniPath.isEmpty())
+            options.settings.iniPath = settingsFile();
+        if (!options.settings.systemLocaleName)
+            options.settings.systemLocaleName = [] { return QStringLiteral("en_US"); };
+        return options;
+    }
+
+    QString settingsFile() const { return dir_.filePath(QStringLiteral("settings.ini")); }
 
     QString root() const { return dir_.path(); }
     QString supportFolder() const { return paths_->supportFolder(); }

@@ -32,6 +32,14 @@ protected:
         platform::ServiceRegistry::instance().set<platform::NotificationService>(service_);
     }
 
+    // The system's locale is whatever the test last set.
+    Core::Options sessionOptions() const override
+    {
+        Core::Options options;
+        options.settings.systemLocaleName = [this] { return systemLocale_; };
+        return options;
+    }
+
     static void useLanguage(const char* language)
     {
         settings::setString(settings::kLocaleLanguage, QString::fromUtf8(language));
@@ -44,6 +52,7 @@ protected:
     }
 
     std::shared_ptr<FakeNotificationService> service_;
+    QString systemLocale_ = QStringLiteral("en_US");
 };
 
 // Each notification as the caller starts it, with its texts in English, German and Spanish.
@@ -125,7 +134,7 @@ const LanguageCase kLanguageCases[] = {
 TEST_F(ToastTest, EveryNotificationSpeaksTheUsersLanguageAndEnglishToEveryoneElse)
 {
     for (const LanguageCase& language : kLanguageCases) {
-        settings::setSystemLocaleNameSource([&] { return QString::fromUtf8(language.systemLocale); });
+        systemLocale_ = QString::fromUtf8(language.systemLocale);
         if (language.storedLanguage)
             useLanguage(language.storedLanguage);
         else
@@ -193,7 +202,8 @@ TEST_F(ToastTest, SuccessSettingsSilenceOnlyTheirOwnNotificationAndAreReadWhenSh
 TEST_F(ToastTest, AnUnreadableGatingSettingReachesTheCaller)
 {
     writeFile(settings::prefs().fileName(), "[General]\nshowNotificationOnCreate=perhaps\n");
-    settings::useStoreFile(settings::prefs().fileName());
+    // Read by a store opened after the file was written, as by a later run.
+    restartSession(sessionOptions());
     EXPECT_TRUE(testing::throwsA<settings::SettingsTypeError>(session->notifications().showSuccessCreateLinkToast()));
     EXPECT_TRUE(service_->shown.isEmpty());
 }

@@ -167,7 +167,6 @@ TEST_F(NotifiersTest, OpenFilesWithIsStoredAsTheBareValueName)
     }
     // What the next start loads is what was chosen last.
     restartSession({});
-    settings::useStoreFile(settings::prefs().fileName());
     loadSettings();
     EXPECT_EQ(appState().openFilesWith, FileOpenType::openWithDialog);
 }
@@ -248,7 +247,6 @@ TEST_F(NotifiersTest, EachSettingIsAPropertyThatAnnouncesAChangeOnceAndStoresIt)
         ASSERT_TRUE(property.write(&notifier, changed));
         EXPECT_EQ(own.count(), 3);
         restartSession({});
-        settings::useStoreFile(settings::prefs().fileName());
         loadSettings();
         EXPECT_EQ(property.read(&notifier), changed);
     }
@@ -258,12 +256,12 @@ TEST_F(NotifiersTest, ConsentCountsForTheVeryNextReport)
 {
     reporting::Event event;
     event.message = QStringLiteral("something went wrong");
-    ASSERT_FALSE(Reporting::beforeSend(event, {}).has_value());
+    ASSERT_FALSE(session->reporting().beforeSend(event, {}).has_value());
 
     SettingsStateNotifier notifier;
     notifier.updateAnonymTelemetry(true);
 
-    EXPECT_TRUE(Reporting::beforeSend(event, {}).has_value());
+    EXPECT_TRUE(session->reporting().beforeSend(event, {}).has_value());
 }
 
 }  // namespace

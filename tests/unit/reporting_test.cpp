@@ -46,10 +46,24 @@ protected:
         ASSERT_TRUE(receiver_.listen());
     }
 
-    void TearDown() override
+    // The session's reporting hands what it is given to reported.
+    Core::Options sessionOptions() const override
     {
-        Reporting::resetForTesting();
-        TestEnvironment::TearDown();
+        Core::Options options;
+        options.reporting.observeCaptures = [this](const reporting::ExceptionRecord& record) {
+            reported << record.value;
+        };
+        return options;
+    }
+
+    Reporting& reporting() { return session->reporting(); }
+
+    // Reporting as the next process start has it, with the application state of this one.
+    void restartReporting()
+    {
+        const AppState state = session->state;
+        restartSession(sessionOptions());
+        session->state = state;
     }
 
     // Starts reporting as the process entry does, against the given endpoint; appRunner
@@ -60,7 +74,7 @@ protected:
         options.dsn = dsn;
         options.requestTimeout = std::chrono::seconds(3);
         bool ran = false;
-        QCoro::waitFor(Reporting::init(
+        QCoro::waitFor(reporting().init(
             [&ran]() -> QCoro::Task<> {
                 ran = true;
                 co_return;
@@ -74,16 +88,16 @@ protected:
     QString outboxFolder() const { return supportFolder() + QStringLiteral("/outbox"); }
     QStringList outboxFiles() const { return QDir(outboxFolder()).entryList(QDir::Files, QDir::Name); }
 
-    static QString capture(const QString& text)
+    QString capture(const QString& text)
     {
         return QCoro::waitFor(
-            Reporting::captureException(std::make_exception_ptr(std::runtime_error(text.toStdString()))));
+            reporting().captureException(std::make_exception_ptr(std::runtime_error(text.toStdString()))));
     }
 
     // Waits until the event is no longer on its way.
-    static Delivery settled(const QString& eventId)
+    Delivery settled(const QString& eventId)
     {
-        return QCoro::waitFor(Reporting::client()->waitForDelivery(eventId, std::chrono::seconds(10)));
+        return QCoro::waitFor(reporting().client()->waitForDelivery(eventId, std::chrono::seconds(10)));
     }
 
     static QString messageOf(const ParsedEnvelope& envelope)
@@ -112,13 +126,15 @@ protected:
 
     std::shared_ptr<platform::testing::FakeDeviceInfo> device_;
     LoopbackReceiver receiver_;
+    // The text of every error handed to the session's reporting.
+    mutable QStringList reported;
 };
 
 TEST_F(ReportingTest, withoutConsentAnErrorIsDroppedAndTheNextOneAfterSwitchingOnIsSent)
 {
     start();
     const QString dropped = capture(QStringLiteral("first failure"));
-    EXPECT_EQ(Reporting::client()->delivery(dropped), Delivery::dropped);
+    EXPECT_EQ(reporting().client()->delivery(dropped), Delivery::dropped);
     EXPECT_TRUE(outboxFiles().isEmpty());
 
     // The switch on the settings screen takes effect for the very next event.
@@ -197,9 +213,6 @@ TEST_F(ReportingTest, theGuardAnswersTheValueOrNothingAndReportsAsAsked)
     QCoro::waitFor(logger::initLogging());
     appState().anonymTelemetry = true;
     start();
-    QStringList reported;
-    Reporting::observeCapturesForTesting(
-        [&reported](const reporting::ExceptionRecord& record) { reported << record.value; });
     const auto work = [](bool fails) -> QCoro::Task<int> {
         if (fails)
             throw std::runtime_error("disk full");
@@ -227,7 +240,7 @@ TEST_F(ReportingTest, theGuardAnswersTheValueOrNothingAndReportsAsAsked)
         EXPECT_EQ(QCoro::waitFor(std::move(guarded)), c.answer);
         EXPECT_EQ(reported, c.reported ? QStringList{"disk full"} : QStringList{});
         // A report the guard did not wait for is through before the next case.
-        EXPECT_TRUE(Reporting::flush(std::chrono::seconds(10)));
+        EXPECT_TRUE(reporting().flush(std::chrono::seconds(10)));
         ASSERT_TRUE(logger::flush(std::chrono::seconds(5)));
         const QString log = QString::fromUtf8(readFile(logger::getLogFilePath()));
         EXPECT_EQ(log.contains(QStringLiteral("[E] Error during %1 with disk full\nstackTrace: #0 ").arg(c.operation)),
@@ -239,9 +252,6 @@ TEST_F(ReportingTest, theGuardAnswersTheValueOrNothingAndReportsAsAsked)
 TEST_F(ReportingTest, startedWorkThatFailsIsLoggedAndReportedBeforeItsLastStep)
 {
     QCoro::waitFor(logger::initLogging());
-    QStringList reported;
-    Reporting::observeCapturesForTesting(
-        [&reported](const reporting::ExceptionRecord& record) { reported << record.value; });
     const auto work = [](bool fails) -> QCoro::Task<> {
         if (fails)
             throw std::runtime_error("disk full");
@@ -278,7 +288,7 @@ TEST_F(ReportingTest, anIssueReportCarriesItsTextTheDeviceIdAndTheNewestLog)
     start();
 
     const auto outcome =
-        QCoro::waitFor(Reporting::reportIssue(QStringLiteral("ann@example.com"), QStringLiteral("text")));
+        QCoro::waitFor(reporting().reportIssue(QStringLiteral("ann@example.com"), QStringLiteral("text")));
     EXPECT_EQ(outcome, IssueReportOutcome::delivered);
     ASSERT_EQ(receiver_.requests().size(), 1);
     const ParsedEnvelope envelope = receiver_.envelopes().front();
@@ -320,7 +330,7 @@ TEST_F(ReportingTest, anIssueReportsLogHoldsTheLinesLoggedRightBeforeIt)
         ::close(reader);
     });
     const auto outcome =
-        QCoro::waitFor(Reporting::reportIssue(QStringLiteral("ann@example.com"), QStringLiteral("text")));
+        QCoro::waitFor(reporting().reportIssue(QStringLiteral("ann@example.com"), QStringLiteral("text")));
     EXPECT_EQ(outcome, IssueReportOutcome::delivered);
     ASSERT_EQ(receiver_.requests().size(), 1);
     const ParsedEnvelope envelope = receiver_.envelopes().front();
@@ -362,7 +372,7 @@ TEST_F(ReportingTest, anIssueReportCarriesARegularLogFileOnly)
         ASSERT_TRUE(QDir().mkpath(folder));
         c.lay();
         const qsizetype before = receiver_.requests().size();
-        EXPECT_EQ(QCoro::waitFor(Reporting::reportIssue(QStringLiteral("ann@example.com"), QStringLiteral("text"))),
+        EXPECT_EQ(QCoro::waitFor(reporting().reportIssue(QStringLiteral("ann@example.com"), QStringLiteral("text"))),
                   IssueReportOutcome::delivered);
         ASSERT_EQ(receiver_.requests().size(), before + 1);
         EXPECT_FALSE(receiver_.requests().back().body.contains("private key"));
@@ -383,7 +393,7 @@ TEST_F(ReportingTest, anIssueReportsLogArrivesWithoutTheHomeFolder)
               "2024-03-07 09:05:01.042 [I] Link created for " + home + "/Documents/plan \xc3\xbc.txt\n" +
                   "2024-03-07 09:05:01.043 [E] Error during init with cannot open " + home + "/.config/x\n");
     start();
-    EXPECT_EQ(QCoro::waitFor(Reporting::reportIssue(QStringLiteral("ann@example.com"), QStringLiteral("text"))),
+    EXPECT_EQ(QCoro::waitFor(reporting().reportIssue(QStringLiteral("ann@example.com"), QStringLiteral("text"))),
               IssueReportOutcome::delivered);
     ASSERT_EQ(receiver_.requests().size(), 1);
     const ParsedEnvelope envelope = receiver_.envelopes().front();
@@ -399,7 +409,7 @@ TEST_F(ReportingTest, anIssueReportWithoutALogFileIsStillSent)
 {
     start();
     const auto outcome =
-        QCoro::waitFor(Reporting::reportIssue(QStringLiteral("ann@example.com"), QStringLiteral("no log")));
+        QCoro::waitFor(reporting().reportIssue(QStringLiteral("ann@example.com"), QStringLiteral("no log")));
     EXPECT_EQ(outcome, IssueReportOutcome::delivered);
     ASSERT_EQ(receiver_.requests().size(), 1);
     const ParsedEnvelope envelope = receiver_.envelopes().front();
@@ -417,7 +427,7 @@ TEST_F(ReportingTest, anIssueReportRefusedWithItsLogIsSentAgainWithoutIt)
     start();
 
     const auto outcome =
-        QCoro::waitFor(Reporting::reportIssue(QStringLiteral("ann@example.com"), QStringLiteral("text")));
+        QCoro::waitFor(reporting().reportIssue(QStringLiteral("ann@example.com"), QStringLiteral("text")));
     EXPECT_EQ(outcome, IssueReportOutcome::delivered);
     ASSERT_EQ(receiver_.requests().size(), 2);
     EXPECT_NE(receiver_.envelopes()[0].item(QStringLiteral("attachment")), nullptr);
@@ -432,7 +442,7 @@ TEST_F(ReportingTest, anIssueReportRefusedTwiceIsLoggedAndNotClaimedAsSent)
     start();
 
     const auto outcome =
-        QCoro::waitFor(Reporting::reportIssue(QStringLiteral("ann@example.com"), QStringLiteral("text")));
+        QCoro::waitFor(reporting().reportIssue(QStringLiteral("ann@example.com"), QStringLiteral("text")));
     EXPECT_EQ(outcome, IssueReportOutcome::notSent);
     EXPECT_EQ(receiver_.requests().size(), 2);
     EXPECT_TRUE(outboxFiles().isEmpty());  // refused for good: not tried again
@@ -443,7 +453,7 @@ TEST_F(ReportingTest, anIssueReportRefusedTwiceIsLoggedAndNotClaimedAsSent)
 TEST_F(ReportingTest, theUninstallNoticeGoesWithoutUserIdAndWithoutConsent)
 {
     start();
-    QCoro::waitFor(Reporting::captureUninstallApp());
+    QCoro::waitFor(reporting().captureUninstallApp());
     ASSERT_TRUE(receiver_.waitForRequests(1));
     const ParsedEnvelope envelope = receiver_.envelopes().front();
     EXPECT_EQ(messageOf(envelope), QStringLiteral("Uninstalled app"));
@@ -474,7 +484,7 @@ TEST_F(ReportingTest, theFilterDecidesByConsentAndTheMessageText)
         reporting::Event event;
         event.message = c.message;
         event.user = reporting::User{QStringLiteral("someone-else")};
-        const auto result = Reporting::beforeSend(event, {});
+        const auto result = reporting().beforeSend(event, {});
         ASSERT_EQ(result.has_value(), c.sent);
         if (!result)
             continue;
@@ -489,7 +499,7 @@ TEST_F(ReportingTest, anUnreadableDeviceIdSendsEventsWithoutUserIdValue)
     device_->setFailing(true);
     appState().anonymTelemetry = true;
     start();
-    EXPECT_EQ(QCoro::waitFor(Reporting::getDeviceId()), std::nullopt);
+    EXPECT_EQ(QCoro::waitFor(reporting().getDeviceId()), std::nullopt);
     EXPECT_EQ(settled(capture(QStringLiteral("x"))), Delivery::sent);
     ASSERT_EQ(receiver_.requests().size(), 1);
     EXPECT_EQ(userOf(receiver_.envelopes().front()).toObject(), QJsonObject());
@@ -510,14 +520,14 @@ TEST_F(ReportingTest, theDeviceIdIsDerivedFromTheMachineIdWhichNeverLeavesTheMac
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.machineId.toStdString());
-        Reporting::resetForTesting();
+        restartReporting();
         platform::ServiceRegistry::instance().set<platform::DeviceInfo>(
             std::make_shared<platform::testing::FakeDeviceInfo>(c.machineId));
         start();
-        EXPECT_EQ(QCoro::waitFor(Reporting::getDeviceId()), std::optional(c.deviceId));
+        EXPECT_EQ(QCoro::waitFor(reporting().getDeviceId()), std::optional(c.deviceId));
 
         const qsizetype before = receiver_.requests().size();
-        EXPECT_EQ(QCoro::waitFor(Reporting::reportIssue(QStringLiteral("ann@example.com"), QStringLiteral("text"))),
+        EXPECT_EQ(QCoro::waitFor(reporting().reportIssue(QStringLiteral("ann@example.com"), QStringLiteral("text"))),
                   IssueReportOutcome::delivered);
         ASSERT_EQ(receiver_.requests().size(), before + 1);
         EXPECT_EQ(userOf(receiver_.envelopes().back())[QStringLiteral("id")].toString(), c.deviceId);
@@ -532,7 +542,7 @@ TEST_F(ReportingTest, theDeviceIdIsReadOnceAtStartAndHeld)
 {
     start();
     const int reads = device_->reads();
-    EXPECT_EQ(QCoro::waitFor(Reporting::getDeviceId()), std::optional(kDeviceId));
+    EXPECT_EQ(QCoro::waitFor(reporting().getDeviceId()), std::optional(kDeviceId));
     EXPECT_EQ(device_->reads(), reads);
 }
 
@@ -542,12 +552,12 @@ TEST_F(ReportingTest, aLocalBuildRunsTheAppWithoutReporting)
     appState().anonymTelemetry = true;
     writeFile(supportFolder() + QStringLiteral("/log/log_0.log"), "x\n");
     start();
-    EXPECT_FALSE(Reporting::isActive());
+    EXPECT_FALSE(reporting().isActive());
     EXPECT_EQ(capture(QStringLiteral("x")), QStringLiteral("00000000000000000000000000000000"));
-    EXPECT_EQ(QCoro::waitFor(Reporting::captureMessage(QStringLiteral("m"))), Reporting::emptyEventId());
-    EXPECT_EQ(QCoro::waitFor(Reporting::reportIssue(QStringLiteral("a@b.c"), QStringLiteral("t"))),
+    EXPECT_EQ(QCoro::waitFor(reporting().captureMessage(QStringLiteral("m"))), Reporting::emptyEventId());
+    EXPECT_EQ(QCoro::waitFor(reporting().reportIssue(QStringLiteral("a@b.c"), QStringLiteral("t"))),
               IssueReportOutcome::notSent);
-    QCoro::waitFor(Reporting::captureUninstallApp());
+    QCoro::waitFor(reporting().captureUninstallApp());
     EXPECT_EQ(device_->reads(), 0);
     EXPECT_FALSE(receiver_.waitForRequests(1, 200));
 }
@@ -556,7 +566,7 @@ TEST_F(ReportingTest, aMalformedEndpointLeavesReportingInactive)
 {
     QCoro::waitFor(logger::initLogging());
     start(QStringLiteral("https://no-key-here.example/42"));
-    EXPECT_FALSE(Reporting::isActive());
+    EXPECT_FALSE(reporting().isActive());
     EXPECT_EQ(capture(QStringLiteral("x")), Reporting::emptyEventId());
     ASSERT_TRUE(logger::flush(std::chrono::seconds(5)));
     const QByteArray log = readFile(logger::getLogFilePath());
@@ -585,11 +595,11 @@ TEST_F(ReportingTest, reportsGoOverHttpsOrPlainHttpToThisMachineOnly)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dsn.toStdString());
-        Reporting::resetForTesting();
+        restartReporting();
         ASSERT_TRUE(logger::flush(std::chrono::seconds(5)));
         const qsizetype logged = readFile(logger::getLogFilePath()).size();
         start(c.dsn);
-        EXPECT_EQ(Reporting::isActive(), c.active);
+        EXPECT_EQ(reporting().isActive(), c.active);
         ASSERT_TRUE(logger::flush(std::chrono::seconds(5)));
         const QByteArray lines = readFile(logger::getLogFilePath()).mid(logged);
         EXPECT_EQ(lines.count("[W] Error reporting is off: the configured reporting endpoint is not https"),
@@ -606,7 +616,7 @@ TEST_F(ReportingTest, reportsKeptForLaterAreReadableByTheUserAlone)
     const QString offline = unreachableDsn();
     for (const bool earlierVersion : {false, true}) {
         SCOPED_TRACE(earlierVersion ? "left open to everyone by an earlier version" : "first report");
-        Reporting::resetForTesting();
+        restartReporting();
         QDir(outboxFolder()).removeRecursively();
         const QString earlier = outboxFolder() + QStringLiteral("/%1-%2.envelope")
                                                      .arg(QDateTime::currentMSecsSinceEpoch())
@@ -665,7 +675,7 @@ TEST_F(ReportingTest, anErrorKnownOnlyByItsTextIsReportedWithTheCurrentStack)
     appState().anonymTelemetry = true;
     start();
     const QString eventId =
-        QCoro::waitFor(Reporting::captureException(QStringLiteral("App not responding after 40 seconds, exiting")));
+        QCoro::waitFor(reporting().captureException(QStringLiteral("App not responding after 40 seconds, exiting")));
     EXPECT_EQ(settled(eventId), Delivery::sent);
     const QJsonObject event = receiver_.envelopes().front().event();
     const QJsonObject exception = event[QStringLiteral("exception")][QStringLiteral("values")][0].toObject();
@@ -687,8 +697,8 @@ TEST_F(ReportingTest, aRateLimitHoldsBackFurtherEventsInTheOutbox)
     ASSERT_EQ(receiver_.requests().size(), 1);
 
     const QString second = capture(QStringLiteral("second"));
-    EXPECT_EQ(Reporting::client()->delivery(second), Delivery::kept);
-    EXPECT_TRUE(Reporting::client()->isSuspended());
+    EXPECT_EQ(reporting().client()->delivery(second), Delivery::kept);
+    EXPECT_TRUE(reporting().client()->isSuspended());
     EXPECT_FALSE(receiver_.waitForRequests(2, 300));
     // Both wait for the next start.
     EXPECT_EQ(outboxFiles().size(), 2);
@@ -704,7 +714,7 @@ TEST_F(ReportingTest, anUnreachableEndpointKeepsTheReportForTheNextStart)
     EXPECT_TRUE(outboxFiles().front().contains(eventId));
 
     // The next process start sends it, and the outbox is empty afterwards.
-    Reporting::resetForTesting();
+    restartReporting();
     start();
     ASSERT_TRUE(receiver_.waitForRequests(1));
     EXPECT_EQ(receiver_.envelopes().front().event().value(QStringLiteral("event_id")).toString(), eventId);
@@ -724,14 +734,14 @@ TEST_F(ReportingTest, aKeptReportIsFilteredAgainWhenALaterStartSendsIt)
         const QString error = capture(QStringLiteral("failed while offline"));
         EXPECT_EQ(settled(error), Delivery::kept);
         EXPECT_EQ(
-            QCoro::waitFor(Reporting::reportIssue(QStringLiteral("ann@example.com"), QStringLiteral("while offline"))),
+            QCoro::waitFor(reporting().reportIssue(QStringLiteral("ann@example.com"), QStringLiteral("while offline"))),
             IssueReportOutcome::keptForLater);
-        QCoro::waitFor(Reporting::captureUninstallApp());
+        QCoro::waitFor(reporting().captureUninstallApp());
         const QStringList kept = outboxFiles();
         ASSERT_EQ(kept.size(), 3);
 
         appState().anonymTelemetry = consentLater;
-        Reporting::resetForTesting();
+        restartReporting();
         const qsizetype before = receiver_.requests().size();
         start();
         for (const QString& name : kept) {
@@ -747,7 +757,7 @@ TEST_F(ReportingTest, aKeptReportIsFilteredAgainWhenALaterStartSendsIt)
             expected.append(QStringLiteral("failed while offline"));
         expected.sort();
         EXPECT_EQ(arrived, expected);
-        EXPECT_EQ(Reporting::client()->delivery(error), consentLater ? Delivery::sent : Delivery::dropped);
+        EXPECT_EQ(reporting().client()->delivery(error), consentLater ? Delivery::sent : Delivery::dropped);
         EXPECT_TRUE(outboxFiles().isEmpty());
     }
 }
@@ -764,16 +774,16 @@ TEST_F(ReportingTest, consentWithdrawnOnTheSettingsPageStopsErrorReportsThatAreS
         appState().anonymTelemetry = true;
         start();
         failed.value = QStringLiteral("first while consenting");
-        const QString first = Reporting::client()->captureException(failed);
+        const QString first = reporting().client()->captureException(failed);
         failed.value = QStringLiteral("second while consenting");
-        const QString second = Reporting::client()->captureException(failed);
+        const QString second = reporting().client()->captureException(failed);
         // Switched off before the event loop had a turn to send either.
         settingsPage.updateAnonymTelemetry(false);
         EXPECT_EQ(settled(first), Delivery::dropped);
         EXPECT_EQ(settled(second), Delivery::dropped);
         EXPECT_TRUE(receiver_.requests().isEmpty());
         EXPECT_TRUE(outboxFiles().isEmpty());
-        Reporting::resetForTesting();
+        restartReporting();
     }
     {
         SCOPED_TRACE("kept in the outbox while the endpoint held reports back");
@@ -786,9 +796,9 @@ TEST_F(ReportingTest, consentWithdrawnOnTheSettingsPageStopsErrorReportsThatAreS
         const QString refused = capture(QStringLiteral("refused for now"));
         EXPECT_EQ(refused.isEmpty(), false);
         const QString held = capture(QStringLiteral("held back"));
-        EXPECT_EQ(Reporting::client()->delivery(held), Delivery::kept);
+        EXPECT_EQ(reporting().client()->delivery(held), Delivery::kept);
         EXPECT_EQ(
-            QCoro::waitFor(Reporting::reportIssue(QStringLiteral("ann@example.com"), QStringLiteral("still there"))),
+            QCoro::waitFor(reporting().reportIssue(QStringLiteral("ann@example.com"), QStringLiteral("still there"))),
             IssueReportOutcome::keptForLater);
         ASSERT_EQ(outboxFiles().size(), 3);
         const qsizetype before = receiver_.requests().size();
@@ -801,8 +811,8 @@ TEST_F(ReportingTest, consentWithdrawnOnTheSettingsPageStopsErrorReportsThatAreS
         QStringList arrived;
         for (const ParsedEnvelope& envelope : receiver_.envelopes().mid(before)) arrived.append(textOf(envelope));
         EXPECT_EQ(arrived, QStringList{QStringLiteral("Issue Report from: ann@example.com\n\nmessage:\nstill there")});
-        EXPECT_EQ(Reporting::client()->delivery(refused), Delivery::dropped);
-        EXPECT_EQ(Reporting::client()->delivery(held), Delivery::dropped);
+        EXPECT_EQ(reporting().client()->delivery(refused), Delivery::dropped);
+        EXPECT_EQ(reporting().client()->delivery(held), Delivery::dropped);
     }
 }
 
@@ -831,8 +841,8 @@ TEST_F(ReportingTest, aStalledEndpointDoesNotHoldUpTheRunAndTheReportWaitsInTheO
     start();
     // Returns after its short bound although no answer ever comes.
     const QString eventId = capture(QStringLiteral("slow"));
-    EXPECT_EQ(Reporting::client()->delivery(eventId), Delivery::pending);
-    EXPECT_FALSE(Reporting::flush(std::chrono::milliseconds(100)));
+    EXPECT_EQ(reporting().client()->delivery(eventId), Delivery::pending);
+    EXPECT_FALSE(reporting().flush(std::chrono::milliseconds(100)));
     EXPECT_EQ(outboxFiles().size(), 1);
 }
 
@@ -841,7 +851,7 @@ TEST_F(ReportingTest, anErrorEscapingTheAppRunnerIsReportedAsUnhandled)
     appState().anonymTelemetry = true;
     reporting::ClientOptions options = Reporting::clientOptions();
     options.dsn = receiver_.dsn();
-    QCoro::waitFor(Reporting::init(
+    QCoro::waitFor(reporting().init(
         []() -> QCoro::Task<> {
             co_await platform::sleepFor(std::chrono::milliseconds(1));
             throw std::logic_error("nobody caught me");
@@ -900,7 +910,7 @@ TEST_F(ReportingDeathTest, anExceptionEscapingTheEventLoopIsReportedBeforeThePro
               QStringLiteral("std::terminate"));
 
     // The next start delivers it.
-    Reporting::resetForTesting();
+    restartReporting();
     start();
     ASSERT_TRUE(receiver_.waitForRequests(1));
     EXPECT_EQ(receiver_.envelopes().front().event().value(QStringLiteral("event_id")),

@@ -48,18 +48,26 @@ using ::testing::HasSubstr;
 
 class ParserTest : public testing::LinkTest {
 protected:
-    // A forced crash fails at once.
+    // A forced crash fails at once; what reporting is handed is recorded.
     Core::Options sessionOptions() const override
     {
         Core::Options options;
         options.forceCrashDelay = std::chrono::milliseconds(0);
+        options.reporting.observeCaptures = [this](const reporting::ExceptionRecord& record) {
+            reported << record.value;
+        };
         return options;
     }
 
-    void parse(QStringList arguments) { request = awaitTask(parser::readRequest(std::move(arguments))); }
+    void parse(QStringList arguments)
+    {
+        request = awaitTask(parser::readRequest(std::move(arguments), session->reporting()));
+    }
     static QString payloadOf(const QString& link) { return link::decodePayload(link::parseQuery(link).value("p")); }
     // The request the last parse read.
     Request request;
+    // The errors handed to reporting, by their text; filled by the session's reporting.
+    mutable QStringList reported;
 };
 
 TEST_F(ParserTest, RequestsWithoutWorkOpenTheWindow)
@@ -353,8 +361,6 @@ TEST_F(ModeHandlingTest, AFailedCreationCopiesNothingAndSaysSo)
 // so they go on; every entry that could not be written is logged and reported.
 TEST_F(ModeHandlingTest, AHistoryThatTakesNoWritesCostsNeitherTheLinkNorTheOpening)
 {
-    QStringList reported;
-    Reporting::observeCapturesForTesting([&](const reporting::ExceptionRecord& record) { reported << record.value; });
     const QString file = makeFile("users/user2/d.txt");
     const QString script = makeFile("users/user2/tools/setup.sh");
     const QString fileLink = awaitTask(link::createRemoteUri(file, false));
@@ -380,7 +386,6 @@ TEST_F(ModeHandlingTest, AHistoryThatTakesNoWritesCostsNeitherTheLinkNorTheOpeni
     for (const char* operation : {"saveCreatedRemoteUri", "saveOpenedRemoteUri", "getOpenWithFileExtensions"})
         EXPECT_THAT(log, HasSubstr(std::string("[E] Error during ") + operation + " with attempt to write a readonly"));
     EXPECT_EQ(reported.size(), 4);  // the link, two openings and the seeding
-    Reporting::resetForTesting();
 
     // With writes back, the same store takes the next entries.
     historyStore->database().run("PRAGMA query_only = OFF");
@@ -812,8 +817,7 @@ TEST_F(HandOverTest, ANewSessionStartsFromNothing)
     setDrives({{"Dropbox", {makeFolder("db")}}});
     ASSERT_FALSE(awaitTask(cloud_drive::getCloudDrivePaths()).isEmpty());
 
-    session.reset();
-    session.emplace();
+    restartSession({});
 
     ASSERT_TRUE(session->requests().idle());
     // The new session has not asked for its start files yet: hand-overs and links are not its own.
@@ -842,17 +846,6 @@ protected:
         // The host holds no files.
         registry.set<platform::HandOver>(std::make_shared<platform::HandOver>());
         registry.set<platform::WindowManager>(window);
-        Reporting::observeCapturesForTesting([this](const reporting::ExceptionRecord& record) {
-            reported << record.value;
-            if (std::exchange(failNextReport, false))
-                throw std::runtime_error("the report could not be written");
-        });
-    }
-
-    void TearDown() override
-    {
-        Reporting::resetForTesting();
-        LinkTest::TearDown();
     }
 
     // A run's watchdog fires only in the test that asks for it; no cloud drive is looked for.
@@ -861,6 +854,11 @@ protected:
         Core::Options options;
         options.watchdogDuration = std::chrono::hours(24);
         options.cloudDrivePaths = CloudDrivePathMap();
+        options.reporting.observeCaptures = [this](const reporting::ExceptionRecord& record) {
+            reported << record.value;
+            if (std::exchange(failNextReport, false))
+                throw std::runtime_error("the report could not be written");
+        };
         return options;
     }
 
@@ -876,8 +874,9 @@ protected:
     }
 
     std::shared_ptr<FakeWindow> window = std::make_shared<FakeWindow>();
-    QStringList reported;
-    bool failNextReport = false;
+    // Filled and armed through the session's reporting.
+    mutable QStringList reported;
+    mutable bool failNextReport = false;
 };
 
 TEST_F(UnawaitedFailureTest, AFailingWindowReadyStepIsLoggedReportedAndEndsTheProcess)

@@ -11,7 +11,16 @@ namespace {
 
 using settings::SettingsTypeError;
 
-class SettingsTest : public testing::TestEnvironment {};
+class SettingsTest : public testing::TestEnvironment {
+protected:
+    // The store as a later run opens it: another core over the file given, the test's by default.
+    void reopen(const QString& file = {})
+    {
+        Core::Options options;
+        options.settings.iniPath = file;
+        restartSession(std::move(options));
+    }
+};
 
 TEST_F(SettingsTest, FreshStoreReadsTheDefaults)
 {
@@ -42,7 +51,7 @@ TEST_F(SettingsTest, ValuesSurviveAReopenedStoreUnderTheirExactKeys)
     EXPECT_EQ(raw.value("openFilesWith").toString(), QStringLiteral("openWithDialog"));
     EXPECT_EQ(raw.value("anonymTelemetry").toString(), QStringLiteral("true"));
 
-    settings::useStoreFile(file);
+    reopen();
     EXPECT_EQ(settings::getOpenFilesWith(), QStringLiteral("openWithDialog"));
     EXPECT_TRUE(settings::getAllowFileOpenInDownloadDirectory());
     EXPECT_FALSE(settings::getShowNotificationOnCreate());
@@ -52,11 +61,11 @@ TEST_F(SettingsTest, ValuesSurviveAReopenedStoreUnderTheirExactKeys)
     EXPECT_TRUE(settings::getAnonymTelemetry());
 }
 
-TEST_F(SettingsTest, ClosingTheStoreWritesWhatWasPending)
+TEST_F(SettingsTest, TheStoreWritesWhatWasPendingAsItGoes)
 {
     const QString file = settings::prefs().fileName();
     EXPECT_TRUE(settings::setAddNameToLink(true));
-    settings::closeStore();
+    session.reset();
 
     QSettings raw(file, QSettings::IniFormat);
     EXPECT_EQ(raw.value("addNameToLink").toString(), QStringLiteral("true"));
@@ -69,16 +78,16 @@ TEST_F(SettingsTest, TheStoreIsReadableByTheUserAlone)
     const QString file = folder + QStringLiteral("/Orvelle.conf");
     for (const bool earlierVersion : {false, true}) {
         SCOPED_TRACE(earlierVersion ? "left open to everyone by an earlier version" : "first run");
-        settings::closeStore();
+        session.reset();
         QDir(root() + QStringLiteral("/config")).removeRecursively();
         if (earlierVersion) {
             writeFile(file, "[General]\naddNameToLink=true\n");
             ASSERT_TRUE(testing::setMode(folder, 0755) && testing::setMode(file, 0644));
         }
-        settings::useStoreFile(file);
+        reopen(file);
         EXPECT_EQ(settings::getAddNameToLink(), earlierVersion);
         EXPECT_TRUE(settings::setShowNotificationOnOpen(false));
-        settings::closeStore();
+        session.reset();
 
         EXPECT_EQ(testing::modeOf(folder), 0700);
         EXPECT_EQ(testing::modeOf(file), 0600);
@@ -91,7 +100,7 @@ TEST_F(SettingsTest, TheStoreIsReadableByTheUserAlone)
 TEST_F(SettingsTest, AValueOfTheWrongTypeIsAnErrorForTheCaller)
 {
     writeFile(settings::prefs().fileName(), "[General]\naddNameToLink=sometimes\nopenFilesWith=a, b\n");
-    settings::useStoreFile(settings::prefs().fileName());
+    reopen();
     EXPECT_THROW(settings::getAddNameToLink(), SettingsTypeError);
     EXPECT_THROW(settings::getOpenFilesWith(), SettingsTypeError);
     // Other keys are unaffected.
@@ -179,7 +188,7 @@ TEST_F(SettingsTest, EachDeclaredSettingIsReadAndWrittenUnderItsKeyWithItsDefaul
         EXPECT_EQ(raw.value(setting.key).toString(), QString::fromLatin1(stored.anotherInTheFile));
 
         // A later run reads it back from the file.
-        settings::useStoreFile(file);
+        reopen();
         EXPECT_EQ(setting.get(), stored.another);
     }
 }
@@ -203,13 +212,15 @@ TEST_F(SettingsTest, LocaleIsTheStoredOverrideElseTheSystemLocale)
     };
     for (const LocaleCase& c : cases) {
         SCOPED_TRACE(c.systemName);
+        const QString systemName = QString::fromUtf8(c.systemName);
+        Core::Options options;
+        options.settings.systemLocaleName = [systemName] { return systemName; };
+        restartSession(std::move(options));
         settings::prefs().clear();
         if (c.storedLanguage)
             settings::prefs().setValue("localeLanguage", QString::fromUtf8(c.storedLanguage));
         if (c.storedCountry)
             settings::prefs().setValue("localeCountry", QString::fromUtf8(c.storedCountry));
-        const QString systemName = QString::fromUtf8(c.systemName);
-        settings::setSystemLocaleNameSource([systemName] { return systemName; });
         EXPECT_EQ(settings::getLocale(), c.expected);
     }
 }

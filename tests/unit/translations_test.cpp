@@ -23,9 +23,19 @@ protected:
         testing::TestEnvironment::TearDown();
     }
 
+    // The system's locale is whatever the test last set.
+    Core::Options sessionOptions() const override
+    {
+        Core::Options options;
+        options.settings.systemLocaleName = [this] { return systemLocale_; };
+        return options;
+    }
+
     // A window text and a notification text, as the code asks for them.
     static QString windowText() { return QCoreApplication::translate("Navigation", "Settings"); }
     static QString notificationText() { return QCoreApplication::translate("Notifications", "Success"); }
+
+    QString systemLocale_ = QStringLiteral("en_US");
 };
 
 struct RunLocaleCase {
@@ -57,8 +67,7 @@ TEST_F(TranslationsTest, TheWindowSpeaksTheRunsLanguageOrElseEnglish)
             settings::prefs().setValue("localeLanguage", QString::fromUtf8(c.storedLanguage));
         if (c.storedCountry)
             settings::prefs().setValue("localeCountry", QString::fromUtf8(c.storedCountry));
-        const QString systemName = QString::fromUtf8(c.systemName);
-        settings::setSystemLocaleNameSource([systemName] { return systemName; });
+        systemLocale_ = QString::fromUtf8(c.systemName);
         loadSettings();
 
         const Locale resolved = l10n::resolveLocale(appState().locale);
@@ -72,9 +81,9 @@ TEST_F(TranslationsTest, TheWindowSpeaksTheRunsLanguageOrElseEnglish)
 
 TEST_F(TranslationsTest, LanguageStaysAsReadAtStartWhenTheSystemChangesIt)
 {
-    settings::setSystemLocaleNameSource([] { return QStringLiteral("de_DE"); });
+    systemLocale_ = QStringLiteral("de_DE");
     loadSettings();
-    settings::setSystemLocaleNameSource([] { return QStringLiteral("es_ES"); });
+    systemLocale_ = QStringLiteral("es_ES");
     EXPECT_EQ(l10n::resolveLocale(appState().locale).languageCode, QStringLiteral("de"));
 }
 

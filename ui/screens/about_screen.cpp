@@ -84,10 +84,10 @@ signals:
 
 }  // namespace
 
-IssueReporter defaultIssueReporter()
+IssueReporter issueReporter(Reporting& reporting)
 {
-    return [](QString contactEmail, QString description) {
-        return Reporting::reportIssue(std::move(contactEmail), std::move(description));
+    return [&reporting](QString contactEmail, QString description) {
+        return reporting.reportIssue(std::move(contactEmail), std::move(description));
     };
 }
 

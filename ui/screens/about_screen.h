@@ -22,8 +22,8 @@ class MessageBar;
 // Sends an issue report with the texts as typed and tells what became of it.
 using IssueReporter = std::function<QCoro::Task<IssueReportOutcome>(QString contactEmail, QString description)>;
 
-// The reporter of the real application.
-IssueReporter defaultIssueReporter();
+// The reporter of the real application: the run's error reporting, which outlives the window.
+IssueReporter issueReporter(Reporting& reporting);
 
 // The application's icon, name and version, and the button that opens the issue report.
 class AppIconWidget : public QWidget {
@@ -99,7 +99,7 @@ class AboutScreen : public QWidget {
     Q_OBJECT
 
 public:
-    explicit AboutScreen(IssueReporter reporter = defaultIssueReporter(), QWidget* parent = nullptr);
+    explicit AboutScreen(IssueReporter reporter, QWidget* parent = nullptr);
 
     QWidget* currentPage() const;
     int pageCount() const;

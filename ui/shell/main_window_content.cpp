@@ -142,7 +142,7 @@ QWidget* MainWindowContent::makeScreen(int index)
         case kChangelogIndex:
             return new ChangelogScreen;
         case kAboutIndex:
-            return new AboutScreen;
+            return new AboutScreen(issueReporter(core_.reporting()));
         default:
             return nullptr;
     }

@@ -448,19 +448,13 @@ protected:
         ASSERT_TRUE(receiver.listen());
     }
 
-    void TearDown() override
-    {
-        Reporting::resetForTesting();
-        TestEnvironment::TearDown();
-    }
-
-    void startReporting()
+    void startReporting(Reporting& reporting)
     {
         reporting::ClientOptions options = Reporting::clientOptions();
         options.dsn = receiver.dsn();
         options.requestTimeout = std::chrono::seconds(3);
-        QCoro::waitFor(Reporting::init([]() -> QCoro::Task<> { co_return; }, options));
-        ASSERT_TRUE(Reporting::isActive());
+        QCoro::waitFor(reporting.init([]() -> QCoro::Task<> { co_return; }, options));
+        ASSERT_TRUE(reporting.isActive());
     }
 
     testing::LoopbackReceiver receiver;
@@ -479,9 +473,10 @@ TEST_F(IssueReportThroughReportingTest, TheDialogSaysWhatBecameOfTheReport)
     };
     for (const auto& [name, active, message, requests] : cases) {
         SCOPED_TRACE(name);
+        Reporting reporting(session->state);
         if (active)
-            startReporting();
-        AboutPage page(defaultIssueReporter());
+            startReporting(reporting);
+        AboutPage page(issueReporter(reporting));
         page.resize(700, 600);
         page.show();
         QCoro::Task<> shown = page.showErrorReportDialog();
