@@ -3,6 +3,7 @@
 #include "core/app/main.h"
 #include "core/app/start_up.h"
 #include "core/app/window_content.h"
+#include "core/storage/history_store.h"
 #include "platform/runtime/display_choice.h"
 #include "platform/runtime/platform_services.h"
 #include "platform/runtime/service_registry.h"
