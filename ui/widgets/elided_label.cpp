@@ -13,7 +13,12 @@ void ElidedLabel::setText(const QString& text)
 {
     text_ = text;
     setAccessibleName(text);
-    updateToolTip();
+    // A label not on screen yet (a list's boxes before the window first shows) would measure its
+    // text at a width it does not have: the tooltip waits for the label to be shown.
+    if (isVisible())
+        updateToolTip();
+    else
+        toolTipStale_ = true;
     updateGeometry();
     update();
 }
@@ -46,8 +51,16 @@ void ElidedLabel::resizeEvent(QResizeEvent* event)
     updateToolTip();
 }
 
+void ElidedLabel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (toolTipStale_)
+        updateToolTip();
+}
+
 void ElidedLabel::updateToolTip()
 {
+    toolTipStale_ = false;
     setToolTip(shownText() == text_ ? QString() : text_);
 }
 
