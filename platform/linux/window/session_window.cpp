@@ -10,14 +10,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLockFile>
 #include <QSocketNotifier>
 #include <QtEndian>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -69,6 +71,45 @@ using namespace std::chrono_literals;
 constexpr auto kRetryPause = 30ms;
 // As many calls as Qt's own local server lets wait.
 constexpr int kWaitingCalls = 50;
+
+struct Lock {
+    int file = -1;
+    bool heldElsewhere = false;
+};
+
+// The lock is the kernel's, on the lock file: held while the file is open, let go with the process
+// however it ends, so a lock left by a process that is gone is never in the way. Nothing in the
+// file needs to last, so nothing is synced to the disk on the way to the window (a lock file as Qt
+// keeps it is, which on a runtime folder on disk delays the window). A window of an earlier
+// version holds Qt's lock file, whose lock this one is as well.
+Lock takeLock(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // The holder removes the file when it lets go: a file taken from under a run that had it open
+    // is not the lock any more, and the run tries again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int file = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (file < 0)
+            return {};
+        if (::flock(file, LOCK_EX | LOCK_NB) != 0) {
+            const bool held = errno == EWOULDBLOCK;
+            ::close(file);
+            return {-1, held};
+        }
+        struct stat opened {};
+        struct stat named {};
+        if (::fstat(file, &opened) == 0 && ::stat(name.constData(), &named) == 0 && opened.st_dev == named.st_dev &&
+            opened.st_ino == named.st_ino) {
+            // Who holds it, for a person looking.
+            const QByteArray holder = QByteArray::number(::getpid()) + '\n';
+            if (::ftruncate(file, 0) != 0 || ::write(file, holder.constData(), static_cast<size_t>(holder.size())) < 0)
+                diagnostics::warn(QStringLiteral("Cannot note the window's process in %1").arg(path));
+            return {file, false};
+        }
+        ::close(file);
+    }
+    return {};
+}
 
 struct Listening {
     int socket = -1;
@@ -214,21 +255,22 @@ SessionWindow::~SessionWindow()
 
 SessionWindow::Claim SessionWindow::claimTheWindow()
 {
-    auto lock = std::make_unique<QLockFile>(options_.socketPath + QStringLiteral(".lock"));
-    // A window stays open for hours: only a lock whose process is gone is stale, never an old one.
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0))
-        return lock->error() == QLockFile::LockFailedError ? Claim::heldElsewhere : Claim::unusable;
+    const QString lockPath = options_.socketPath + QStringLiteral(".lock");
+    const Lock lock = takeLock(lockPath);
+    if (lock.file < 0)
+        return lock.heldElsewhere ? Claim::heldElsewhere : Claim::unusable;
     // Whatever socket is there was left by a window process that is gone: the lock was its.
     QFile::remove(options_.socketPath);
     const Listening listening = listenAt(options_.socketPath);
     if (listening.socket < 0) {
         diagnostics::warn(
             QStringLiteral("Cannot take requests of later runs at %1: %2").arg(options_.socketPath, listening.error));
+        QFile::remove(lockPath);
+        ::close(lock.file);
         return Claim::unusable;
     }
     listening_ = listening.socket;
-    lock_ = std::move(lock);
+    lock_ = lock.file;
     firstCall_ = std::make_unique<QSocketNotifier>(listening_, QSocketNotifier::Read);
     QObject::connect(firstCall_.get(), &QSocketNotifier::activated, firstCall_.get(), [this] { serveCallers(); });
     return Claim::ours;
@@ -298,12 +340,12 @@ QCoro::Task<bool> SessionWindow::handToOpenWindow()
 
 bool SessionWindow::isAccepting() const
 {
-    return lock_ != nullptr;
+    return lock_ >= 0;
 }
 
 void SessionWindow::stopAccepting()
 {
-    if (!lock_)
+    if (lock_ < 0)
         return;
     firstCall_.reset();
     if (serving_)
@@ -314,7 +356,8 @@ void SessionWindow::stopAccepting()
     serving_ = false;
     // The socket goes before the lock, so that the next window never finds ours.
     QFile::remove(options_.socketPath);
-    lock_.reset();
+    QFile::remove(options_.socketPath + QStringLiteral(".lock"));
+    ::close(std::exchange(lock_, -1));
 }
 
 std::optional<RendezvousOptions> SessionWindow::forThisSession(WindowRequest request)

@@ -12,7 +12,6 @@
 #include <memory>
 #include <optional>
 
-class QLockFile;
 class QSocketNotifier;
 
 namespace orvelle::platform {
@@ -141,7 +140,8 @@ private:
 
     RendezvousOptions options_;
     WindowRequestHandler onRequest_;
-    std::unique_ptr<QLockFile> lock_;
+    // The lock file, held while this process is the window; -1 otherwise.
+    int lock_ = -1;
     // Ours until the plug-in serves it.
     int listening_ = -1;
     std::unique_ptr<QSocketNotifier> firstCall_;
