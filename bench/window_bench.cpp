@@ -57,6 +57,11 @@ struct Sample {
 
 using Program = ProgramRuns<Sample>;
 
+// The most orvelle's window may take against the bare window, in time to its first frame and in
+// peak memory (see where the goal is judged).
+constexpr double kFrameGoal = 1.2;
+constexpr double kMemoryGoal = 1.15;
+
 // Fills orvelle's store below the temporary user's support folder with fifteen created links,
 // one for each of the listed paths (which are made, as a user's files are there), and says
 // whether the store now lists exactly those.
@@ -348,15 +353,18 @@ int main(int argc, char* argv[])
         std::printf("%-10s %17.1f %8.1f %8.2f %14.0f %10.0f %8.2f\n", qPrintable(program.name), frame,
                     percentileOf(program.samples, 0.9, frameMs), frame / baseFrame, peak,
                     percentileOf(program.samples, 0.9, peakKb), peak / basePeak);
-        if (row == 1 && (frame / baseFrame > 1.5 || peak / basePeak > 1.3))
+        // The window is to open about as fast as any Qt window: what orvelle does beyond the bare
+        // list (its store, its theme, its pages) may add a fifth to the wait and a little over a
+        // tenth to the memory, no more.
+        if (row == 1 && (frame / baseFrame > kFrameGoal || peak / basePeak > kMemoryGoal))
             withinGoal = false;
     }
     std::printf("(orvelle: no arguments, %d created links stored; baseline: a %d-row list view)\n",
                 kHistoryEntries, kHistoryEntries);
     if (programs.size() == 3)
         std::printf("(other: %s; the goal below is judged on the first orvelle only)\n", qPrintable(arguments.at(2)));
-    std::printf("goal (time to first frame <= 1.5x, peak memory <= 1.3x the baseline): %s\n",
-                withinGoal ? "met" : "MISSED");
+    std::printf("goal (time to first frame <= %.2gx, peak memory <= %.3gx the baseline): %s\n", kFrameGoal,
+                kMemoryGoal, withinGoal ? "met" : "MISSED");
     xcb_disconnect(display);
     // A missed goal is a finding to report, not a broken benchmark.
     return 0;

@@ -13,8 +13,6 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-#include <malloc.h>
-
 namespace orvelle::host {
 
 bool runsWithoutDisplay(const QStringList& commandLine, bool startedOverWithWindow)
@@ -31,9 +29,6 @@ int runWithoutDisplay(int argc, char* argv[], StartUp& startUp)
 {
     const QString startupId = platform::startupIdFromEnvironment();
     platform::preferPlainEventDispatcher();
-    // One malloc arena for the few short-lived threads of the run (the database's opening, the
-    // log, the probes) instead of one each, which the process benchmark shows as less memory.
-    mallopt(M_ARENA_MAX, 1);
     QCoreApplication application(argc, argv);
     startUp.applicationBuilt();
 

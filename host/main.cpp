@@ -14,6 +14,10 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#if defined(Q_OS_LINUX)
+#include <malloc.h>
+#endif
+
 int main(int argc, char* argv[])
 {
 #if defined(Q_OS_LINUX)
@@ -21,6 +25,10 @@ int main(int argc, char* argv[])
     for (int i = 0; i < argc; ++i) commandLine.append(QString::fromLocal8Bit(argv[i]));
     const bool withoutDisplay =
         orvelle::host::runsWithoutDisplay(commandLine, orvelle::platform::takeWindowRunMark());
+    // One malloc arena for the run's threads (the database's opening, the log, the probes, and in
+    // a run with a window Qt's display and bus threads) instead of one each: less memory for
+    // either kind of run, set before the first of them starts (the process and window benchmarks).
+    mallopt(M_ARENA_MAX, 1);
 #endif
     // Named before the application object exists: the support folder is named after it.
     QCoreApplication::setApplicationName(QStringLiteral("Orvelle"));

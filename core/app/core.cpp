@@ -43,7 +43,7 @@ namespace {
 // What is not handed the core yet reaches the running one's parts here, and only here: the
 // application state, the settings store and reporting (read from free functions and the failure
 // guard's callbacks) and the cloud drives' operations by name (called by the link operations).
-Core& current()
+Core& runningCore()
 {
     if (!running)
         qFatal("No core is running");
@@ -54,12 +54,12 @@ Core& current()
 
 AppState& appState()
 {
-    return current().state;
+    return runningCore().state;
 }
 
 settings::Store& settings::store()
 {
-    return current().settings();
+    return runningCore().settings();
 }
 
 Reporting* failure::reporting()
@@ -71,12 +71,12 @@ Reporting* failure::reporting()
 // the core.
 QCoro::Task<CloudDrivePathMap> cloud_drive::getCloudDrivePaths()
 {
-    return current().cloudDrives.paths();
+    return runningCore().cloudDrives.paths();
 }
 
 void cloud_drive::discoverAhead()
 {
-    current().cloudDrives.discoverAhead();
+    runningCore().cloudDrives.discoverAhead();
 }
 
 }  // namespace orvelle

@@ -145,6 +145,7 @@ TEST_F(SessionWindowTest, TheFirstRunShowsTheWindowAndLaterOnesHandTheirRequestT
     // A closing window takes nothing more, and the next run shows the window itself.
     first->stopAccepting();
     EXPECT_FALSE(QFile::exists(socketPath()));
+    EXPECT_FALSE(QFile::exists(socketPath() + QStringLiteral(".lock")));
     auto next = run({});
     EXPECT_FALSE(handOver(*next));
     EXPECT_TRUE(next->isAccepting());

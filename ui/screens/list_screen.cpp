@@ -67,15 +67,38 @@ ListScreen::ListScreen(const PageTexts& page, QWidget* parent) : QWidget(parent)
     applyTextStyle(title_, TextStyle::pageTitle);
     layout->addWidget(title_);
     pages_ = new QStackedWidget(this);
-    errorPage_ = makeErrorPage();
-    emptyPage_ = makeEmptyPage(page);
     listPage_ = makeListPage();
-    pages_->addWidget(errorPage_);
-    pages_->addWidget(emptyPage_);
     pages_->addWidget(listPage_);
     layout->addWidget(pages_, 1);
+    // The error and the empty pages are made when the list first needs them: a list that has
+    // entries, the usual one, never shows them, and the error page's sign is a drawing to render.
+    emptyTexts_ = page;
+}
+
+void ListScreen::showEvent(QShowEvent* event)
+{
     // Until there is a model, the page reads as an empty one.
-    pages_->setCurrentWidget(emptyPage_);
+    if (!model_)
+        pages_->setCurrentWidget(emptyPage());
+    QWidget::showEvent(event);
+}
+
+QWidget* ListScreen::errorPage()
+{
+    if (!errorPage_) {
+        errorPage_ = makeErrorPage();
+        pages_->addWidget(errorPage_);
+    }
+    return errorPage_;
+}
+
+QWidget* ListScreen::emptyPage()
+{
+    if (!emptyPage_) {
+        emptyPage_ = makeEmptyPage(emptyTexts_);
+        pages_->addWidget(emptyPage_);
+    }
+    return emptyPage_;
 }
 
 QWidget* ListScreen::makeErrorPage()
@@ -154,15 +177,17 @@ void ListScreen::updateState()
         model_->hasList() ? std::optional<qsizetype>(model_->rowCount()) : std::nullopt;
     state_ = screenState(model_->error(), count);
     // Worded alike in every language.
-    if (model_->error())
+    if (model_->error()) {
+        errorPage();
         errorText_->setText(QStringLiteral("Error: ") + *model_->error());
+    }
     title_->setVisible(state_ != ScreenState::error);
     switch (state_) {
         case ScreenState::error:
-            pages_->setCurrentWidget(errorPage_);
+            pages_->setCurrentWidget(errorPage());
             break;
         case ScreenState::empty:
-            pages_->setCurrentWidget(emptyPage_);
+            pages_->setCurrentWidget(emptyPage());
             break;
         case ScreenState::list:
             pages_->setCurrentWidget(listPage_);

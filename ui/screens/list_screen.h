@@ -54,8 +54,12 @@ protected:
     static QWidget* makeBoxBody(const QString& label, QWidget* content, ActionsButton** actions);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // Made the first time the list shows them.
+    QWidget* errorPage();
+    QWidget* emptyPage();
     QWidget* makeErrorPage();
     QWidget* makeEmptyPage(const PageTexts& page);
     QWidget* makeListPage();
@@ -80,6 +84,7 @@ private:
     QWidget* errorPage_ = nullptr;
     QLabel* errorText_ = nullptr;
     QWidget* emptyPage_ = nullptr;
+    PageTexts emptyTexts_;
     QWidget* listPage_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QVBoxLayout* entries_ = nullptr;

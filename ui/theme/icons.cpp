@@ -5,6 +5,7 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 #include <optional>
@@ -91,7 +92,8 @@ QSvgRenderer& rendererFor(const QString& path)
 
 // Paints a black-on-transparent SVG in the palette's text colour. The palette is read at each
 // paint so that switching between light and dark needs no new icons; what was drawn for a size
-// and colour is kept, since a list draws the same icon on every row.
+// and colour is kept in Qt's pixmap cache, for every icon of the same drawing: a list draws the
+// same icon on every row, and makes an icon of its own for each (a chevron per box).
 class TintedSvgEngine final : public QIconEngine {
 public:
     explicit TintedSvgEngine(QString path, std::optional<QColor> color = std::nullopt)
@@ -115,9 +117,15 @@ public:
     {
         const QSize pixels = size * scale;
         const QColor colour = color_.value_or(iconColor(QGuiApplication::palette(), mode));
-        const QString key = QStringLiteral("%1x%2@%3:%4").arg(pixels.width()).arg(pixels.height()).arg(scale).arg(colour.rgba());
-        if (const auto kept = drawn_.constFind(key); kept != drawn_.cend())
-            return *kept;
+        const QString key = QStringLiteral("orvelle-icon:%1|%2x%3@%4:%5")
+                                .arg(path_)
+                                .arg(pixels.width())
+                                .arg(pixels.height())
+                                .arg(scale)
+                                .arg(colour.rgba());
+        QPixmap kept;
+        if (QPixmapCache::find(key, &kept))
+            return kept;
 
         QPixmap result(pixels);
         result.fill(Qt::transparent);
@@ -130,7 +138,7 @@ public:
         painter.fillRect(result.rect(), colour);
         painter.end();
         result.setDevicePixelRatio(scale);
-        drawn_.insert(key, result);
+        QPixmapCache::insert(key, result);
         return result;
     }
 
@@ -142,7 +150,6 @@ public:
 private:
     QString path_;
     std::optional<QColor> color_;
-    QHash<QString, QPixmap> drawn_;
 };
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+class QSocketNotifier;
+
 namespace orvelle::platform {
 
 // What a run hands to the session's open window: its arguments, read there as a command line is;
@@ -70,37 +72,54 @@ struct RendezvousOptions {
 
 using WindowRequestHandler = std::function<void(const WindowRequest&)>;
 
-// The socket and lock behind one window per session (in a plug-in of its own, see SessionWindow).
-class Rendezvous : public SingleWindow {
+// What offering a request to the session's open window came to: taken; answered otherwise, or not
+// in time; or nobody listens (yet, or any more).
+enum class WindowOffer { taken, notTaken, unreachable };
+
+// The side of the meeting that speaks over the socket, which needs Qt's network module: offering
+// a request to the open window, and taking later runs' requests once one of them calls. In a
+// plug-in of its own (see SessionWindow).
+class RendezvousPeer {
 public:
-    // Whether this process is the session's window and takes later runs' requests.
-    virtual bool isAccepting() const = 0;
-    // The window is closing: no request is taken from now on, unanswered ones are dropped (their
-    // runs try again and find the next window, or become it), and the lock goes.
-    virtual void stopAccepting() = 0;
+    virtual ~RendezvousPeer() = default;
+    // Offers a request's frame to the window that listens at the options' socket.
+    virtual QCoro::Task<WindowOffer> offer(QByteArray frame) = 0;
+    // Takes over the socket this process listens on, and every request that comes through it.
+    virtual bool serve(int listeningSocket) = 0;
+    // No request is taken from now on, unanswered ones are dropped, and the socket is closed.
+    virtual void stopServing() = 0;
 };
 
 // What the rendezvous plug-in provides.
 class RendezvousMaker {
 public:
     virtual ~RendezvousMaker() = default;
-    virtual std::unique_ptr<Rendezvous> makeRendezvous(const RendezvousOptions& options,
-                                                       WindowRequestHandler onRequest) = 0;
+    virtual std::unique_ptr<RendezvousPeer> makePeer(const RendezvousOptions& options,
+                                                     WindowRequestHandler onRequest) = 0;
 };
 
 inline constexpr QLatin1String kWindowRendezvousPlugin("OrvelleWindowRendezvous");
 
-// One window per session. The socket needs Qt's network module, which a run that never shows the
-// window should not pay for loading: the plug-in with the socket is loaded when a run first would
-// show the window.
-class SessionWindow : public Rendezvous {
+// One window per session, through a socket and the lock file beside it. The run that holds the
+// lock shows the window and listens; every other run that would show one connects and hands its
+// request over. The lock makes runs that start together agree on one window; a lock left by a
+// process that is gone is taken over, and so is its socket.
+//
+// Taking the lock and listening need only Qt's core. The socket's conversations need Qt's network
+// module (and through it TLS and proxy libraries), which the run that shows the window should not
+// load before its first frame: the plug-in with them is loaded when a run finds the lock held by
+// another, or when the first later run calls.
+class SessionWindow : public SingleWindow {
 public:
     SessionWindow(RendezvousOptions options, WindowRequestHandler onRequest);
     ~SessionWindow() override;
 
     QCoro::Task<bool> handToOpenWindow() override;
-    bool isAccepting() const override;
-    void stopAccepting() override;
+    // Whether this process is the session's window and takes later runs' requests.
+    bool isAccepting() const;
+    // The window is closing: no request is taken from now on, unanswered ones are dropped (their
+    // runs try again and find the next window, or become it), and the lock goes.
+    void stopAccepting();
 
     // Whether the open window took this run's request.
     bool handedOver() const { return handedOver_; }
@@ -110,13 +129,28 @@ public:
     static std::optional<RendezvousOptions> forThisSession(WindowRequest request);
 
 private:
+    enum class Claim { ours, heldElsewhere, unusable };
+
+    // Takes the lock and listens; unusable where neither can be done, and the run is on its own.
+    Claim claimTheWindow();
+    // The plug-in's side of the meeting, loaded the first time it is needed; null if it cannot be.
+    RendezvousPeer* peer();
+    // A later run calls: from now on the plug-in takes the requests.
+    void serveCallers();
+
     RendezvousOptions options_;
     WindowRequestHandler onRequest_;
-    std::unique_ptr<Rendezvous> loaded_;
+    // The lock file, held while this process is the window; -1 otherwise.
+    int lock_ = -1;
+    // Ours until the plug-in serves it.
+    int listening_ = -1;
+    std::unique_ptr<QSocketNotifier> firstCall_;
+    std::unique_ptr<RendezvousPeer> peer_;
+    bool serving_ = false;
     bool handedOver_ = false;
 };
 
 }  // namespace orvelle::platform
 
-#define ORVELLE_RENDEZVOUS_MAKER_IID "app.orvelle.platform.RendezvousMaker/1"
+#define ORVELLE_RENDEZVOUS_MAKER_IID "app.orvelle.platform.RendezvousMaker/2"
 Q_DECLARE_INTERFACE(orvelle::platform::RendezvousMaker, ORVELLE_RENDEZVOUS_MAKER_IID)

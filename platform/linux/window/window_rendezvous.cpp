@@ -2,13 +2,10 @@
 
 #include "keeper/keeper_protocol.h"
 #include "platform/diagnostics.h"
-#include "platform/runtime/sleep.h"
 
 #include <QDeadlineTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
-#include <QPointer>
 #include <QTimer>
 #include <QVariant>
 
@@ -24,8 +21,6 @@ using namespace std::chrono_literals;
 
 // The window's whole answer: the request is taken.
 constexpr char kTaken = 'T';
-// Between two tries to reach a window that is starting or closing.
-constexpr auto kRetryPause = 30ms;
 // A frame's length field and the largest body it may announce.
 constexpr qsizetype kLargestFrame = 4 + kMaxWindowRequestBytes;
 
@@ -83,75 +78,26 @@ WindowRendezvous::WindowRendezvous(RendezvousOptions options, WindowRequestHandl
 
 WindowRendezvous::~WindowRendezvous()
 {
-    stopAccepting();
+    stopServing();
 }
 
-bool WindowRendezvous::isAccepting() const
+bool WindowRendezvous::serve(int listeningSocket)
 {
-    return server_ != nullptr;
-}
-
-WindowRendezvous::Claim WindowRendezvous::claimTheWindow()
-{
-    auto lock = std::make_unique<QLockFile>(options_.socketPath + QStringLiteral(".lock"));
-    // A window stays open for hours: only a lock whose process is gone is stale, never an old one.
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0))
-        return lock->error() == QLockFile::LockFailedError ? Claim::heldElsewhere : Claim::unusable;
-    // Whatever socket is there was left by a window process that is gone: the lock was its.
-    QLocalServer::removeServer(options_.socketPath);
     auto* server = new QLocalServer(this);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(options_.socketPath)) {
+    if (!server->listen(listeningSocket)) {
         diagnostics::warn(QStringLiteral("Cannot take requests of later runs at %1: %2")
                               .arg(options_.socketPath, server->errorString()));
         delete server;
-        return Claim::unusable;
+        return false;
     }
     connect(server, &QLocalServer::newConnection, this, [this, server] {
         while (QLocalSocket* connection = server->nextPendingConnection()) takeConnection(connection);
     });
     server_ = server;
-    lock_ = std::move(lock);
-    return Claim::ours;
+    return true;
 }
 
-QCoro::Task<bool> WindowRendezvous::handToOpenWindow()
-{
-    if (isAccepting())
-        co_return false;
-    const QByteArray body = encodeWindowRequest(options_.request);
-    const QByteArray frame = windowFrame(body);
-    QPointer<WindowRendezvous> self(this);
-    const QDeadlineTimer reach(options_.reachBound);
-    for (;;) {
-        switch (claimTheWindow()) {
-            case Claim::ours:
-            case Claim::unusable:
-                co_return false;
-            case Claim::heldElsewhere:
-                break;
-        }
-        if (body.size() > kMaxWindowRequestBytes) {
-            diagnostics::warn(QStringLiteral("The request is too large to hand to the open window"));
-            co_return false;
-        }
-        const Offer offered = co_await offer(frame);
-        if (!self || offered == Offer::notTaken)
-            co_return false;
-        if (offered == Offer::taken)
-            co_return true;
-        if (reach.hasExpired()) {
-            diagnostics::warn(QStringLiteral("The open window of this session cannot be reached"));
-            co_return false;
-        }
-        co_await sleepFor(kRetryPause);
-        if (!self)
-            co_return false;
-    }
-}
-
-QCoro::Task<WindowRendezvous::Offer> WindowRendezvous::offer(QByteArray frame)
+QCoro::Task<WindowOffer> WindowRendezvous::offer(QByteArray frame)
 {
     QLocalSocket socket;
     SocketWatch watch(socket);
@@ -164,10 +110,10 @@ QCoro::Task<WindowRendezvous::Offer> WindowRendezvous::offer(QByteArray frame)
     while (socket.state() == QLocalSocket::ConnectingState && !connecting.hasExpired())
         co_await watch.changeWithin(left(connecting));
     if (socket.state() != QLocalSocket::ConnectedState)
-        co_return Offer::unreachable;
+        co_return WindowOffer::unreachable;
     // Only a window of our own user gets the request.
     if (!peerIsOurUser(static_cast<int>(socket.socketDescriptor())))
-        co_return Offer::notTaken;
+        co_return WindowOffer::notTaken;
 
     socket.write(frame);
     const QDeadlineTimer answering(options_.answerBound);
@@ -175,11 +121,11 @@ QCoro::Task<WindowRendezvous::Offer> WindowRendezvous::offer(QByteArray frame)
         co_await watch.changeWithin(left(answering));
     char answer = 0;
     if (socket.getChar(&answer))
-        co_return answer == kTaken ? Offer::taken : Offer::notTaken;
+        co_return answer == kTaken ? WindowOffer::taken : WindowOffer::notTaken;
     // Dropped without an answer: the window is closing, and the next one may take it.
     if (socket.state() != QLocalSocket::ConnectedState)
-        co_return Offer::unreachable;
-    co_return Offer::notTaken;
+        co_return WindowOffer::unreachable;
+    co_return WindowOffer::notTaken;
 }
 
 void WindowRendezvous::takeConnection(QLocalSocket* connection)
@@ -223,11 +169,11 @@ void WindowRendezvous::readFrom(QLocalSocket* connection)
         onRequest_(*read.request);
 }
 
-void WindowRendezvous::stopAccepting()
+void WindowRendezvous::stopServing()
 {
     if (!server_)
         return;
-    // Closing removes the socket before the lock goes, so that the next window never finds ours.
+    // The session's window removes the socket before its lock goes (see SessionWindow).
     server_->close();
     const QList<QLocalSocket*> open = server_->findChildren<QLocalSocket*>();
     for (QLocalSocket* connection : open) {
@@ -236,7 +182,6 @@ void WindowRendezvous::stopAccepting()
     }
     server_->deleteLater();
     server_ = nullptr;
-    lock_.reset();
 }
 
 namespace {
@@ -247,8 +192,7 @@ class WindowRendezvousPlugin : public QObject, public RendezvousMaker {
     Q_INTERFACES(orvelle::platform::RendezvousMaker)
 
 public:
-    std::unique_ptr<Rendezvous> makeRendezvous(const RendezvousOptions& options,
-                                               WindowRequestHandler onRequest) override
+    std::unique_ptr<RendezvousPeer> makePeer(const RendezvousOptions& options, WindowRequestHandler onRequest) override
     {
         return std::make_unique<WindowRendezvous>(options, std::move(onRequest));
     }
