@@ -220,10 +220,7 @@ ExpandableBox* ListScreen::placeBox(int row)
     boxes_.insert(row, box);
     // The layout holds the boxes, then the stretch below them.
     entries_->insertWidget(row, box);
-    // A box added to the list on screen shows at once; the boxes of a list not shown yet show
-    // with it, laid out once, rather than each on its own as it is made.
-    if (box->parentWidget()->isVisible())
-        box->show();
+    box->show();
     return box;
 }
 

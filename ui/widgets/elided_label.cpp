@@ -13,12 +13,7 @@ void ElidedLabel::setText(const QString& text)
 {
     text_ = text;
     setAccessibleName(text);
-    // A label not on screen yet (a list's boxes before the window first shows) would measure its
-    // text at a width it does not have: the tooltip waits for the label to be shown.
-    if (isVisible())
-        updateToolTip();
-    else
-        toolTipStale_ = true;
+    updateToolTip();
     updateGeometry();
     update();
 }
@@ -51,16 +46,8 @@ void ElidedLabel::resizeEvent(QResizeEvent* event)
     updateToolTip();
 }
 
-void ElidedLabel::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (toolTipStale_)
-        updateToolTip();
-}
-
 void ElidedLabel::updateToolTip()
 {
-    toolTipStale_ = false;
     setToolTip(shownText() == text_ ? QString() : text_);
 }
 

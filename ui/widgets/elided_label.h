@@ -23,15 +23,12 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void updateToolTip();
 
     QString text_;
     Qt::TextElideMode mode_;
-    // Set while hidden: whether the text is cut is known once the label has its width on screen.
-    bool toolTipStale_ = false;
 };
 
 }  // namespace orvelle::ui
