@@ -25,11 +25,11 @@ namespace platform {
 class WindowManager;
 }
 
-// What one run of the core owns: the application state, the request queue, the hand-overs, the
-// notifications' centre, the cloud drives found, the window's content requests and whether the
-// process is ending. Each module keeps its own state; the core makes them and hands each to the
-// ones that use it. The entry makes one for the process; a test makes its own, with the options
-// it needs, and starts from nothing. There is one at a time.
+// What one run of the core owns: the application state, the settings store, error reporting, the
+// request queue, the hand-overs, the notifications' centre, the cloud drives found, the window's
+// content requests and whether the process is ending. Each module keeps its own state; the core
+// makes them and hands each to the ones that use it. The entry makes one for the process; a test
+// makes its own, with the options it needs, and starts from nothing. There is one at a time.
 class Core {
 public:
     struct Options {
