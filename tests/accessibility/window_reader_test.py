@@ -170,7 +170,8 @@ class WindowThroughAtspiTest(unittest.TestCase):
         order, node = [], tab
         for _ in range(80):
             node = self.press_tab(node)
-            if node.getRole() == pyatspi.ROLE_PAGE_TAB:
+            # Back at the pane, or past it where a slow answer let a second press through.
+            if node.getRole() == pyatspi.ROLE_PAGE_TAB or node in order:
                 return order
             # The pane's own stops (help, the maker) stand in the column left of the page.
             if node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).x >= pane.x + pane.width:
